@@ -1,0 +1,24 @@
+#pragma once
+// The subcommands of vantorel-cli. Each takes the arguments after its own name and returns the
+// process exit code; failures are thrown and reported by main as "vantorel-cli: MESSAGE".
+
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace vantorel::cli {
+
+// A malformed command line: main prints the message with the usage and exits with 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+using Args = std::span<const std::string>;
+
+int resave(Args args);
+int payload(Args args);
+int describe(Args args);
+int gravity(Args args);
+
+} // namespace vantorel::cli

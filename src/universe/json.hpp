@@ -1,0 +1,54 @@
+#pragma once
+// The free-form JSON value of system files and page documents, with our own reader and the two
+// writers (file form and channel form). The formats are exact, so no library writer is used.
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace vantorel {
+
+// Keeps key order as read or inserted, and integers apart from reals. Copies are deep.
+using Json = nlohmann::ordered_json;
+
+// Deepest nesting of arrays and objects the reader accepts. Deeper input is refused with an
+// error that names this limit instead of exhausting the stack.
+inline constexpr std::size_t kMaxJsonDepth = 12000;
+
+class JsonParseError : public std::runtime_error {
+public:
+    JsonParseError(const std::string& message, std::size_t line, std::size_t column);
+    std::size_t line() const { return line_; }
+    std::size_t column() const { return column_; }
+
+private:
+    std::size_t line_;
+    std::size_t column_;
+};
+
+// Parses strict UTF-8 JSON text plus the bare words NaN, Infinity and -Infinity. A byte-order
+// mark is refused. A repeated key keeps its last value at the place of its first occurrence.
+// An integer that does not fit 64 bits is held as a real of the same numeric value.
+// Throws JsonParseError, whose message says what went wrong and at which line and column.
+Json parse_json(std::string_view text);
+
+// The system file form: two-space indentation, one member or element a line, pure ASCII with
+// \u escapes, no newline after the last closing bracket.
+std::string to_file_text(const Json& value);
+
+// The channel form sent to the page: one line, ", " between members and elements, ": " after keys.
+std::string to_channel_text(const Json& value);
+
+// A real in the shortest form that reads back to the same double, always with a fraction or an
+// exponent: 1800.0, 0.82, 1e-05, 1e+16, 1.98847e+30, -0.0, NaN, Infinity, -Infinity.
+std::string format_real(double value);
+
+// Reads a JSON number, or a string holding a decimal number (surrounding white space allowed),
+// as a double. Anything else (null, true/false, arrays, objects, other text) gives nullopt.
+std::optional<double> number_value(const Json& value);
+
+} // namespace vantorel

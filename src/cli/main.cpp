@@ -1,0 +1,65 @@
+// vantorel-cli: the headless companion of the desktop program.
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/commands.hpp"
+
+namespace {
+
+struct Command {
+    std::string_view name;
+    std::string_view usage;
+    int (*run)(vantorel::cli::Args);
+};
+
+// Subcommands, in the order the usage text lists them.
+constexpr Command kCommands[] = {
+    {"resave", "resave INPUT OUTPUT", vantorel::cli::resave},
+};
+
+void print_usage(std::FILE* out)
+{
+    std::fputs("usage: vantorel-cli COMMAND ...\ncommands:\n", out);
+    for (const Command& command : kCommands) {
+        std::fprintf(out, "  vantorel-cli %.*s\n", static_cast<int>(command.usage.size()),
+                     command.usage.data());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        print_usage(stderr);
+        return 2;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        print_usage(stdout);
+        return 0;
+    }
+    for (const Command& command : kCommands) {
+        if (args[0] != command.name) {
+            continue;
+        }
+        try {
+            return command.run(vantorel::cli::Args(args).subspan(1));
+        } catch (const vantorel::cli::UsageError& error) {
+            std::cerr << "vantorel-cli: " << error.what() << "\nusage: vantorel-cli " << command.usage
+                      << '\n';
+            return 2;
+        } catch (const std::exception& error) {
+            std::cerr << "vantorel-cli: " << error.what() << '\n';
+            return 1;
+        }
+    }
+    std::cerr << "vantorel-cli: unknown command '" << args[0] << "'\n";
+    print_usage(stderr);
+    return 2;
+}

@@ -47,6 +47,10 @@ std::string to_channel_text(const Json& value);
 // exponent: 1800.0, 0.82, 1e-05, 1e+16, 1.98847e+30, -0.0, NaN, Infinity, -Infinity.
 std::string format_real(double value);
 
+// Parses ordinary decimal notation, independent of the locale: optional sign, digits, optional
+// point and digits, optional exponent; surrounding white space allowed. inf and nan are refused.
+std::optional<double> parse_decimal(std::string_view text);
+
 // Reads a JSON number, or a string holding a decimal number (surrounding white space allowed),
 // as a double. Anything else (null, true/false, arrays, objects, other text) gives nullopt.
 std::optional<double> number_value(const Json& value);

@@ -1,0 +1,72 @@
+#include "ui/prompts.hpp"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLocale>
+
+namespace vantorel {
+
+bool QtPrompts::ask_yes_no(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                           const QString& text, bool default_yes) {
+    QMessageBox box(icon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(default_yes ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void QtPrompts::information(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::information(parent, title, text);
+}
+
+void QtPrompts::warning(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::warning(parent, title, text);
+}
+
+void QtPrompts::critical(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::critical(parent, title, text);
+}
+
+void QtPrompts::about(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::about(parent, title, text);
+}
+
+QString QtPrompts::open_file_name(QWidget* parent, const QString& caption, const QString& dir,
+                                  const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString QtPrompts::save_file_name(QWidget* parent, const QString& caption, const QString& dir,
+                                  const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+std::optional<QString> QtPrompts::text_input(QWidget* parent, const QString& title,
+                                             const QString& label, const QString& text) {
+    bool ok = false;
+    QString answer = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+    if (!ok) return std::nullopt;
+    return answer;
+}
+
+std::optional<double> QtPrompts::number_input(QWidget* parent, const QString& title,
+                                              const QString& label, double value, double min,
+                                              double max, int decimals) {
+    QInputDialog dialog(parent);
+    // Numbers read "." before the decimals whatever the user's locale.
+    dialog.setLocale(QLocale::c());
+    dialog.setInputMode(QInputDialog::DoubleInput);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setDoubleDecimals(decimals);
+    dialog.setDoubleRange(min, max);
+    dialog.setDoubleValue(value);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.doubleValue();
+}
+
+bool QtPrompts::run_dialog(QDialog& dialog) {
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace vantorel

@@ -1,0 +1,117 @@
+#include "scripted_prompts.hpp"
+
+#include <QDialog>
+
+namespace vantorel::testing {
+
+template <typename T>
+T ScriptedPrompts::next(std::deque<T>& answers, T cancelled) {
+    if (answers.empty()) {
+        ++unanswered;
+        return cancelled;
+    }
+    T answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+
+ShownPrompt& ScriptedPrompts::record(PromptKind kind, const QString& title, const QString& text) {
+    ShownPrompt& prompt = shown.emplace_back();
+    prompt.kind = kind;
+    prompt.title = title;
+    prompt.text = text;
+    return prompt;
+}
+
+std::vector<ShownPrompt> ScriptedPrompts::of_kind(PromptKind kind) const {
+    std::vector<ShownPrompt> found;
+    for (const ShownPrompt& prompt : shown) {
+        if (prompt.kind == kind) found.push_back(prompt);
+    }
+    return found;
+}
+
+int ScriptedPrompts::box_count() const {
+    int count = 0;
+    for (const ShownPrompt& prompt : shown) {
+        switch (prompt.kind) {
+        case PromptKind::YesNo:
+        case PromptKind::Information:
+        case PromptKind::Warning:
+        case PromptKind::Critical:
+        case PromptKind::About:
+            ++count;
+            break;
+        default:
+            break;
+        }
+    }
+    return count;
+}
+
+bool ScriptedPrompts::ask_yes_no(QWidget*, QMessageBox::Icon icon, const QString& title,
+                                 const QString& text, bool default_yes) {
+    ShownPrompt& prompt = record(PromptKind::YesNo, title, text);
+    prompt.icon = icon;
+    prompt.default_yes = default_yes;
+    return next(yes_no_answers, false);
+}
+
+void ScriptedPrompts::information(QWidget*, const QString& title, const QString& text) {
+    record(PromptKind::Information, title, text);
+}
+
+void ScriptedPrompts::warning(QWidget*, const QString& title, const QString& text) {
+    record(PromptKind::Warning, title, text);
+}
+
+void ScriptedPrompts::critical(QWidget*, const QString& title, const QString& text) {
+    record(PromptKind::Critical, title, text);
+}
+
+void ScriptedPrompts::about(QWidget*, const QString& title, const QString& text) {
+    record(PromptKind::About, title, text);
+}
+
+QString ScriptedPrompts::open_file_name(QWidget*, const QString& caption, const QString& dir,
+                                        const QString& filter) {
+    ShownPrompt& prompt = record(PromptKind::OpenFile, caption, {});
+    prompt.dir = dir;
+    prompt.filter = filter;
+    return next(open_file_answers, QString());
+}
+
+QString ScriptedPrompts::save_file_name(QWidget*, const QString& caption, const QString& dir,
+                                        const QString& filter) {
+    ShownPrompt& prompt = record(PromptKind::SaveFile, caption, {});
+    prompt.dir = dir;
+    prompt.filter = filter;
+    return next(save_file_answers, QString());
+}
+
+std::optional<QString> ScriptedPrompts::text_input(QWidget*, const QString& title,
+                                                   const QString& label, const QString& text) {
+    ShownPrompt& prompt = record(PromptKind::TextInput, title, label);
+    prompt.initial_text = text;
+    return next(text_answers, std::optional<QString>());
+}
+
+std::optional<double> ScriptedPrompts::number_input(QWidget*, const QString& title,
+                                                    const QString& label, double value,
+                                                    double min, double max, int decimals) {
+    ShownPrompt& prompt = record(PromptKind::NumberInput, title, label);
+    prompt.value = value;
+    prompt.min = min;
+    prompt.max = max;
+    prompt.decimals = decimals;
+    return next(number_answers, std::optional<double>());
+}
+
+bool ScriptedPrompts::run_dialog(QDialog& dialog) {
+    record(PromptKind::Dialog, dialog.windowTitle(), {});
+    std::function<bool(QDialog&)> answer =
+        next(dialog_answers, std::function<bool(QDialog&)>());
+    return answer ? answer(dialog) : false;
+}
+
+} // namespace vantorel::testing

@@ -20,6 +20,7 @@ struct Command {
 // Subcommands, in the order the usage text lists them.
 constexpr Command kCommands[] = {
     {"resave", "resave INPUT OUTPUT", vantorel::cli::resave},
+    {"payload", "payload INPUT [--mode MODE]", vantorel::cli::payload},
 };
 
 void print_usage(std::FILE* out)

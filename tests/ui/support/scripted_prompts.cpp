@@ -5,14 +5,17 @@
 namespace vantorel::testing {
 
 template <typename T>
-T ScriptedPrompts::next(std::deque<T>& answers, T cancelled) {
+T ScriptedPrompts::next(std::deque<T>& answers) {
     if (answers.empty()) {
         ++unanswered;
-        return cancelled;
+        return T{}; // the answer of a user who cancels
     }
-    T answer = std::move(answers.front());
-    answers.pop_front();
-    return answer;
+    // Taken off the queue only after the return value is copied from it.
+    struct PopOnReturn {
+        std::deque<T>& queue;
+        ~PopOnReturn() { queue.pop_front(); }
+    } pop{answers};
+    return answers.front();
 }
 
 ShownPrompt& ScriptedPrompts::record(PromptKind kind, const QString& title, const QString& text) {
@@ -54,7 +57,7 @@ bool ScriptedPrompts::ask_yes_no(QWidget*, QMessageBox::Icon icon, const QString
     ShownPrompt& prompt = record(PromptKind::YesNo, title, text);
     prompt.icon = icon;
     prompt.default_yes = default_yes;
-    return next(yes_no_answers, false);
+    return next(yes_no_answers);
 }
 
 void ScriptedPrompts::information(QWidget*, const QString& title, const QString& text) {
@@ -78,7 +81,7 @@ QString ScriptedPrompts::open_file_name(QWidget*, const QString& caption, const 
     ShownPrompt& prompt = record(PromptKind::OpenFile, caption, {});
     prompt.dir = dir;
     prompt.filter = filter;
-    return next(open_file_answers, QString());
+    return next(open_file_answers);
 }
 
 QString ScriptedPrompts::save_file_name(QWidget*, const QString& caption, const QString& dir,
@@ -86,14 +89,14 @@ QString ScriptedPrompts::save_file_name(QWidget*, const QString& caption, const 
     ShownPrompt& prompt = record(PromptKind::SaveFile, caption, {});
     prompt.dir = dir;
     prompt.filter = filter;
-    return next(save_file_answers, QString());
+    return next(save_file_answers);
 }
 
 std::optional<QString> ScriptedPrompts::text_input(QWidget*, const QString& title,
                                                    const QString& label, const QString& text) {
     ShownPrompt& prompt = record(PromptKind::TextInput, title, label);
     prompt.initial_text = text;
-    return next(text_answers, std::optional<QString>());
+    return next(text_answers);
 }
 
 std::optional<double> ScriptedPrompts::number_input(QWidget*, const QString& title,
@@ -104,13 +107,12 @@ std::optional<double> ScriptedPrompts::number_input(QWidget*, const QString& tit
     prompt.min = min;
     prompt.max = max;
     prompt.decimals = decimals;
-    return next(number_answers, std::optional<double>());
+    return next(number_answers);
 }
 
 bool ScriptedPrompts::run_dialog(QDialog& dialog) {
     record(PromptKind::Dialog, dialog.windowTitle(), {});
-    std::function<bool(QDialog&)> answer =
-        next(dialog_answers, std::function<bool(QDialog&)>());
+    const std::function<bool(QDialog&)> answer = next(dialog_answers);
     return answer ? answer(dialog) : false;
 }
 

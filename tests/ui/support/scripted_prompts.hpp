@@ -79,7 +79,7 @@ public:
 private:
     ShownPrompt& record(PromptKind kind, const QString& title, const QString& text);
     template <typename T>
-    T next(std::deque<T>& answers, T cancelled);
+    T next(std::deque<T>& answers);
 };
 
 } // namespace vantorel::testing

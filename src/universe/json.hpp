@@ -10,10 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "universe/json_containers.hpp"
+
 namespace vantorel {
 
-// Keeps key order as read or inserted, and integers apart from reals. Copies are deep.
-using Json = nlohmann::ordered_json;
+// Keeps key order as read or inserted, and integers apart from reals. Copies are deep and,
+// like freeing, use no call stack per nesting level.
+using Json = nlohmann::basic_json<json_detail::Object, json_detail::Array>;
 
 // Deepest nesting of arrays and objects the reader accepts. Deeper input is refused with an
 // error that names this limit instead of exhausting the stack.
@@ -42,6 +45,10 @@ std::string to_file_text(const Json& value);
 
 // The channel form sent to the page: one line, ", " between members and elements, ": " after keys.
 std::string to_channel_text(const Json& value);
+
+// Deep comparison without recursion, for checking that a text form reads back unchanged: key
+// order counts, integers never equal reals, NaN equals NaN, and -0.0 differs from 0.0.
+bool same_json(const Json& a, const Json& b);
 
 // A real in the shortest form that reads back to the same double, always with a fraction or an
 // exponent: 1800.0, 0.82, 1e-05, 1e+16, 1.98847e+30, -0.0, NaN, Infinity, -Infinity.

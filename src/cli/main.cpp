@@ -21,6 +21,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"resave", "resave INPUT OUTPUT", vantorel::cli::resave},
     {"payload", "payload INPUT [--mode MODE]", vantorel::cli::payload},
+    {"describe", "describe INPUT ID", vantorel::cli::describe},
 };
 
 void print_usage(std::FILE* out)

@@ -74,7 +74,7 @@ public:
     const Json& section(const Json& value, std::string_view section_name) const
     {
         if (!value.is_object()) {
-            throw PayloadError(label_ + ": " + std::string(section_name) + " is not an object.");
+            throw PayloadError(std::string(label_) + ": " + std::string(section_name) + " is not an object.");
         }
         return value;
     }
@@ -84,8 +84,8 @@ public:
         if (const std::optional<double> number = number_value(value)) {
             return *number;
         }
-        throw PayloadError(label_ + ": " + std::string(section_name) + "." + std::string(key) +
-                           " is not a number.");
+        throw PayloadError(std::string(label_) + ": " + std::string(section_name) + "." +
+                           std::string(key) + " is not a number.");
     }
 
     // The value under `key`, `fallback` when the key is absent.
@@ -98,13 +98,27 @@ public:
     }
 
 private:
-    std::string label_;
+    std::string_view label_; // the record's name, or its id when it has none
 };
 
 const Json* find_key(const Json& object, const char* key)
 {
     const auto found = object.find(key);
     return found == object.end() ? nullptr : &*found;
+}
+
+// The documents are built member by member with keys known to be new: one allocation for each
+// member list and no search for each key, which matters at 10,000 objects a payload.
+Json object_with_room(std::size_t members)
+{
+    Json object = Json::object();
+    object.get_ref<Json::object_t&>().reserve(members);
+    return object;
+}
+
+void append_member(Json& object, std::string key, Json value)
+{
+    object.get_ref<Json::object_t&>().emplace_back(std::move(key), std::move(value));
 }
 
 Json vector_json(double x, double y, double z)
@@ -224,17 +238,17 @@ Json object_item(const CelestialObject& object, const SceneIndex& index, std::si
     const double radius = index.scene_radius(position);
     const LodSettings lod = _lod_settings(object.type, radius);
 
-    Json lod_json = Json::object();
-    lod_json["physical_radius"] = lod.physical_radius;
-    lod_json["min_apparent_pixels"] = lod.min_apparent_pixels;
-    lod_json["max_visibility_boost"] = lod.max_visibility_boost;
-    Json scene = Json::object();
-    scene["radius"] = radius;
-    scene["orbit_radius"] = index.object_distance(object, distance_km);
-    scene["lod"] = std::move(lod_json);
+    Json lod_json = object_with_room(3);
+    append_member(lod_json, "physical_radius", lod.physical_radius);
+    append_member(lod_json, "min_apparent_pixels", lod.min_apparent_pixels);
+    append_member(lod_json, "max_visibility_boost", lod.max_visibility_boost);
+    Json scene = object_with_room(3);
+    append_member(scene, "radius", radius);
+    append_member(scene, "orbit_radius", index.object_distance(object, distance_km));
+    append_member(scene, "lod", std::move(lod_json));
 
     Json item = object.to_dict();
-    item["scene"] = std::move(scene);
+    append_member(item, "scene", std::move(scene));
     return item;
 }
 
@@ -246,20 +260,21 @@ Json population_item(const PopulationField& field, const SceneIndex& index)
     const double inner = index.population_distance(field, inner_km);
     const double outer = index.population_distance(field, outer_km);
 
-    Json scene = Json::object();
-    scene["inner_radius"] = std::min(inner, outer);
-    scene["outer_radius"] = std::max(inner, outer);
+    Json scene = object_with_room(2);
+    append_member(scene, "inner_radius", std::min(inner, outer));
+    append_member(scene, "outer_radius", std::max(inner, outer));
 
     Json item = field.to_dict();
-    item["scene"] = std::move(scene);
+    append_member(item, "scene", std::move(scene));
     return item;
 }
 
-// Scene offset of one body from its display parent (or from the origin), same direction as the
-// physical offset in km.
-Json scene_position(const CelestialObject& object, const PositionMap& positions, const SceneIndex& index)
+// Scene offset of a body at `position` (km) from its display parent, or from the origin when the
+// parent is not listed: the direction of the physical offset, the length of its scene distance.
+Json scene_position(const CelestialObject& object, const Vec3& position, const PositionMap& positions,
+                    const SceneIndex& index)
 {
-    Vec3 offset = positions.find(object.id)->second;
+    Vec3 offset = position;
     if (object.parent && !object.parent->empty()) {
         if (const auto parent = positions.find(*object.parent); parent != positions.end()) {
             for (std::size_t axis = 0; axis < 3; ++axis) {
@@ -379,13 +394,13 @@ Json build_render_payload(const SystemModel& system, std::string_view mode)
         population_items.push_back(population_item(field, index));
     }
 
-    Json payload = Json::object();
-    payload["name"] = system.name;
-    payload["description"] = system.description;
-    payload["scale_mode"] = std::move(chosen.label);
-    payload["environment"] = system.environment;
-    payload["objects"] = std::move(objects);
-    payload["populations"] = std::move(populations);
+    Json payload = object_with_room(6);
+    append_member(payload, "name", system.name);
+    append_member(payload, "description", system.description);
+    append_member(payload, "scale_mode", std::move(chosen.label));
+    append_member(payload, "environment", system.environment);
+    append_member(payload, "objects", std::move(objects));
+    append_member(payload, "populations", std::move(populations));
     return payload;
 }
 
@@ -395,14 +410,13 @@ Json build_gravity_scene_state(const SystemModel& system, const PositionMap& pos
     ChosenMode chosen = choose_mode(system, mode);
     const SceneIndex index(system, chosen.scale);
 
-    // Appended straight to the key list: one entry per id, at the place of the id's first record
-    // and computed from its last, as a repeated key in a JSON object behaves.
-    Json objects = Json::object();
-    auto& entries = objects.get_ref<Json::object_t&>();
-    entries.reserve(std::min(positions.size(), system.objects.size()));
+    // One entry per id, at the place of the id's first record and computed from its last, as a
+    // repeated key in a JSON object behaves.
+    Json objects = object_with_room(std::min(positions.size(), system.objects.size()));
     for (std::size_t position = 0; position < system.objects.size(); ++position) {
         const CelestialObject& object = system.objects[position];
-        if (!positions.contains(object.id)) {
+        const auto found = positions.find(object.id);
+        if (found == positions.end()) {
             continue;
         }
         const auto [first, last] = index.id_slots(position);
@@ -410,14 +424,15 @@ Json build_gravity_scene_state(const SystemModel& system, const PositionMap& pos
             continue;
         }
         const CelestialObject& answering = system.objects[last];
-        Json entry = Json::object();
-        entry["position"] = scene_position(answering, positions, index);
-        entries.emplace_back(object.id, std::move(entry));
+        Json entry = object_with_room(1);
+        append_member(entry, "position", scene_position(answering, found->second, positions, index));
+        append_member(objects, object.id, std::move(entry));
     }
 
-    Json state = Json::object();
-    state["scale_mode"] = std::move(chosen.label);
-    state["objects"] = std::move(objects);
+    // The gravity controller appends simulated_seconds.
+    Json state = object_with_room(3);
+    append_member(state, "scale_mode", std::move(chosen.label));
+    append_member(state, "objects", std::move(objects));
     return state;
 }
 

@@ -22,6 +22,8 @@ constexpr Command kCommands[] = {
     {"resave", "resave INPUT OUTPUT", vantorel::cli::resave},
     {"payload", "payload INPUT [--mode MODE]", vantorel::cli::payload},
     {"describe", "describe INPUT ID", vantorel::cli::describe},
+    {"gravity", "gravity INPUT [--advance SECONDS] [--calls N] [--perturb ID FACTOR] [--mode MODE] [--select ID]",
+     vantorel::cli::gravity},
 };
 
 void print_usage(std::FILE* out)

@@ -17,13 +17,12 @@
 #include "universe/gravity_forces.hpp"
 #include "universe/json.hpp"
 #include "universe/model.hpp"
+#include "universe/scaling.hpp" // SOLAR_MASS_KG, SCHWARZSCHILD_KM_PER_SOLAR_MASS: shared constants
 #include "universe/vec3.hpp"
 
 namespace vantorel {
 
-inline constexpr double G_KM = 6.6743e-20;                        // km³ kg⁻¹ s⁻²
-inline constexpr double SOLAR_MASS_KG = 1.98847e+30;              // kg
-inline constexpr double SCHWARZSCHILD_KM_PER_SOLAR_MASS = 2.95325008; // km per solar mass
+inline constexpr double G_KM = 6.6743e-20; // km³ kg⁻¹ s⁻²
 inline constexpr double SECONDS_PER_DAY = 86400.0;
 
 // What the user can fix in the system, or a misuse of the engine; the message is shown unchanged.

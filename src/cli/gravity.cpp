@@ -1,0 +1,159 @@
+// vantorel-cli gravity INPUT [--advance SECONDS] [--calls N] [--perturb ID FACTOR] [--mode MODE]
+// [--select ID]: run the gravity engine on a system file and print what the window would show.
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "cli/commands.hpp"
+#include "universe/gravity.hpp"
+#include "universe/json.hpp"
+#include "universe/model.hpp"
+#include "universe/reports.hpp"
+#include "universe/scaling.hpp"
+
+namespace vantorel::cli {
+
+namespace {
+
+struct GravityOptions {
+    std::optional<std::string> input;
+    std::optional<double> advance_seconds;
+    std::optional<std::int64_t> calls;
+    std::optional<std::pair<std::string, double>> perturb; // object id, velocity factor
+    std::optional<std::string> mode;
+    std::optional<std::string> select;
+};
+
+double decimal_argument(const std::string& text, std::string_view option)
+{
+    const std::optional<double> value = parse_decimal(text);
+    if (!value) {
+        throw UsageError(std::string(option) + " needs a decimal number, not '" + text + "'");
+    }
+    return *value;
+}
+
+std::int64_t count_argument(const std::string& text)
+{
+    std::int64_t count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error != std::errc() || end != text.data() + text.size() || count < 0) {
+        throw UsageError("--calls needs a whole number >= 0, not '" + text + "'");
+    }
+    return count;
+}
+
+GravityOptions parse_options(Args args)
+{
+    GravityOptions options;
+    std::size_t i = 0;
+    // The values that follow an option, refusing a repeated option.
+    const auto take = [&args, &i](std::string_view option, bool given, std::size_t count) {
+        if (given) {
+            throw UsageError(std::string(option) + " is given twice");
+        }
+        if (args.size() - i - 1 < count) {
+            throw UsageError(std::string(option) +
+                             (count == 1 ? " needs a value" : " needs two values"));
+        }
+        i += count;
+        return args.subspan(i + 1 - count, count);
+    };
+    for (; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--advance") {
+            options.advance_seconds =
+                decimal_argument(take(arg, options.advance_seconds.has_value(), 1)[0], arg);
+        } else if (arg == "--calls") {
+            options.calls = count_argument(take(arg, options.calls.has_value(), 1)[0]);
+        } else if (arg == "--perturb") {
+            const Args values = take(arg, options.perturb.has_value(), 2);
+            options.perturb.emplace(values[0], decimal_argument(values[1], arg));
+        } else if (arg == "--mode") {
+            options.mode = take(arg, options.mode.has_value(), 1)[0];
+        } else if (arg == "--select") {
+            options.select = take(arg, options.select.has_value(), 1)[0];
+        } else if (arg.starts_with("--")) {
+            throw UsageError("unknown option '" + arg + "'");
+        } else if (options.input) {
+            throw UsageError("gravity takes one INPUT file");
+        } else {
+            options.input = arg;
+        }
+    }
+    if (!options.input) {
+        throw UsageError("gravity needs an INPUT file");
+    }
+    if (options.calls && !options.advance_seconds) {
+        throw UsageError("--calls needs --advance");
+    }
+    return options;
+}
+
+Json diagnostics_json(const GravityDiagnostics& record)
+{
+    Json json = Json::object();
+    json["body_count"] = record.body_count;
+    json["simulated_seconds"] = record.simulated_seconds;
+    json["timestep_seconds"] = record.timestep_seconds;
+    json["requested_seconds"] = record.requested_seconds;
+    json["advanced_seconds"] = record.advanced_seconds;
+    json["capped_seconds"] = record.capped_seconds;
+    json["total_energy_j"] = record.total_energy_j;
+    json["relative_energy_drift"] = record.relative_energy_drift;
+    json["min_separation_km"] = record.min_separation_km;
+    json["min_pair"] = record.min_pair
+                           ? Json::array({record.min_pair->first, record.min_pair->second})
+                           : Json(nullptr);
+    json["last_event"] = record.last_event;
+    return json;
+}
+
+// A full disk or a closed pipe must not pass for a printed report.
+void print(const std::string& text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        throw std::runtime_error("cannot write the gravity report to standard output");
+    }
+}
+
+} // namespace
+
+int gravity(Args args)
+{
+    const GravityOptions options = parse_options(args);
+    const SystemModel system = SystemModel::load(*options.input);
+    const CelestialObject* selected = nullptr;
+    if (options.select) {
+        selected = system.object_by_id(*options.select);
+        if (selected == nullptr) {
+            throw std::runtime_error("No object with id '" + *options.select + "'.");
+        }
+    }
+
+    GravityEngine engine;
+    std::string head = to_channel_text(diagnostics_json(engine.initialize(system))) + '\n';
+    if (options.perturb) {
+        engine.velocity_multiplier(options.perturb->first, options.perturb->second);
+        head += to_channel_text(diagnostics_json(engine.diagnostics)) + '\n';
+    }
+    // Nothing can fail from here on, so the records are printed as they come.
+    print(head);
+    const std::int64_t calls = options.calls.value_or(options.advance_seconds ? 1 : 0);
+    for (std::int64_t call = 0; call < calls; ++call) {
+        print(to_channel_text(diagnostics_json(engine.advance(*options.advance_seconds))) + '\n');
+    }
+    Json state =
+        build_gravity_scene_state(system, engine.physical_positions(), options.mode.value_or(""));
+    state["simulated_seconds"] = engine.simulated_seconds;
+    print(to_channel_text(state) + '\n');
+    print(gravity_diagnostics_text(engine, selected) + '\n');
+    return 0;
+}
+
+} // namespace vantorel::cli

@@ -1,0 +1,237 @@
+// The page's side of the channel contract: one handler per bridge signal, the state they
+// change, and the frame that draws it. Handlers never throw: a bad message is logged.
+
+import * as THREE from 'three';
+import { parseDocument } from './json_text.js';
+import { interpretPayload, interpretGravityState } from './payload.js';
+import { SystemView } from './system_view.js';
+import { CameraRig } from './camera_rig.js';
+import { LabelLayer } from './labels.js';
+import { TrailSet } from './trails.js';
+import { pickAt, isClick } from './picking.js';
+import { textureUrl } from './texture_paths.js';
+
+function describeSkipped(payload) {
+  const notes = [];
+  if (payload.skipped.length) {
+    const ids = payload.skipped.map((s) => s.id).join(', ');
+    notes.push(`not drawn (values that are not finite numbers): ${ids}`);
+  }
+  if (payload.eccentricityClamped.length) {
+    notes.push(`orbits drawn with eccentricity limited to 0..0.99: ${payload.eccentricityClamped.join(', ')}`);
+  }
+  return notes.length ? `Renderer: ${notes.join('; ')}` : null;
+}
+
+export class RendererApp {
+  constructor(viewer, hud, log) {
+    this.viewer = viewer;
+    this.hud = hud;
+    this.log = log;
+    this.view = null;
+    this.payload = null;
+    this.days = 0;
+    this.seconds = 0;
+    this.speed = 1.0;
+    this.gravityMode = false;
+    this.gravity = null;
+    this.simulatedSeconds = null;
+    this.orbitLinesVisible = true;
+    this.trailsVisible = true;
+    this.selectedId = null;
+    this.followId = null;
+    this.rig = new CameraRig(viewer.camera, viewer.controls);
+    this.labels = new LabelLayer(viewer.container);
+    this.trails = new TrailSet(viewer.scene);
+    this.textureLoader = new THREE.TextureLoader();
+    this.generation = 0;
+    viewer.onFrame((dt) => this.frame(dt));
+    this.listenForPicks(viewer.renderer.domElement);
+  }
+
+  handlers() {
+    return {
+      systemChanged: (text) => this.showSystem(text),
+      focusRequested: (id) => this.focus(id),
+      speedChanged: (speed) => this.setSpeed(speed),
+      followRequested: (id, enabled) => this.follow(id, enabled),
+      gravityModeChanged: (enabled) => this.setGravityMode(enabled),
+      gravityStateChanged: (text) => this.showGravityState(text),
+      orbitLinesVisibleChanged: (visible) => { this.orbitLinesVisible = visible === true; },
+      gravityTrailsVisibleChanged: (visible) => { this.trailsVisible = visible === true; },
+      gravityTrailsClearRequested: () => this.trails.clear(),
+      interactionResetRequested: () => this.resetInteraction(),
+    };
+  }
+
+  showSystem(text) {
+    const payload = interpretPayload(parseDocument(text));
+    const previous = this.payload;
+    this.view?.dispose();
+    this.view = null;
+    this.trails.clear();
+    this.generation += 1;
+    this.payload = payload;
+    this.view = new SystemView(payload, this.viewer, (body, material) => this.loadTexture(body, material));
+    this.labels.rebuild(payload.bodies);
+    // A payload shows the designed orbits; in a gravity run the window sends the mode and a
+    // state right after it.
+    this.gravityMode = false;
+    this.gravity = null;
+    this.simulatedSeconds = null;
+    if (this.selectedId !== null && !this.view.has(this.selectedId)) this.selectedId = null;
+    this.rig.setHomeDistance(this.view.extent() * 2.4);
+    if (!previous || previous.name !== payload.name || previous.scaleMode !== payload.scaleMode) this.rig.goHome();
+    const note = describeSkipped(payload);
+    if (note) this.log(note);
+  }
+
+  focus(id) {
+    if (typeof id !== 'string' || !this.view) return;
+    if (!this.view.has(id)) {
+      this.log(`Renderer: nothing to focus on: no drawn object '${id}'`);
+      return;
+    }
+    this.selectedId = id;
+    this.place();
+    this.rig.focus(id, this.view.viewDistance(id));
+  }
+
+  setSpeed(speed) {
+    const value = Number(speed);
+    if (Number.isFinite(value)) this.speed = value;
+    else this.log(`Renderer: ignored a simulation speed that is not a number: ${String(speed)}`);
+  }
+
+  follow(id, enabled) {
+    if (enabled === true && typeof id === 'string' && id !== '') {
+      this.followId = id;
+      this.rig.follow(id);
+    } else {
+      this.followId = null;
+      this.rig.release();
+    }
+  }
+
+  setGravityMode(enabled) {
+    this.gravityMode = enabled === true;
+    if (!this.gravityMode) {
+      this.gravity = null;
+      this.simulatedSeconds = null;
+    }
+  }
+
+  showGravityState(text) {
+    const state = interpretGravityState(parseDocument(text));
+    if (!this.gravityMode || !this.view) return;
+    this.gravity = state.positions;
+    this.simulatedSeconds = state.simulatedSeconds ?? null;
+    const world = this.place();
+    this.trails.record(state.positions.keys(), world, (id) => this.view.tintOf(id));
+    if (state.malformed) this.log(`Renderer: ${state.malformed} gravity positions were not three finite numbers`);
+  }
+
+  resetInteraction() {
+    this.rig.cancelMoves();
+    this.rig.goHome();
+  }
+
+  loadTexture(body, material) {
+    const url = textureUrl(body.texture, window.location.href);
+    if (!url) {
+      this.log(`Renderer: texture of ${body.name} is not a file path: ${body.texture}`);
+      return;
+    }
+    const generation = this.generation;
+    this.textureLoader.load(url, (texture) => {
+      texture.colorSpace = THREE.SRGBColorSpace;
+      texture.anisotropy = 4;
+      // The system may have been redrawn while the image loaded.
+      if (generation !== this.generation) {
+        texture.dispose();
+        return;
+      }
+      material.map?.dispose();
+      material.map = texture;
+      material.color.setRGB(1, 1, 1);
+      material.needsUpdate = true;
+    }, undefined, () => {
+      this.log(`Renderer: texture of ${body.name} could not be loaded (${body.texture}); drawing a generated surface`);
+    });
+  }
+
+  place() {
+    return this.view ? this.view.place(this.days, this.gravityMode ? this.gravity : null) : new Map();
+  }
+
+  frame(dt) {
+    this.seconds += dt;
+    this.days += dt * this.speed;
+    if (!this.view) {
+      this.rig.update(dt, () => null, () => 1e-4);
+      this.hud.show(null);
+      return;
+    }
+    const world = this.place();
+    this.rig.update(dt, (id) => world.get(id) ?? null, (id) => (this.view.bodies.get(id)?.drawnRadius ?? 0) * 1.15);
+    const { width, height } = this.viewer.size;
+    this.view.apply({
+      origin: this.rig.origin,
+      camera: this.viewer.camera,
+      viewportWidth: width,
+      viewportHeight: height,
+      days: this.days,
+      seconds: this.seconds,
+      speed: this.speed,
+      gravityPositions: this.gravityMode ? this.gravity : null,
+      orbitLinesVisible: this.orbitLinesVisible,
+      selectedId: this.selectedId,
+    });
+    this.trails.visible = this.trailsVisible;
+    this.trails.update(this.rig.origin);
+    this.labels.update(this.view.screen, this.selectedId);
+    this.hud.show({
+      name: this.payload.name,
+      scaleMode: this.payload.scaleMode,
+      gravityMode: this.gravityMode,
+      simulatedSeconds: this.simulatedSeconds,
+      speed: this.speed,
+      days: this.days,
+      followName: this.followId && this.view.has(this.followId) ? this.view.bodies.get(this.followId).desc.name : null,
+    });
+  }
+
+  listenForPicks(element) {
+    let down = null;
+    element.addEventListener('pointerdown', (event) => {
+      down = { x: event.clientX, y: event.clientY, time: performance.now() };
+    });
+    element.addEventListener('pointerup', (event) => {
+      const up = { x: event.clientX, y: event.clientY, time: performance.now() };
+      if (!down || !isClick(down, up) || !this.view) return;
+      down = null;
+      const rect = element.getBoundingClientRect();
+      const id = this.pickAt(up.x - rect.left, up.y - rect.top);
+      if (id !== null) this.pick(id);
+    });
+  }
+
+  pickAt(x, y) {
+    const candidates = [];
+    for (const [id, s] of this.view.screen) if (s.visible) candidates.push({ id, ...s });
+    return pickAt(candidates, x, y);
+  }
+
+  pick(id) {
+    this.selectedId = id;
+    this.onPick?.(id);
+  }
+
+  // For end-to-end tests: where a body is drawn, in CSS pixels of the page, or null.
+  projectedPosition(id) {
+    const s = this.view?.screen.get(id);
+    if (!s || !s.visible) return null;
+    const rect = this.viewer.renderer.domElement.getBoundingClientRect();
+    return { x: rect.left + s.x, y: rect.top + s.y };
+  }
+}

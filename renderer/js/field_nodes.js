@@ -1,0 +1,101 @@
+// Scene objects for population fields (belts, rings, clouds) and the deep-space backdrop.
+
+import * as THREE from 'three';
+import { populationLayout, starfieldLayout, milkyWayLayout, dustLayout } from './particle_layouts.js';
+import { orbitBasis } from './orbits.js';
+import { orbitingParticlesMaterial, backdropPointsMaterial } from './materials.js';
+import { makeParticleGeometry } from './particle_geometry.js';
+import { glowCanvas, nebulaCanvas } from './surfaces.js';
+
+const DEG = Math.PI / 180;
+// The backdrop lies on a sphere of this radius around the backdrop camera.
+const SKY_RADIUS = 5;
+// Time fed to the particle shader wraps here: fields look the same at any phase, and float32
+// keeps its precision.
+const FIELD_TIME_WRAP_DAYS = 4096;
+// No particle turns faster than this on screen, however fast the simulated clock runs.
+const MAX_SCREEN_RATE_RAD_PER_S = 0.8;
+
+export class PopulationNode {
+  constructor(pop, centralMassKg) {
+    this.pop = pop;
+    const layout = populationLayout(pop, centralMassKg);
+    const particle = new Float32Array(layout.count * 3);
+    for (let k = 0; k < layout.count; k += 1) {
+      particle[3 * k] = layout.radius[k];
+      particle[3 * k + 1] = layout.angle[k];
+      particle[3 * k + 2] = layout.height[k];
+    }
+    this.material = orbitingParticlesMaterial(pop.opacity, pop.shape === 'cloud');
+    const basis = orbitBasis(pop.inclinationDeg * DEG, pop.nodeDeg * DEG, 0);
+    this.material.uniforms.uP.value.set(...basis.p);
+    this.material.uniforms.uQ.value.set(...basis.q);
+    this.material.uniforms.uN.value.set(...basis.n);
+    this.normal = basis.n;
+    this.mesh = new THREE.Mesh(makeParticleGeometry({ ...layout, particle }), this.material);
+    this.mesh.name = pop.id;
+    this.mesh.renderOrder = 1;
+  }
+
+  update(days, speed, pixelScale) {
+    const uniforms = this.material.uniforms;
+    uniforms.uTime.value = days % FIELD_TIME_WRAP_DAYS;
+    uniforms.uMaxRate.value = MAX_SCREEN_RATE_RAD_PER_S / Math.max(Math.abs(speed), 1e-6);
+    uniforms.uPixelScale.value = pixelScale;
+  }
+}
+
+function pointsObject(layout, pixelRatio) {
+  const geometry = new THREE.BufferGeometry();
+  const position = layout.position.map((v) => v * SKY_RADIUS);
+  geometry.setAttribute('position', new THREE.BufferAttribute(position, 3));
+  geometry.setAttribute('aColor', new THREE.BufferAttribute(layout.color, 3));
+  geometry.setAttribute('aSize', new THREE.BufferAttribute(layout.size, 1));
+  const points = new THREE.Points(geometry, backdropPointsMaterial(pixelRatio));
+  points.frustumCulled = false;
+  return points;
+}
+
+function skyTexture(canvas) {
+  const texture = new THREE.CanvasTexture(canvas);
+  texture.colorSpace = THREE.SRGBColorSpace;
+  return texture;
+}
+
+function skySprite(texture, direction, angularSize, color, opacity, rotation) {
+  const sprite = new THREE.Sprite(new THREE.SpriteMaterial({
+    map: texture, color: new THREE.Color(...color), transparent: true, opacity, rotation,
+    blending: THREE.AdditiveBlending, depthTest: false, depthWrite: false,
+  }));
+  sprite.position.set(...direction.map((v) => v * SKY_RADIUS));
+  sprite.scale.setScalar(angularSize * SKY_RADIUS);
+  return sprite;
+}
+
+// The backdrop of environment.deep_space: starfield, Milky Way band and dust, each only when
+// enabled. Answers a group for the backdrop scene.
+export function buildDeepSpace(settings, pixelRatio) {
+  const group = new THREE.Group();
+  if (!settings.enabled) return group;
+  const { stars, milkyWay, dust } = settings;
+  if (stars.enabled && stars.count > 0) group.add(pointsObject(starfieldLayout(stars, settings.seed), pixelRatio));
+  if (milkyWay.enabled && milkyWay.count > 0) {
+    const band = milkyWayLayout(milkyWay, settings.seed);
+    group.add(pointsObject(band, pixelRatio));
+    // A faint diffuse glow along the band, from a sample of its stars.
+    const glow = skyTexture(glowCanvas(0.8));
+    const step = Math.max(1, Math.floor(band.count / 60));
+    for (let k = 0; k < band.count; k += step) {
+      const direction = Array.from(band.position.subarray(3 * k, 3 * k + 3));
+      group.add(skySprite(glow, direction, milkyWay.widthDeg * DEG * 2.2, [0.75, 0.78, 0.95],
+        0.05 * milkyWay.brightness * (0.5 + milkyWay.density), 0));
+    }
+  }
+  if (dust.enabled && dust.count > 0 && dust.intensity > 0) {
+    const nebula = skyTexture(nebulaCanvas());
+    for (const cloud of dustLayout(dust, milkyWay, settings.seed)) {
+      group.add(skySprite(nebula, cloud.direction, cloud.size, cloud.color, Math.min(cloud.opacity * 2.5, 1), cloud.rotation));
+    }
+  }
+  return group;
+}

@@ -1,0 +1,45 @@
+// The small overlay with the system's name, the scale, what drives the motion, and the
+// mouse hints. Numbers use toFixed, which ignores the user's locale.
+
+function simulatedTime(seconds) {
+  const days = seconds / 86400;
+  return days >= 730 ? `${(days / 365.25).toFixed(2)} years` : `${days.toFixed(2)} days`;
+}
+
+export class Hud {
+  constructor(container) {
+    this.root = document.createElement('div');
+    this.root.className = 'hud';
+    this.title = document.createElement('div');
+    this.title.className = 'hud-title';
+    this.status = document.createElement('div');
+    this.status.className = 'hud-status';
+    this.root.append(this.title, this.status);
+    const hint = document.createElement('div');
+    hint.className = 'hud-hint';
+    hint.textContent = 'Drag to orbit · right-drag to pan · wheel to zoom · click a body to select it';
+    container.append(this.root, hint);
+    this.last = '';
+  }
+
+  show(state) {
+    const title = state ? state.name || 'Untitled system' : 'Waiting for a system...';
+    let status = '';
+    if (state) {
+      const parts = [`${state.scaleMode} scale`];
+      if (state.gravityMode) {
+        parts.push('gravity laboratory');
+        if (state.simulatedSeconds !== null) parts.push(`t = ${simulatedTime(state.simulatedSeconds)}`);
+      } else {
+        parts.push(`designed orbits at ${state.speed.toFixed(2)} days/s`);
+      }
+      if (state.followName) parts.push(`following ${state.followName}`);
+      status = parts.join(' · ');
+    }
+    const key = `${title}\n${status}`;
+    if (key === this.last) return;
+    this.last = key;
+    this.title.textContent = title;
+    this.status.textContent = status;
+  }
+}

@@ -1,0 +1,57 @@
+// Wiring of the page: the viewer and the contract handlers, the bridge, the read-only query
+// for end-to-end tests, and the demo mode of a plain browser. Three.js is loaded dynamically
+// so that a missing library or a missing WebGL still ends in a clear message and a connected
+// bridge.
+
+import { connectBridge, PAGE_SIGNALS } from './bridge.js';
+import { NO_THREE, NO_WEBGL, showNotice } from './notice.js';
+import { Hud } from './hud.js';
+
+const container = document.getElementById('view');
+
+async function startApp() {
+  let modules;
+  try {
+    modules = await Promise.all([import('./viewer.js'), import('./app.js')]);
+  } catch (error) {
+    return { notice: showNotice(container, NO_THREE, error.message) };
+  }
+  const [{ Viewer }, { RendererApp }] = modules;
+  let viewer;
+  try {
+    viewer = new Viewer(container);
+  } catch (error) {
+    return { notice: showNotice(container, NO_WEBGL, error.message) };
+  }
+  let log = (message) => console.info(message);
+  const app = new RendererApp(viewer, new Hud(container), (message) => log(message));
+  viewer.onContextLost = () => log('Renderer: the graphics context was lost; use Reload Renderer to draw again');
+  return { app, setLog: (fn) => { log = fn; } };
+}
+
+function inertHandlers() {
+  return Object.fromEntries(PAGE_SIGNALS.map((signal) => [signal, () => {}]));
+}
+
+const started = await startApp();
+const app = started.app ?? null;
+const bridge = await connectBridge(app ? app.handlers() : inertHandlers());
+if (app) {
+  started.setLog(bridge.log);
+  app.onPick = (id) => bridge.select(id);
+} else {
+  bridge.log(started.notice);
+}
+
+window.vantorelTest = Object.freeze({
+  projectedPosition: (id) => app?.projectedPosition(id) ?? null,
+  objectCount: () => app?.view?.bodies.size ?? 0,
+  selectedId: () => app?.selectedId ?? null,
+  lastPayloadMode: () => app?.payload?.scaleMode ?? null,
+  webgl: () => app !== null,
+});
+
+if (bridge.isStub && new URLSearchParams(window.location.search).has('demo')) {
+  const { runDemo } = await import('./demo.js');
+  runDemo(bridge.stub, new URLSearchParams(window.location.search));
+}

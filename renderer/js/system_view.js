@@ -1,0 +1,224 @@
+// Everything drawn for one render payload: bodies, designed orbit lines, population fields,
+// lights and the backdrop. Built once per payload and disposed whole when the next arrives.
+// Each frame it places the bodies (designed orbits, or gravity states), sizes them for the
+// camera (level of detail) and tells where they are on screen.
+
+import * as THREE from 'three';
+import { orbitPosition } from './orbits.js';
+import { placeBodies } from './placement.js';
+import { displayRadius, pixelsPerUnit } from './lod.js';
+import { createBodyNode, sphereGeometry } from './body_nodes.js';
+import { createOrbitLine, orbitColor } from './orbit_lines.js';
+import { PopulationNode, buildDeepSpace } from './field_nodes.js';
+import { disposeObject } from './viewer.js';
+import { TYPE_TINT } from './colors.js';
+import { ringCanvas } from './surfaces.js';
+
+const MAX_LIGHTS = 6;
+// Above this many bodies, spheres get fewer triangles.
+const DETAILED_BODY_LIMIT = 400;
+
+export class SystemView {
+  constructor(payload, viewer, loadTexture) {
+    this.payload = payload;
+    this.viewer = viewer;
+    this.root = new THREE.Group();
+    this.root.name = 'system';
+    this.backdrop = buildDeepSpace(payload.deepSpace, viewer.renderer.getPixelRatio());
+    viewer.backdrop.add(this.backdrop);
+    viewer.scene.add(this.root);
+
+    this.geometry = sphereGeometry(payload.bodies.length > DETAILED_BODY_LIMIT ? 'low' : 'high');
+    this.bodies = new Map();
+    this.orbitLines = new Map();
+    for (const body of payload.bodies) {
+      const node = createBodyNode(body, this.geometry, loadTexture);
+      this.bodies.set(body.id, node);
+      this.root.add(node.group);
+      if (body.elements.a > 0) {
+        const line = createOrbitLine(body);
+        this.orbitLines.set(body.id, line);
+        this.root.add(line);
+      }
+    }
+    this.addLights();
+    this.populations = payload.populations.map((pop) => {
+      const node = new PopulationNode(pop, this.centralMass(pop.parentId));
+      this.root.add(node.mesh);
+      // A ring lies in its planet's equator: the planet turns its pole to the ring's.
+      if (pop.shape === 'ring' && pop.parentId !== null) this.bodies.get(pop.parentId).alignSpinAxis(node.normal);
+      return node;
+    });
+    this.highlight = new THREE.Sprite(new THREE.SpriteMaterial({
+      map: new THREE.CanvasTexture(ringCanvas(0.86, 0.035)), color: 0x7fd4ff, transparent: true,
+      depthWrite: false, depthTest: false, blending: THREE.AdditiveBlending,
+    }));
+    this.highlight.renderOrder = 10;
+    this.highlight.visible = false;
+    this.root.add(this.highlight);
+
+    this.world = new Map();
+    this.screen = new Map();
+    this.childExtent = this.measureChildren();
+  }
+
+  addLights() {
+    const emitters = [...this.bodies.values()].filter((n) => n.light)
+      .sort((a, b) => b.desc.luminositySolar - a.desc.luminositySolar).slice(0, MAX_LIGHTS);
+    this.lights = emitters.map((node) => {
+      this.root.add(node.light);
+      return node;
+    });
+    this.ambient = new THREE.AmbientLight(0xb0c4ff, this.lights.length ? 0.07 : 0.6);
+    this.root.add(this.ambient);
+  }
+
+  // Mass that a field circles: its parent's, or for a field of the system centre, the mass of
+  // the bodies at the root.
+  centralMass(parentId) {
+    if (parentId !== null) return this.bodies.get(parentId)?.desc.massKg ?? 0;
+    return this.payload.bodies.filter((b) => b.parentId === null).reduce((sum, b) => sum + b.massKg, 0);
+  }
+
+  measureChildren() {
+    const extent = new Map();
+    for (const body of this.payload.bodies) {
+      if (body.parentId === null) continue;
+      const reach = body.elements.a * (1 + body.elements.e);
+      extent.set(body.parentId, Math.max(extent.get(body.parentId) ?? 0, reach));
+    }
+    for (const pop of this.payload.populations) {
+      if (pop.parentId !== null) extent.set(pop.parentId, Math.max(extent.get(pop.parentId) ?? 0, pop.outer));
+    }
+    return extent;
+  }
+
+  // Radius of the whole system, for the home view.
+  extent() {
+    let reach = 0;
+    const rootReach = (b) => b.elements.a * (1 + b.elements.e) + b.radius;
+    for (const body of this.payload.bodies) if (body.parentId === null) reach = Math.max(reach, rootReach(body));
+    for (const pop of this.payload.populations) if (pop.parentId === null) reach = Math.max(reach, pop.outer);
+    for (const body of this.payload.bodies) {
+      const parent = body.parentId === null ? null : this.bodies.get(body.parentId).desc;
+      if (parent && parent.parentId === null) reach = Math.max(reach, rootReach(parent) + rootReach(body));
+    }
+    return Math.max(reach, 10);
+  }
+
+  // A good distance to look at a body from: its moons in view, stars up close.
+  viewDistance(id) {
+    const node = this.bodies.get(id);
+    if (!node) return null;
+    const radius = Math.max(node.drawnRadius, node.desc.radius, 1e-3);
+    const own = radius * (node.desc.kind === 'black_hole' ? 14 : 6);
+    if (node.desc.kind === 'star' || node.desc.kind === 'black_hole') return own;
+    return Math.max(own, (this.childExtent.get(id) ?? 0) * 1.7);
+  }
+
+  has(id) {
+    return this.bodies.has(id);
+  }
+
+  // Places every body for `days` of the designed orbits, or from gravity positions.
+  place(days, gravityPositions) {
+    const offsets = new Map();
+    for (const body of this.payload.bodies) offsets.set(body.id, orbitPosition(body.elements, days));
+    this.world = placeBodies(this.payload.bodies, offsets, gravityPositions);
+    return this.world;
+  }
+
+  // Moves everything to its drawn place relative to the camera's origin and sizes bodies.
+  apply(frame) {
+    const { origin, camera, days, seconds, speed, gravityPositions, orbitLinesVisible, selectedId } = frame;
+    const cameraWorld = [origin[0] + camera.position.x, origin[1] + camera.position.y, origin[2] + camera.position.z];
+    const fov = THREE.MathUtils.degToRad(camera.fov);
+    const height = frame.viewportHeight;
+    frame.pixelScale = pixelsPerUnit(1, fov, height);
+    camera.updateMatrixWorld();
+    const projected = new THREE.Vector3();
+    this.screen = new Map();
+
+    for (const [id, node] of this.bodies) {
+      const p = this.world.get(id);
+      node.group.visible = Boolean(p);
+      if (!p) continue;
+      node.group.position.set(p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]);
+      const distance = Math.hypot(p[0] - cameraWorld[0], p[1] - cameraWorld[1], p[2] - cameraWorld[2]);
+      const radius = displayRadius(node.desc.lod, distance, fov, height);
+      node.setRadius(radius);
+      node.tick(days, seconds, frame, distance / pixelsPerUnit(1, fov, height));
+      if (node.light) node.light.position.copy(node.group.position);
+      projected.copy(node.group.position).project(camera);
+      const inFront = projected.z < 1 && projected.z > -1;
+      this.screen.set(id, {
+        x: ((projected.x + 1) / 2) * frame.viewportWidth,
+        y: ((1 - projected.y) / 2) * height,
+        radiusPx: radius * pixelsPerUnit(distance, fov, height),
+        depth: distance,
+        visible: inFront && Math.abs(projected.x) <= 1.05 && Math.abs(projected.y) <= 1.05,
+      });
+    }
+    this.applyHierarchy(origin, gravityPositions, orbitLinesVisible);
+    this.lightAtmospheres();
+    for (const pop of this.populations) pop.update(days, speed, frame.pixelScale);
+    this.applyHighlight(selectedId, seconds);
+  }
+
+  applyHierarchy(origin, gravityPositions, orbitLinesVisible) {
+    const centre = (parentId) => (parentId === null ? [0, 0, 0] : this.world.get(parentId));
+    for (const [id, line] of this.orbitLines) {
+      const body = this.bodies.get(id).desc;
+      const c = centre(body.parentId);
+      // In gravity mode only bodies the state does not list still follow their designed orbit.
+      const designed = !gravityPositions || !gravityPositions.has(id);
+      line.visible = Boolean(orbitLinesVisible && designed && c && this.world.get(id));
+      if (line.visible) line.position.set(c[0] - origin[0], c[1] - origin[1], c[2] - origin[2]);
+    }
+    for (const pop of this.populations) {
+      const c = centre(pop.pop.parentId);
+      pop.mesh.visible = Boolean(c);
+      if (c) pop.mesh.position.set(c[0] - origin[0], c[1] - origin[1], c[2] - origin[2]);
+    }
+    for (const [id, s] of this.screen) {
+      const parent = this.bodies.get(id).desc.parentId;
+      const ps = parent === null ? null : this.screen.get(parent);
+      s.parentGapPx = ps ? Math.hypot(s.x - ps.x, s.y - ps.y) - ps.radiusPx : Infinity;
+    }
+  }
+
+  // Atmospheres glow on the side that faces the nearest light.
+  lightAtmospheres() {
+    if (!this.lights.length) return;
+    const direction = new THREE.Vector3();
+    for (const node of this.bodies.values()) {
+      if (node.light || !node.group.visible) continue;
+      let best = null;
+      for (const emitter of this.lights) {
+        const d = node.group.position.distanceToSquared(emitter.group.position);
+        if (emitter.group.visible && (!best || d < best.d)) best = { d, emitter };
+      }
+      if (best) node.setLightDirection(direction.subVectors(best.emitter.group.position, node.group.position).normalize());
+    }
+  }
+
+  applyHighlight(selectedId, seconds) {
+    const node = selectedId === null ? null : this.bodies.get(selectedId);
+    this.highlight.visible = Boolean(node && node.group.visible);
+    if (!this.highlight.visible) return;
+    this.highlight.position.copy(node.group.position);
+    this.highlight.scale.setScalar(node.drawnRadius * 3.2);
+    this.highlight.material.opacity = 0.65 + 0.25 * Math.sin(seconds * 3);
+  }
+
+  tintOf(id) {
+    const body = this.bodies.get(id)?.desc;
+    return body ? orbitColor(body) : TYPE_TINT.planet;
+  }
+
+  dispose() {
+    disposeObject(this.root);
+    disposeObject(this.backdrop);
+    this.geometry.dispose();
+  }
+}

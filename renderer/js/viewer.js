@@ -1,0 +1,106 @@
+// Owns the WebGL renderer, the two scenes (the far backdrop, drawn first with a camera that
+// only turns, and the system itself), the animation loop, resizing and GPU disposal.
+
+import * as THREE from 'three';
+import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
+
+// Why WebGL 2 cannot be used here, or null when it can.
+function webglProblem() {
+  try {
+    const probe = document.createElement('canvas');
+    return probe.getContext('webgl2') ? null : 'no WebGL 2 context could be created';
+  } catch (error) {
+    return error.message;
+  }
+}
+
+export function disposeObject(root) {
+  root.traverse((node) => {
+    if (node.geometry) node.geometry.dispose();
+    const materials = Array.isArray(node.material) ? node.material : node.material ? [node.material] : [];
+    for (const material of materials) {
+      for (const value of Object.values(material)) {
+        if (value instanceof THREE.Texture) value.dispose();
+      }
+      if (material.uniforms) {
+        for (const uniform of Object.values(material.uniforms)) {
+          if (uniform.value instanceof THREE.Texture) uniform.value.dispose();
+        }
+      }
+      material.dispose();
+    }
+  });
+  root.removeFromParent();
+}
+
+export class Viewer {
+  // Throws when WebGL 2 is missing; the caller shows the notice then.
+  constructor(container) {
+    const problem = webglProblem();
+    if (problem) throw new Error(problem);
+    this.container = container;
+    this.renderer = new THREE.WebGLRenderer({ antialias: true, logarithmicDepthBuffer: true, powerPreference: 'high-performance' });
+    this.renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
+    this.renderer.autoClear = false;
+    this.renderer.toneMapping = THREE.ACESFilmicToneMapping;
+    this.renderer.toneMappingExposure = 1.05;
+    this.renderer.setClearColor(0x010207, 1);
+    container.append(this.renderer.domElement);
+
+    this.scene = new THREE.Scene();
+    this.backdrop = new THREE.Scene();
+    this.camera = new THREE.PerspectiveCamera(50, 1, 0.001, 1e9);
+    this.backdropCamera = new THREE.PerspectiveCamera(50, 1, 0.01, 10);
+    this.controls = new OrbitControls(this.camera, this.renderer.domElement);
+    this.controls.enableDamping = true;
+    this.controls.dampingFactor = 0.085;
+    this.controls.rotateSpeed = 0.6;
+    this.controls.zoomSpeed = 1.1;
+    this.controls.screenSpacePanning = true;
+    this.controls.minDistance = 1e-4;
+    this.controls.maxDistance = 5e7;
+
+    this.frameHandlers = [];
+    this.size = { width: 1, height: 1 };
+    this.lastTime = null;
+    this.resizeObserver = new ResizeObserver(() => this.resize());
+    this.resizeObserver.observe(container);
+    this.resize();
+    this.renderer.domElement.addEventListener('webglcontextlost', (event) => {
+      event.preventDefault();
+      this.onContextLost?.();
+    });
+    this.renderer.setAnimationLoop((time) => this.frame(time));
+  }
+
+  onFrame(handler) {
+    this.frameHandlers.push(handler);
+  }
+
+  resize() {
+    const width = Math.max(this.container.clientWidth, 1);
+    const height = Math.max(this.container.clientHeight, 1);
+    this.size = { width, height };
+    this.renderer.setSize(width, height, false);
+    this.renderer.domElement.style.width = `${width}px`;
+    this.renderer.domElement.style.height = `${height}px`;
+    for (const camera of [this.camera, this.backdropCamera]) {
+      camera.aspect = width / height;
+      camera.updateProjectionMatrix();
+    }
+  }
+
+  frame(time) {
+    // A long pause (hidden window) must not make the animation jump.
+    const dt = this.lastTime === null ? 0 : Math.min((time - this.lastTime) / 1000, 0.1);
+    this.lastTime = time;
+    for (const handler of this.frameHandlers) handler(dt);
+    this.backdropCamera.quaternion.copy(this.camera.quaternion);
+    this.backdropCamera.fov = this.camera.fov;
+    this.backdropCamera.updateProjectionMatrix();
+    this.renderer.clear();
+    this.renderer.render(this.backdrop, this.backdropCamera);
+    this.renderer.clearDepth();
+    this.renderer.render(this.scene, this.camera);
+  }
+}

@@ -1,0 +1,35 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync, readdirSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+
+const renderer = new URL('../', import.meta.url);
+const html = readFileSync(new URL('index.html', renderer), 'utf8');
+
+test('the content security policy admits exactly the inline import map', () => {
+  const importMap = /<script type="importmap">([\s\S]*?)<\/script>/.exec(html)[1];
+  const hash = createHash('sha256').update(importMap).digest('base64');
+  const policy = /http-equiv="Content-Security-Policy"\s+content="([^"]*)"/.exec(html)[1];
+  assert.match(policy, new RegExp(`script-src [^;]*'sha256-${hash.replace(/[+/=]/g, '\\$&')}'`));
+  assert.doesNotMatch(policy, /unsafe-inline'[^;]*;[^;]*script|script-src[^;]*unsafe-inline/);
+  const map = JSON.parse(importMap).imports;
+  assert.equal(map.three, './vendor/three/build/three.module.js');
+  assert.equal(map['three/addons/'], './vendor/three/examples/jsm/');
+});
+
+test('every module import resolves to a page module or to a vendored Three.js file', () => {
+  const cmake = readFileSync(new URL('../cmake/vendor_three.cmake', renderer), 'utf8');
+  const jsDir = new URL('js/', renderer);
+  const modules = new Set(readdirSync(jsDir));
+  for (const file of modules) {
+    const source = readFileSync(new URL(file, jsDir), 'utf8');
+    for (const [, specifier] of source.matchAll(/(?:import|from)\s*\(?\s*'([^']+)'/g)) {
+      if (specifier === 'three') continue;
+      if (specifier.startsWith('three/addons/')) {
+        assert.ok(cmake.includes(`examples/jsm/${specifier.slice('three/addons/'.length)}`), `${file}: ${specifier} is not vendored`);
+      } else {
+        assert.ok(specifier.startsWith('./') && modules.has(specifier.slice(2)), `${file}: ${specifier}`);
+      }
+    }
+  }
+});

@@ -38,9 +38,12 @@ CelestialObject make_object(std::string id, std::string type, std::string parent
         object.parent = std::move(parent);
     }
     object.physical = {{"radius_km", radius_km}, {"mass_kg", radius_km * 1.0e20}};
-    object.orbit = {{"semi_major_axis_km", distance_km}, {"period_days", 365.25},
-                    {"eccentricity", 0.0167},          {"inclination_deg", 1.5},
-                    {"longitude_ascending_node_deg", 10.0}, {"argument_periapsis_deg", 20.0},
+    object.orbit = {{"semi_major_axis_km", distance_km},
+                    {"period_days", 365.25},
+                    {"eccentricity", 0.0167},
+                    {"inclination_deg", 1.5},
+                    {"longitude_ascending_node_deg", 10.0},
+                    {"argument_periapsis_deg", 20.0},
                     {"true_anomaly_deg", 30.0}};
     object.rotation = {{"period_days", 1.0}, {"axial_tilt_deg", 23.4}};
     object.appearance = {{"texture", "textures/" + object.id + ".jpg"}};
@@ -58,16 +61,18 @@ SystemModel generated_system(std::size_t count)
     std::size_t planet = 0;
     while (system.objects.size() < count) {
         const std::string star_id = numbered("star-", star++);
-        system.objects.push_back(make_object(star_id, "star", "", 695700.0, 4.0e9 * static_cast<double>(star)));
+        system.objects.push_back(
+            make_object(star_id, "star", "", 695700.0, 4.0e9 * static_cast<double>(star)));
         system.objects.back().stellar = {{"spectral_class", "G2V"}, {"temperature_k", 5772}};
         for (int p = 0; p < 12 && system.objects.size() < count; ++p) {
             const std::string planet_id = numbered("planet-", planet++);
             const bool dwarf = p % 4 == 3;
-            system.objects.push_back(make_object(planet_id, dwarf ? "dwarf_planet" : "planet", star_id,
-                                                 dwarf ? 1188.3 : 6371.0 + 500.0 * p, 5.0e7 * (p + 1)));
+            system.objects.push_back(make_object(planet_id, dwarf ? "dwarf_planet" : "planet",
+                                                 star_id, dwarf ? 1188.3 : 6371.0 + 500.0 * p,
+                                                 5.0e7 * (p + 1)));
             for (int m = 0; m < 8 && system.objects.size() < count; ++m) {
-                system.objects.push_back(make_object(numbered(planet_id + "-moon-", m), "moon", planet_id,
-                                                     1737.4, 3.0e5 * (m + 1)));
+                system.objects.push_back(make_object(numbered(planet_id + "-moon-", m), "moon",
+                                                     planet_id, 1737.4, 3.0e5 * (m + 1)));
             }
         }
     }
@@ -103,7 +108,8 @@ void BM_RenderPayload(benchmark::State& state)
     const SystemModel system = generated_system(static_cast<std::size_t>(state.range(0)));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string text = vantorel::to_channel_text(vantorel::build_render_payload(system, "compact"));
+        const std::string text =
+            vantorel::to_channel_text(vantorel::build_render_payload(system, "compact"));
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }

@@ -39,9 +39,11 @@ int payload(Args args)
     }
 
     const SystemModel system = SystemModel::load(*input);
-    const std::string text = to_channel_text(build_render_payload(system, mode.value_or(""))) + '\n';
+    const std::string text =
+        to_channel_text(build_render_payload(system, mode.value_or(""))) + '\n';
     // A full disk or a closed pipe must not pass for a printed payload.
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
         throw std::runtime_error("cannot write the payload to standard output");
     }
     return 0;

@@ -69,12 +69,15 @@ bool is_planet_like(std::string_view type)
 // Reads the numbers of one record, naming the record and key when a value cannot be read.
 class RecordReader {
 public:
-    RecordReader(const std::string& name, const std::string& id) : label_(name.empty() ? id : name) {}
+    RecordReader(const std::string& name, const std::string& id) : label_(name.empty() ? id : name)
+    {
+    }
 
     const Json& section(const Json& value, std::string_view section_name) const
     {
         if (!value.is_object()) {
-            throw PayloadError(std::string(label_) + ": " + std::string(section_name) + " is not an object.");
+            throw PayloadError(std::string(label_) + ": " + std::string(section_name) +
+                               " is not an object.");
         }
         return value;
     }
@@ -146,8 +149,9 @@ ChosenMode choose_mode(const SystemModel& system, std::string_view mode)
     if (system.display.is_object()) {
         if (const Json* stored = find_key(system.display, "scale_mode")) {
             // Echoed whatever it holds; anything but text is scaled as astronomical.
-            return {*stored, stored->is_string() ? std::string_view(stored->get_ref<const std::string&>())
-                                                 : std::string_view()};
+            return {*stored, stored->is_string()
+                                 ? std::string_view(stored->get_ref<const std::string&>())
+                                 : std::string_view()};
         }
     }
     return {Json("astronomical"), "astronomical"};
@@ -271,8 +275,8 @@ Json population_item(const PopulationField& field, const SceneIndex& index)
 
 // Scene offset of a body at `position` (km) from its display parent, or from the origin when the
 // parent is not listed: the direction of the physical offset, the length of its scene distance.
-Json scene_position(const CelestialObject& object, const Vec3& position, const PositionMap& positions,
-                    const SceneIndex& index)
+Json scene_position(const CelestialObject& object, const Vec3& position,
+                    const PositionMap& positions, const SceneIndex& index)
 {
     Vec3 offset = position;
     if (object.parent && !object.parent->empty()) {
@@ -425,7 +429,8 @@ Json build_gravity_scene_state(const SystemModel& system, const PositionMap& pos
         }
         const CelestialObject& answering = system.objects[last];
         Json entry = object_with_room(1);
-        append_member(entry, "position", scene_position(answering, found->second, positions, index));
+        append_member(entry, "position",
+                      scene_position(answering, found->second, positions, index));
         append_member(objects, object.id, std::move(entry));
     }
 

@@ -19,15 +19,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr double AU_KM = 149597870.7;                  // km per astronomical unit
-inline constexpr double EARTH_RADIUS_KM = 6371.0;             // km; reference for body sizes
+inline constexpr double AU_KM = 149597870.7; // km per astronomical unit
+inline constexpr double EARTH_RADIUS_KM = 6371.0; // km; reference for body sizes
 inline constexpr double SCHWARZSCHILD_KM_PER_SOLAR_MASS = 2.95325008; // horizon km per solar mass
-inline constexpr double SOLAR_MASS_KG = 1.98847e30;           // kg per solar mass
+inline constexpr double SOLAR_MASS_KG = 1.98847e30; // kg per solar mass
 
 // Level-of-detail hints for the page, in the key order of the payload.
 struct LodSettings {
-    double physical_radius;      // scene units: the body's true scene radius
-    double min_apparent_pixels;  // smallest on-screen size the page keeps the body at
+    double physical_radius; // scene units: the body's true scene radius
+    double min_apparent_pixels; // smallest on-screen size the page keeps the body at
     double max_visibility_boost; // largest temporary enlargement beyond physical_radius
 };
 

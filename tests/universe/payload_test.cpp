@@ -22,8 +22,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 const std::vector<std::string> kModes = {"astronomical", "educational", "compact", "true_scale"};
 
-CelestialObject body(const std::string& id, const std::string& type, std::optional<std::string> parent,
-                     Json physical, Json orbit = Json::object())
+CelestialObject body(const std::string& id, const std::string& type,
+                     std::optional<std::string> parent, Json physical, Json orbit = Json::object())
 {
     CelestialObject object;
     object.id = id;
@@ -105,12 +105,14 @@ TEST(RenderPayload, EmptySystemInChannelText)
     system.name = "Empty";
     system.description = "Nothing \"here\"";
     system.environment = {{"deep_space", {{"enabled", false}, {"seed", 7}}}};
-    EXPECT_EQ(to_channel_text(build_render_payload(system)),
-              "{\"name\": \"Empty\", \"description\": \"Nothing \\\"here\\\"\", \"scale_mode\": "
-              "\"astronomical\", \"environment\": {\"deep_space\": {\"enabled\": false, \"seed\": 7}}, "
-              "\"objects\": [], \"populations\": []}");
-    EXPECT_EQ(to_channel_text(build_gravity_scene_state(system, {{"ghost", {1.0, 2.0, 3.0}}}, "compact")),
-              "{\"scale_mode\": \"compact\", \"objects\": {}}");
+    EXPECT_EQ(
+        to_channel_text(build_render_payload(system)),
+        "{\"name\": \"Empty\", \"description\": \"Nothing \\\"here\\\"\", \"scale_mode\": "
+        "\"astronomical\", \"environment\": {\"deep_space\": {\"enabled\": false, \"seed\": 7}}, "
+        "\"objects\": [], \"populations\": []}");
+    EXPECT_EQ(
+        to_channel_text(build_gravity_scene_state(system, {{"ghost", {1.0, 2.0, 3.0}}}, "compact")),
+        "{\"scale_mode\": \"compact\", \"objects\": {}}");
 }
 
 TEST(RenderPayload, ItemsAreTheRecordsFollowedByScene)
@@ -118,12 +120,14 @@ TEST(RenderPayload, ItemsAreTheRecordsFollowedByScene)
     SystemModel system = parents_system();
     system.objects[1].orbit = {{"semi_major_axis_km", 149597870.7}, {"eccentricity", 0.0167}};
     system.objects[1].appearance = {{"texture", "textures/earth.jpg"}};
-    system.populations = {field("belt", "sun", {{"inner_radius_km", 3.0e8}, {"outer_radius_km", 4.8e8}})};
+    system.populations = {
+        field("belt", "sun", {{"inner_radius_km", 3.0e8}, {"outer_radius_km", 4.8e8}})};
     system.populations[0].population = {{"count", 4000}};
 
     Json payload = build_render_payload(system, "educational");
-    EXPECT_EQ(keys_of(payload), (std::vector<std::string>{"name", "description", "scale_mode",
-                                                          "environment", "objects", "populations"}));
+    EXPECT_EQ(keys_of(payload),
+              (std::vector<std::string>{"name", "description", "scale_mode", "environment",
+                                        "objects", "populations"}));
     ASSERT_EQ(payload["objects"].size(), system.objects.size());
     for (std::size_t i = 0; i < system.objects.size(); ++i) {
         Json expected = system.objects[i].to_dict();
@@ -134,15 +138,18 @@ TEST(RenderPayload, ItemsAreTheRecordsFollowedByScene)
         Json record = item;
         record.erase("scene");
         EXPECT_EQ(record, expected);
-        EXPECT_EQ(keys_of(item["scene"]), (std::vector<std::string>{"radius", "orbit_radius", "lod"}));
+        EXPECT_EQ(keys_of(item["scene"]),
+                  (std::vector<std::string>{"radius", "orbit_radius", "lod"}));
         EXPECT_EQ(keys_of(item["scene"]["lod"]),
-                  (std::vector<std::string>{"physical_radius", "min_apparent_pixels", "max_visibility_boost"}));
+                  (std::vector<std::string>{"physical_radius", "min_apparent_pixels",
+                                            "max_visibility_boost"}));
     }
     Json& earth = payload["objects"][1]["scene"];
     EXPECT_EQ(earth["radius"].get<double>(), 4.2);
     EXPECT_EQ(earth["orbit_radius"].get<double>(), 220.0);
-    EXPECT_EQ(to_channel_text(earth["lod"]),
-              "{\"physical_radius\": 4.2, \"min_apparent_pixels\": 3.5, \"max_visibility_boost\": 3.0}");
+    EXPECT_EQ(
+        to_channel_text(earth["lod"]),
+        "{\"physical_radius\": 4.2, \"min_apparent_pixels\": 3.5, \"max_visibility_boost\": 3.0}");
 
     Json& belt = payload["populations"][0];
     std::vector<std::string> keys = keys_of(system.populations[0].to_dict());
@@ -184,10 +191,13 @@ TEST(RenderPayload, ParentRelativeRuleForObjects)
     const double bh_radius_km = 10.0 * SCHWARZSCHILD_KM_PER_SOLAR_MASS;
     const std::vector<ParentCase> cases = {
         {"moon around a star", "moon", "sun", std::pair{695700.0, std::string("star")}},
-        {"moon around a black hole", "moon", "gargantua", std::pair{bh_radius_km, std::string("black_hole")}},
-        {"moon around an unknown type", "moon", "nebula", std::pair{50000.0, std::string("nebula")}},
+        {"moon around a black hole", "moon", "gargantua",
+         std::pair{bh_radius_km, std::string("black_hole")}},
+        {"moon around an unknown type", "moon", "nebula",
+         std::pair{50000.0, std::string("nebula")}},
         {"planet around a planet", "planet", "earth", std::pair{6371.0, std::string("planet")}},
-        {"star around a dwarf planet", "star", "pluto", std::pair{1188.3, std::string("dwarf_planet")}},
+        {"star around a dwarf planet", "star", "pluto",
+         std::pair{1188.3, std::string("dwarf_planet")}},
         {"unknown type around a moon", "comet", "luna", std::pair{1737.4, std::string("moon")}},
         {"planet around a star", "planet", "sun", std::nullopt},
         {"star around a star", "star", "sun", std::nullopt},
@@ -205,8 +215,9 @@ TEST(RenderPayload, ParentRelativeRuleForObjects)
             system.objects.push_back(body("child", c.type, c.parent, {{"radius_km", 100.0}},
                                           {{"semi_major_axis_km", distance_km}}));
             Json item = build_render_payload(system, mode)["objects"].back();
-            const double expected = c.local_to ? local(distance_km, c.local_to->first, c.local_to->second, mode)
-                                               : _orbit_scene_radius(distance_km, mode);
+            const double expected =
+                c.local_to ? local(distance_km, c.local_to->first, c.local_to->second, mode)
+                           : _orbit_scene_radius(distance_km, mode);
             EXPECT_EQ(item["scene"]["orbit_radius"].get<double>(), expected);
             EXPECT_EQ(item["parent"], c.parent ? Json(*c.parent) : Json(nullptr));
         }
@@ -223,8 +234,14 @@ TEST(RenderPayload, OrbitDistanceReadingAndSizelessParent)
     } cases[] = {
         {"no semi-major axis", "sun", Json::object(), 0.0},
         {"no semi-major axis around a planet", "earth", Json::object(), 0.0},
-        {"numeric text", "sun", {{"semi_major_axis_km", " 149597870.7"}}, _orbit_scene_radius(AU_KM, "astronomical")},
-        {"integer", "sun", {{"semi_major_axis_km", 250000}}, _orbit_scene_radius(250000.0, "astronomical")},
+        {"numeric text",
+         "sun",
+         {{"semi_major_axis_km", " 149597870.7"}},
+         _orbit_scene_radius(AU_KM, "astronomical")},
+        {"integer",
+         "sun",
+         {{"semi_major_axis_km", 250000}},
+         _orbit_scene_radius(250000.0, "astronomical")},
         {"around a planet of radius 0", "flat", {{"semi_major_axis_km", 1.0e5}}, 0.0},
         {"NaN", "sun", {{"semi_major_axis_km", kNaN}}, kNaN},
         {"infinite", "sun", {{"semi_major_axis_km", kInfinity}}, kInfinity},
@@ -232,12 +249,15 @@ TEST(RenderPayload, OrbitDistanceReadingAndSizelessParent)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         SystemModel system = parents_system();
-        system.objects.push_back(body("child", "planet", c.parent, {{"radius_km", 100.0}}, c.orbit));
+        system.objects.push_back(
+            body("child", "planet", c.parent, {{"radius_km", 100.0}}, c.orbit));
         Json payload = build_render_payload(system);
-        expect_same_double(payload["objects"].back()["scene"]["orbit_radius"].get<double>(), c.expected);
+        expect_same_double(payload["objects"].back()["scene"]["orbit_radius"].get<double>(),
+                           c.expected);
     }
     // A sizeless parent is still drawn, at its type's floor.
-    EXPECT_EQ(build_render_payload(parents_system())["objects"][6]["scene"]["radius"].get<double>(), 0.55);
+    EXPECT_EQ(build_render_payload(parents_system())["objects"][6]["scene"]["radius"].get<double>(),
+              0.55);
 }
 
 TEST(RenderPayload, PopulationFields)
@@ -250,26 +270,52 @@ TEST(RenderPayload, PopulationFields)
         double inner;
         double outer;
     } cases[] = {
-        {"ring around a planet", "earth", {{"inner_radius_km", 0}, {"outer_radius_km", 14000.0}},
-         0.0, local(14000.0, 6371.0, "planet", "astronomical")},
-        {"ring inside the planet's radius", "earth", {{"inner_radius_km", 0}, {"outer_radius_km", 10.0}},
-         0.0, local(10.0, 6371.0, "planet", "astronomical")},
-        {"belt around a star", "sun", {{"inner_radius_km", 3.0e8}, {"outer_radius_km", 4.8e8}},
-         _orbit_scene_radius(3.0e8, "astronomical"), _orbit_scene_radius(4.8e8, "astronomical")},
-        {"swapped radii", "sun", {{"inner_radius_km", 4.8e8}, {"outer_radius_km", 3.0e8}},
-         _orbit_scene_radius(3.0e8, "astronomical"), _orbit_scene_radius(4.8e8, "astronomical")},
-        {"no outer radius", "sun", {{"inner_radius_km", 3.0e8}},
-         _orbit_scene_radius(3.0e8, "astronomical"), _orbit_scene_radius(3.0e8, "astronomical")},
+        {"ring around a planet",
+         "earth",
+         {{"inner_radius_km", 0}, {"outer_radius_km", 14000.0}},
+         0.0,
+         local(14000.0, 6371.0, "planet", "astronomical")},
+        {"ring inside the planet's radius",
+         "earth",
+         {{"inner_radius_km", 0}, {"outer_radius_km", 10.0}},
+         0.0,
+         local(10.0, 6371.0, "planet", "astronomical")},
+        {"belt around a star",
+         "sun",
+         {{"inner_radius_km", 3.0e8}, {"outer_radius_km", 4.8e8}},
+         _orbit_scene_radius(3.0e8, "astronomical"),
+         _orbit_scene_radius(4.8e8, "astronomical")},
+        {"swapped radii",
+         "sun",
+         {{"inner_radius_km", 4.8e8}, {"outer_radius_km", 3.0e8}},
+         _orbit_scene_radius(3.0e8, "astronomical"),
+         _orbit_scene_radius(4.8e8, "astronomical")},
+        {"no outer radius",
+         "sun",
+         {{"inner_radius_km", 3.0e8}},
+         _orbit_scene_radius(3.0e8, "astronomical"),
+         _orbit_scene_radius(3.0e8, "astronomical")},
         {"no radii", std::nullopt, Json::object(), 0.0, 0.0},
-        {"around a moon", "luna", {{"inner_radius_km", 2000.0}, {"outer_radius_km", "9000"}},
-         local(2000.0, 1737.4, "moon", "astronomical"), local(9000.0, 1737.4, "moon", "astronomical")},
-        {"around a dwarf planet", "pluto", {{"inner_radius_km", 2000.0}},
+        {"around a moon",
+         "luna",
+         {{"inner_radius_km", 2000.0}, {"outer_radius_km", "9000"}},
+         local(2000.0, 1737.4, "moon", "astronomical"),
+         local(9000.0, 1737.4, "moon", "astronomical")},
+        {"around a dwarf planet",
+         "pluto",
+         {{"inner_radius_km", 2000.0}},
          local(2000.0, 1188.3, "dwarf_planet", "astronomical"),
          local(2000.0, 1188.3, "dwarf_planet", "astronomical")},
-        {"around a black hole", "gargantua", {{"inner_radius_km", 1.0e4}},
-         _orbit_scene_radius(1.0e4, "astronomical"), _orbit_scene_radius(1.0e4, "astronomical")},
-        {"missing parent", "ghost", {{"inner_radius_km", 1.0e4}},
-         _orbit_scene_radius(1.0e4, "astronomical"), _orbit_scene_radius(1.0e4, "astronomical")},
+        {"around a black hole",
+         "gargantua",
+         {{"inner_radius_km", 1.0e4}},
+         _orbit_scene_radius(1.0e4, "astronomical"),
+         _orbit_scene_radius(1.0e4, "astronomical")},
+        {"missing parent",
+         "ghost",
+         {{"inner_radius_km", 1.0e4}},
+         _orbit_scene_radius(1.0e4, "astronomical"),
+         _orbit_scene_radius(1.0e4, "astronomical")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -283,7 +329,8 @@ TEST(RenderPayload, PopulationFields)
     for (const std::string& mode : kModes) {
         SCOPED_TRACE(mode);
         SystemModel system = parents_system();
-        system.populations = {field("ring", "earth", {{"inner_radius_km", 0}, {"outer_radius_km", 1.0}})};
+        system.populations = {
+            field("ring", "earth", {{"inner_radius_km", 0}, {"outer_radius_km", 1.0}})};
         Json scene = build_render_payload(system, mode)["populations"][0]["scene"];
         EXPECT_EQ(scene["inner_radius"].get<double>(), 0.0);
         EXPECT_GE(scene["outer_radius"].get<double>(), 2.4 * planet_scene);
@@ -344,7 +391,8 @@ TEST(RenderPayload, RepeatedIdIsAnsweredByItsLastRecord)
         {"earth", {0.0, 0.0, 0.0}}, {"luna", {384400.0, 0.0, 0.0}}, {"sun", {1.0e8, 0.0, 0.0}}};
     Json state = build_gravity_scene_state(system, positions);
     EXPECT_EQ(to_channel_text(state["objects"]),
-              "{\"earth\": {\"position\": [" + format_real(-_orbit_scene_radius(1.0e8, "astronomical")) +
+              "{\"earth\": {\"position\": [" +
+                  format_real(-_orbit_scene_radius(1.0e8, "astronomical")) +
                   ", 0.0, 0.0]}, \"luna\": {\"position\": [" +
                   format_real(local(384400.0, 60000.0, "planet", "astronomical")) +
                   ", 0.0, 0.0]}, \"sun\": {\"position\": [" +
@@ -362,25 +410,33 @@ TEST(PayloadBuilders, UnreadableValuesFailTheWholeBuild)
         {"radius text", [](SystemModel& s) { s.objects[6].physical["radius_km"] = "flat"; },
          "flat body: physical.radius_km is not a number.", true},
         {"radius of a body outside the positions",
-         [](SystemModel& s) { s.objects[5].physical["radius_km"] = Json::array({1, 2, 3}); },
+         [](SystemModel& s) {
+             s.objects[5].physical["radius_km"] = Json::array({1, 2, 3});
+         },
          "nebula body: physical.radius_km is not a number.", true},
         {"physical as array", [](SystemModel& s) { s.objects[1].physical = Json::array(); },
          "earth body: physical is not an object.", true},
         {"black hole mass object",
-         [](SystemModel& s) { s.objects[4].black_hole["mass_solar"] = {{"value", 10}}; },
+         [](SystemModel& s) {
+             s.objects[4].black_hole["mass_solar"] = {{"value", 10}};
+         },
          "gargantua body: black_hole.mass_solar is not a number.", true},
-        {"semi-major axis text", [](SystemModel& s) { s.objects[3].orbit["semi_major_axis_km"] = "far"; },
+        {"semi-major axis text",
+         [](SystemModel& s) { s.objects[3].orbit["semi_major_axis_km"] = "far"; },
          "luna body: orbit.semi_major_axis_km is not a number.", false},
-        {"semi-major axis null", [](SystemModel& s) { s.objects[3].orbit["semi_major_axis_km"] = nullptr; },
+        {"semi-major axis null",
+         [](SystemModel& s) { s.objects[3].orbit["semi_major_axis_km"] = nullptr; },
          "luna body: orbit.semi_major_axis_km is not a number.", false},
         {"orbit as text", [](SystemModel& s) { s.objects[2].orbit = "round"; },
          "pluto body: orbit is not an object.", false},
-        {"inner radius null", [](SystemModel& s) { s.populations[0].orbit["inner_radius_km"] = nullptr; },
+        {"inner radius null",
+         [](SystemModel& s) { s.populations[0].orbit["inner_radius_km"] = nullptr; },
          "belt field: orbit.inner_radius_km is not a number.", false},
         {"outer radius array",
          [](SystemModel& s) { s.populations[0].orbit["outer_radius_km"] = Json::array({5}); },
          "belt field: orbit.outer_radius_km is not a number.", false},
-        {"population orbit as array", [](SystemModel& s) { s.populations[0].orbit = Json::array(); },
+        {"population orbit as array",
+         [](SystemModel& s) { s.populations[0].orbit = Json::array(); },
          "belt field: orbit is not an object.", false},
     };
     for (const auto& c : cases) {
@@ -413,7 +469,8 @@ TEST(PayloadBuilders, NonFiniteNumbersFlowThroughToTheChannelText)
     EXPECT_NE(to_channel_text(payload).find("\"radius_km\": NaN"), std::string::npos);
 
     Json state = build_gravity_scene_state(
-        system, {{"sun", {kNaN, 0.0, 0.0}}, {"pluto", {kInfinity, 0.0, 0.0}}, {"luna", {1.0, 2.0, 2.0}}});
+        system,
+        {{"sun", {kNaN, 0.0, 0.0}}, {"pluto", {kInfinity, 0.0, 0.0}}, {"luna", {1.0, 2.0, 2.0}}});
     EXPECT_EQ(to_channel_text(state["objects"]["sun"]), "{\"position\": [NaN, NaN, NaN]}");
     EXPECT_TRUE(std::isnan(state["objects"]["pluto"]["position"][0].get<double>()));
     EXPECT_TRUE(std::isnan(state["objects"]["luna"]["position"][0].get<double>()));
@@ -433,9 +490,14 @@ TEST(GravitySceneState, PositionsRelativeToListedParents)
     const Vec3 luna = {1.2e8 + 3.0e5, 4.0e7 - 2.0e5, -9.0e7 + 1.0e4};
     const Vec3 tiny = {-5.0e6, 7.0e6, 1.0e6};
     // unordered on purpose: the state follows the system's object order
-    const PositionMap positions = {{"rogue", {0.0, 0.0, 0.0}}, {"tiny", tiny}, {"luna", luna},
-                                   {"twin", earth},           {"earth", earth}, {"sun", sun},
-                                   {"belt", {1.0, 1.0, 1.0}},  {"ghost", {5.0, 5.0, 5.0}}};
+    const PositionMap positions = {{"rogue", {0.0, 0.0, 0.0}},
+                                   {"tiny", tiny},
+                                   {"luna", luna},
+                                   {"twin", earth},
+                                   {"earth", earth},
+                                   {"sun", sun},
+                                   {"belt", {1.0, 1.0, 1.0}},
+                                   {"ghost", {5.0, 5.0, 5.0}}};
 
     for (const std::string& mode : kModes) {
         SCOPED_TRACE(mode);
@@ -444,7 +506,8 @@ TEST(GravitySceneState, PositionsRelativeToListedParents)
         EXPECT_EQ(keys_of(state["objects"]),
                   (std::vector<std::string>{"sun", "earth", "luna", "tiny", "twin", "rogue"}));
 
-        const auto expect_position = [&](const std::string& id, const Vec3& d, double scene_distance) {
+        const auto expect_position = [&](const std::string& id, const Vec3& d,
+                                         double scene_distance) {
             SCOPED_TRACE(id);
             const double distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
             const double scale = scene_distance / distance;
@@ -454,7 +517,9 @@ TEST(GravitySceneState, PositionsRelativeToListedParents)
                 EXPECT_EQ(entry["position"][axis].get<double>(), d[axis] * scale);
             }
         };
-        const auto length = [](const Vec3& d) { return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]); };
+        const auto length = [](const Vec3& d) {
+            return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        };
 
         expect_position("sun", sun, _orbit_scene_radius(length(sun), mode));
         const Vec3 earth_offset = {earth[0] - sun[0], earth[1] - sun[1], earth[2] - sun[2]};
@@ -521,13 +586,14 @@ TEST_F(PayloadCommand, PrintsThePayloadForTheDocumentOrTheGivenMode)
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out, to_channel_text(build_render_payload(system, c.mode)) + "\n");
     }
-    EXPECT_NE(test::run_cli({"payload", input}).out.find("\"scale_mode\": \"compact\""), std::string::npos);
+    EXPECT_NE(test::run_cli({"payload", input}).out.find("\"scale_mode\": \"compact\""),
+              std::string::npos);
 }
 
 TEST_F(PayloadCommand, FailuresAndUsageErrors)
 {
-    const std::string bad_radius = write(
-        "bad.json", R"({"objects": [{"id": "earth", "name": "Earth", "type": "planet",
+    const std::string bad_radius =
+        write("bad.json", R"({"objects": [{"id": "earth", "name": "Earth", "type": "planet",
                         "physical": {"radius_km": "big"}}]})");
     const std::string not_json = write("broken.json", "{\"objects\": [");
     const std::string missing = (dir_ / "missing.json").string();

@@ -86,7 +86,8 @@ TEST(OrbitSceneRadius, ZeroNegativeAndOddDistances)
         {5.0e9, "educational", 220.0 * std::sqrt(at_runtime(5.0e9) / AU_KM)},
         {kNaN, "astronomical", kNaN},
         {kNaN, "true_scale", kNaN},
-        {std::numeric_limits<double>::infinity(), "compact", std::numeric_limits<double>::infinity()},
+        {std::numeric_limits<double>::infinity(), "compact",
+         std::numeric_limits<double>::infinity()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode + " " + std::to_string(c.distance_km));
@@ -144,7 +145,7 @@ TEST(LodSettings, HintsByType)
         double min_pixels;
         double boost;
     } cases[] = {
-        {"black_hole", 5.0, 5.0}, {"star", 5.0, 4.0},   {"moon", 3.0, 4.0},
+        {"black_hole", 5.0, 5.0},   {"star", 5.0, 4.0},   {"moon", 3.0, 4.0},
         {"dwarf_planet", 3.0, 3.5}, {"planet", 3.5, 3.0}, {"asteroid", 3.5, 3.0},
     };
     for (const auto& c : cases) {
@@ -221,18 +222,21 @@ TEST(PhysicalRadius, RadiusFirstThenBlackHoleMassThenDefault)
          record("black_hole", {{"radius_km", 50.0}}, {{"mass_solar", 10.0}}), 50.0},
         {"solar masses", record("black_hole", Json::object(), {{"mass_solar", 1.0}}), 2.95325008},
         {"tiny mass floored", record("black_hole", Json::object(), {{"mass_solar", 0.0}}), 0.001},
-        {"negative mass floored", record("black_hole", Json::object(), {{"mass_solar", -4.0}}), 0.001},
+        {"negative mass floored", record("black_hole", Json::object(), {{"mass_solar", -4.0}}),
+         0.001},
         {"null solar mass falls back to kg",
          record("black_hole", {{"mass_kg", 1.98847e31}}, {{"mass_solar", nullptr}}),
          1.98847e31 / SOLAR_MASS_KG * SCHWARZSCHILD_KM_PER_SOLAR_MASS},
         {"mass in kg", record("black_hole", {{"mass_kg", 4.0e36}}),
          4.0e36 / SOLAR_MASS_KG * SCHWARZSCHILD_KM_PER_SOLAR_MASS},
-        {"solar mass wins over kg", record("black_hole", {{"mass_kg", 4.0e36}}, {{"mass_solar", 2.0}}),
+        {"solar mass wins over kg",
+         record("black_hole", {{"mass_kg", 4.0e36}}, {{"mass_solar", 2.0}}),
          2.0 * SCHWARZSCHILD_KM_PER_SOLAR_MASS},
         {"no mass, no radius", record("black_hole", Json::object()), 1000.0},
         {"stored horizon not consulted",
          record("black_hole", Json::object(), {{"schwarzschild_radius_km", 29.5}}), 1000.0},
-        {"star mass never used", record("star", {{"mass_solar", 1.0}, {"mass_kg", 1.98847e30}}), 1000.0},
+        {"star mass never used", record("star", {{"mass_solar", 1.0}, {"mass_kg", 1.98847e30}}),
+         1000.0},
         {"planet without radius", record("planet", Json::object()), 1000.0},
         {"unknown type without radius", record("nebula", {{"mass_kg", "not read"}}), 1000.0},
         // the black_hole section of another type is never read
@@ -253,15 +257,20 @@ TEST(PhysicalRadius, UnreadableValuesNameRecordAndKey)
         CelestialObject object;
         std::string message;
     } cases[] = {
-        {"text", record("planet", {{"radius_km", "large"}}), "Earth: physical.radius_km is not a number."},
-        {"null", record("planet", {{"radius_km", nullptr}}), "Earth: physical.radius_km is not a number."},
+        {"text", record("planet", {{"radius_km", "large"}}),
+         "Earth: physical.radius_km is not a number."},
+        {"null", record("planet", {{"radius_km", nullptr}}),
+         "Earth: physical.radius_km is not a number."},
         {"array", record("planet", {{"radius_km", {1.0, 2.0}}}),
          "Earth: physical.radius_km is not a number."},
         {"object", record("planet", {{"radius_km", {{"value", 6371.0}}}}),
          "Earth: physical.radius_km is not a number."},
-        {"boolean", record("planet", {{"radius_km", true}}), "Earth: physical.radius_km is not a number."},
-        {"text nan", record("planet", {{"radius_km", "nan"}}), "Earth: physical.radius_km is not a number."},
-        {"physical as array", record("planet", Json::array({6371.0})), "Earth: physical is not an object."},
+        {"boolean", record("planet", {{"radius_km", true}}),
+         "Earth: physical.radius_km is not a number."},
+        {"text nan", record("planet", {{"radius_km", "nan"}}),
+         "Earth: physical.radius_km is not a number."},
+        {"physical as array", record("planet", Json::array({6371.0})),
+         "Earth: physical is not an object."},
         {"physical as null", record("star", nullptr), "Earth: physical is not an object."},
         {"solar mass text", record("black_hole", Json::object(), {{"mass_solar", "heavy"}}),
          "Earth: black_hole.mass_solar is not a number."},

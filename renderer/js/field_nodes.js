@@ -3,7 +3,7 @@
 import * as THREE from 'three';
 import { populationLayout, starfieldLayout, milkyWayLayout, dustLayout } from './particle_layouts.js';
 import { orbitBasis } from './orbits.js';
-import { orbitingParticlesMaterial, backdropPointsMaterial } from './materials.js';
+import { orbitingParticlesMaterial, backdropPointsMaterial, planetRingMaterial } from './materials.js';
 import { makeParticleGeometry } from './particle_geometry.js';
 import { glowCanvas, nebulaCanvas } from './surfaces.js';
 
@@ -35,6 +35,19 @@ export class PopulationNode {
     this.mesh = new THREE.Mesh(makeParticleGeometry({ ...layout, particle }), this.material);
     this.mesh.name = pop.id;
     this.mesh.renderOrder = 1;
+    if (pop.shape === 'ring' && pop.outer > pop.inner) this.mesh.add(this.ringSheet(pop, basis));
+  }
+
+  // Under the particles of a ring, a faint banded sheet, so that it reads as one ring.
+  ringSheet(pop, basis) {
+    const colors = pop.colors.length ? pop.colors : [[0.9, 0.84, 0.72]];
+    const mean = [0, 1, 2].map((i) => colors.reduce((sum, c) => sum + c[i], 0) / colors.length);
+    const sheet = new THREE.Mesh(new THREE.RingGeometry(pop.inner, pop.outer, 192, 1),
+      planetRingMaterial(mean, pop.opacity * 0.55, pop.inner, pop.outer));
+    // RingGeometry lies in its x-y plane with +z as pole: turn that onto the field's plane.
+    const p = new THREE.Vector3(...basis.p), q = new THREE.Vector3(...basis.q), n = new THREE.Vector3(...basis.n);
+    sheet.quaternion.setFromRotationMatrix(new THREE.Matrix4().makeBasis(p, q, n));
+    return sheet;
   }
 
   update(days, speed, pixelScale) {

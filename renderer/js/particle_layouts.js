@@ -52,7 +52,7 @@ export function populationLayout(pop, centralMassKg) {
   const palette = pop.colors.length ? pop.colors : POPULATION_PALETTES[pop.shape];
   const extent = Math.max(pop.outer, 1e-6);
   const baseSize = pop.particleSize > 0 ? pop.particleSize
-    : extent * { ring: 0.0035, belt: 0.0009, cloud: 0.0015 }[pop.shape];
+    : extent * { ring: 0.0016, belt: 0.0009, cloud: 0.0015 }[pop.shape];
   const widthKm = pop.outerKm - pop.innerKm;
   for (let k = 0; k < n; k += 1) {
     let r = sampleRadius(pop.shape, pop.inner, pop.outer, random);

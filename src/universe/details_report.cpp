@@ -108,7 +108,8 @@ void add_black_hole_lines(const Json& black_hole, DetailsLines& lines)
         const Json* count = member(*disk, "particle_count");
         const std::optional<double> particles = count == nullptr ? 0.0 : number_value(*count);
         if (particles) {
-            lines.add("Accretion disk: " + format_N0(std::trunc(*particles)) + " particles");
+            // Adding zero turns -0.0 into 0.0: a whole count has no negative zero.
+            lines.add("Accretion disk: " + format_N0(std::trunc(*particles) + 0.0) + " particles");
         }
     }
     const Json* jets = member(black_hole, "jets");

@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A short picture of a value for error texts: scalars as written, containers by kind.
+// A short picture of a value for error texts: scalars as written (pure ASCII, so cutting the text
+// cannot split a character), containers by kind.
 std::string describe_value(const Json& value)
 {
     if (value.is_object()) {

@@ -174,6 +174,27 @@ TEST(ModelLoad, GoldenFileRoundTripsByteForByte)
     EXPECT_EQ(saved_text(SystemModel::load(golden), dir), read_file_bytes(golden));
 }
 
+// Sections are copied into the records and back out by to_dict; deep nesting must not exhaust
+// the call stack on the way.
+TEST(ModelLoad, DeeplyNestedSectionsAreCarried)
+{
+    const std::size_t depth = kMaxJsonDepth - 10;
+    const std::string nested = std::string(depth, '[') + std::string(depth, ']');
+    TempDir dir;
+    const SystemModel model = SystemModel::load(dir.write(
+        "deep.json",
+        R"({"objects": [{"id": "a", "name": "A", "type": "star", "render": {"deep": )" + nested + "}}]}"));
+    const SystemModel copy = model;
+    const Json dict = copy.to_dict();
+    const Json* level = &dict["objects"][0]["render"]["deep"];
+    std::size_t levels = 0;
+    while (level->is_array() && !level->empty()) {
+        level = &(*level)[0];
+        ++levels;
+    }
+    EXPECT_EQ(levels + 1, depth);
+}
+
 TEST(ModelLoad, EmptyParentTextIsKept)
 {
     TempDir dir;

@@ -1,6 +1,7 @@
 #include "scripted_prompts.hpp"
 
 #include <QDialog>
+#include <QWidget>
 
 namespace vantorel::testing {
 
@@ -18,8 +19,10 @@ T ScriptedPrompts::next(std::deque<T>& answers) {
     return answers.front();
 }
 
-ShownPrompt& ScriptedPrompts::record(PromptKind kind, const QString& title, const QString& text) {
+ShownPrompt& ScriptedPrompts::record(QWidget* parent, PromptKind kind, const QString& title,
+                                     const QString& text) {
     ShownPrompt& prompt = shown.emplace_back();
+    prompt.parent_shown = parent && parent->isVisible();
     prompt.kind = kind;
     prompt.title = title;
     prompt.text = text;
@@ -52,57 +55,57 @@ int ScriptedPrompts::box_count() const {
     return count;
 }
 
-bool ScriptedPrompts::ask_yes_no(QWidget*, QMessageBox::Icon icon, const QString& title,
+bool ScriptedPrompts::ask_yes_no(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                  const QString& text, bool default_yes) {
-    ShownPrompt& prompt = record(PromptKind::YesNo, title, text);
+    ShownPrompt& prompt = record(parent, PromptKind::YesNo, title, text);
     prompt.icon = icon;
     prompt.default_yes = default_yes;
     return next(yes_no_answers);
 }
 
-void ScriptedPrompts::information(QWidget*, const QString& title, const QString& text) {
-    record(PromptKind::Information, title, text);
+void ScriptedPrompts::information(QWidget* parent, const QString& title, const QString& text) {
+    record(parent, PromptKind::Information, title, text);
 }
 
-void ScriptedPrompts::warning(QWidget*, const QString& title, const QString& text) {
-    record(PromptKind::Warning, title, text);
+void ScriptedPrompts::warning(QWidget* parent, const QString& title, const QString& text) {
+    record(parent, PromptKind::Warning, title, text);
 }
 
-void ScriptedPrompts::critical(QWidget*, const QString& title, const QString& text) {
-    record(PromptKind::Critical, title, text);
+void ScriptedPrompts::critical(QWidget* parent, const QString& title, const QString& text) {
+    record(parent, PromptKind::Critical, title, text);
 }
 
-void ScriptedPrompts::about(QWidget*, const QString& title, const QString& text) {
-    record(PromptKind::About, title, text);
+void ScriptedPrompts::about(QWidget* parent, const QString& title, const QString& text) {
+    record(parent, PromptKind::About, title, text);
 }
 
-QString ScriptedPrompts::open_file_name(QWidget*, const QString& caption, const QString& dir,
+QString ScriptedPrompts::open_file_name(QWidget* parent, const QString& caption, const QString& dir,
                                         const QString& filter) {
-    ShownPrompt& prompt = record(PromptKind::OpenFile, caption, {});
+    ShownPrompt& prompt = record(parent, PromptKind::OpenFile, caption, {});
     prompt.dir = dir;
     prompt.filter = filter;
     return next(open_file_answers);
 }
 
-QString ScriptedPrompts::save_file_name(QWidget*, const QString& caption, const QString& dir,
+QString ScriptedPrompts::save_file_name(QWidget* parent, const QString& caption, const QString& dir,
                                         const QString& filter) {
-    ShownPrompt& prompt = record(PromptKind::SaveFile, caption, {});
+    ShownPrompt& prompt = record(parent, PromptKind::SaveFile, caption, {});
     prompt.dir = dir;
     prompt.filter = filter;
     return next(save_file_answers);
 }
 
-std::optional<QString> ScriptedPrompts::text_input(QWidget*, const QString& title,
+std::optional<QString> ScriptedPrompts::text_input(QWidget* parent, const QString& title,
                                                    const QString& label, const QString& text) {
-    ShownPrompt& prompt = record(PromptKind::TextInput, title, label);
+    ShownPrompt& prompt = record(parent, PromptKind::TextInput, title, label);
     prompt.initial_text = text;
     return next(text_answers);
 }
 
-std::optional<double> ScriptedPrompts::number_input(QWidget*, const QString& title,
+std::optional<double> ScriptedPrompts::number_input(QWidget* parent, const QString& title,
                                                     const QString& label, double value,
                                                     double min, double max, int decimals) {
-    ShownPrompt& prompt = record(PromptKind::NumberInput, title, label);
+    ShownPrompt& prompt = record(parent, PromptKind::NumberInput, title, label);
     prompt.value = value;
     prompt.min = min;
     prompt.max = max;
@@ -111,7 +114,7 @@ std::optional<double> ScriptedPrompts::number_input(QWidget*, const QString& tit
 }
 
 bool ScriptedPrompts::run_dialog(QDialog& dialog) {
-    record(PromptKind::Dialog, dialog.windowTitle(), {});
+    record(dialog.parentWidget(), PromptKind::Dialog, dialog.windowTitle(), {});
     const std::function<bool(QDialog&)> answer = next(dialog_answers);
     return answer ? answer(dialog) : false;
 }

@@ -32,6 +32,7 @@ struct ShownPrompt {
     PromptKind kind = PromptKind::Information;
     QString title;  // box title, dialog caption or window title of a run dialog
     QString text;   // box text or input label
+    bool parent_shown = false; // whether the parent window was on screen when it was shown
     QMessageBox::Icon icon = QMessageBox::NoIcon;  // YesNo only
     bool default_yes = false;                      // YesNo only
     QString dir;     // file dialogs: start folder or preset path
@@ -77,7 +78,8 @@ public:
     bool run_dialog(QDialog& dialog) override;
 
 private:
-    ShownPrompt& record(PromptKind kind, const QString& title, const QString& text);
+    ShownPrompt& record(QWidget* parent, PromptKind kind, const QString& title,
+                        const QString& text);
     template <typename T>
     T next(std::deque<T>& answers);
 };

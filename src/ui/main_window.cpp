@@ -1,0 +1,298 @@
+#include "ui/main_window.hpp"
+
+#include <chrono>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWebChannel>
+
+#include "ui/file_paths.hpp"
+#include "ui/renderer_view.hpp"
+
+namespace vantorel {
+
+namespace {
+
+double steady_seconds() {
+    using Seconds = std::chrono::duration<double>;
+    return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+constexpr int kGravityTickMs = 33;
+constexpr int kPanelMinWidth = 330;
+constexpr int kPanelMaxWidth = 470;
+
+} // namespace
+
+MainWindow::MainWindow(std::filesystem::path root, Prompts* prompts, MonotonicClock monotonic_clock)
+    : project_root(std::move(root)),
+      system_path(project_root / "systems" / "solar_system.json"),
+      owned_prompts_(prompts ? nullptr : std::make_unique<QtPrompts>()),
+      prompts_(prompts ? prompts : owned_prompts_.get()),
+      monotonic_clock_(monotonic_clock ? std::move(monotonic_clock) : MonotonicClock(steady_seconds)) {
+    gravity_last_tick = monotonic_clock_();
+    gravity_last_warning = 0.0;
+    gravity_timer = new QTimer(this);
+    gravity_timer->setInterval(kGravityTickMs);
+    connect(gravity_timer, &QTimer::timeout, this, &MainWindow::_gravity_tick);
+
+    resize(1500, 900);
+    const std::filesystem::path icon = project_root / "assets" / "images" / "icon.png";
+    if (std::filesystem::is_regular_file(icon)) setWindowIcon(QIcon(to_qstring(icon)));
+
+    bridge = new RendererBridge(this);
+    web = new RendererView(project_root, this);
+    channel = new QWebChannel(web->page());
+    channel->registerObject(QStringLiteral("universeBridge"), bridge);
+    web->page()->setWebChannel(channel);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(_build_left_panel());
+    splitter->addWidget(web);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    setCentralWidget(splitter);
+
+    _show_status(QStringLiteral("Starting Vantorel..."));
+    connect(bridge, &RendererBridge::rendererMessage, this, &MainWindow::_show_status);
+    connect(bridge, &RendererBridge::selectionChanged, this, &MainWindow::_renderer_selected);
+
+    _build_menus();
+    _load_system(*system_path);
+    _reload_renderer();
+}
+
+MainWindow::~MainWindow() = default;
+
+QWidget* MainWindow::_build_left_panel() {
+    auto* panel = new QWidget(this);
+    panel->setMinimumWidth(kPanelMinWidth);
+    panel->setMaximumWidth(kPanelMaxWidth);
+
+    tree = new QTreeWidget(panel);
+    tree->setColumnCount(1);
+    tree->setHeaderLabel(QStringLiteral("System Objects"));
+
+    details_title = new QLabel(QStringLiteral("No object selected"), panel);
+    details_title->setObjectName(QStringLiteral("detailsTitle"));
+    // Names and descriptions come from system files: shown as they are, never as markup.
+    details_title->setTextFormat(Qt::PlainText);
+
+    details = new QLabel(QStringLiteral("Select a celestial object to inspect it."), panel);
+    details->setTextFormat(Qt::PlainText);
+    details->setWordWrap(true);
+    details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    // The value widgets get their initial items and values with their signals blocked, and are
+    // connected only afterwards: building the window emits no value change.
+    scale_combo = new QComboBox(panel);
+    {
+        const QSignalBlocker blocker(scale_combo);
+        scale_combo->addItems({QStringLiteral("astronomical"), QStringLiteral("educational"),
+                               QStringLiteral("compact"), QStringLiteral("true_scale")});
+        scale_combo->setCurrentIndex(0);
+    }
+
+    speed = new QDoubleSpinBox(panel);
+    {
+        const QSignalBlocker blocker(speed);
+        // The shown number reads "1.00×" whatever the user's locale.
+        speed->setLocale(QLocale::c());
+        speed->setRange(0.0, 10000.0);
+        speed->setDecimals(2);
+        speed->setValue(1.0);
+        speed->setSuffix(QStringLiteral("×"));
+    }
+
+    follow_button = new QPushButton(QStringLiteral("Follow Selected"), panel);
+    follow_button->setCheckable(true);
+    follow_button->setChecked(false);
+
+    auto* add_button = new QPushButton(QStringLiteral("+ Add Object"), panel);
+    auto* edit_button = new QPushButton(QStringLiteral("Edit Selected"), panel);
+    auto* duplicate_button = new QPushButton(QStringLiteral("Duplicate"), panel);
+    auto* delete_button = new QPushButton(QStringLiteral("Delete"), panel);
+    auto* reload_button = new QPushButton(QStringLiteral("Reload Renderer"), panel);
+
+    connect(tree, &QTreeWidget::itemSelectionChanged, this, &MainWindow::_tree_selection_changed);
+    connect(scale_combo, &QComboBox::currentTextChanged, this, &MainWindow::_scale_changed);
+    connect(speed, &QDoubleSpinBox::valueChanged, bridge, &RendererBridge::set_speed);
+    connect(follow_button, &QPushButton::toggled, this, &MainWindow::_toggle_follow_selected);
+    connect(reload_button, &QPushButton::clicked, this, &MainWindow::_reload_renderer);
+    connect(add_button, &QPushButton::clicked, this, &MainWindow::_add_object);
+    connect(edit_button, &QPushButton::clicked, this, &MainWindow::_edit_selected);
+    connect(duplicate_button, &QPushButton::clicked, this, &MainWindow::_duplicate_selected);
+    connect(delete_button, &QPushButton::clicked, this, &MainWindow::_delete_selected);
+
+    auto* heading = new QLabel(QStringLiteral("VANTOREL"), panel);
+    heading->setObjectName(QStringLiteral("appHeading"));
+
+    auto* form = new QFormLayout();
+    form->addRow(QStringLiteral("Display scale"), scale_combo);
+    form->addRow(QStringLiteral("Simulation speed"), speed);
+
+    auto* buttons = new QGroupBox(QStringLiteral("VANTOREL"), panel);
+    auto* grid = new QGridLayout(buttons);
+    grid->addWidget(add_button, 0, 0);
+    grid->addWidget(edit_button, 0, 1);
+    grid->addWidget(duplicate_button, 1, 0);
+    grid->addWidget(delete_button, 1, 1);
+
+    auto* layout = new QVBoxLayout(panel);
+    layout->addWidget(heading);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    layout->addWidget(tree, 1);
+    layout->addWidget(details_title);
+    layout->addWidget(details);
+    layout->addWidget(follow_button);
+    layout->addWidget(reload_button);
+    return panel;
+}
+
+namespace {
+
+// A menu entry without a mnemonic: the texts carry no "&".
+template <typename Receiver, typename Handler>
+QAction* add_entry(QMenu* menu, const QString& text, Receiver* receiver, Handler handler,
+                   const char* shortcut = nullptr) {
+    QAction* action = menu->addAction(text);
+    if (shortcut) {
+        action->setShortcut(
+            QKeySequence::fromString(QString::fromLatin1(shortcut), QKeySequence::PortableText));
+    }
+    QObject::connect(action, &QAction::triggered, receiver, handler);
+    return action;
+}
+
+QAction* add_toggle(QMenu* menu, const QString& text, RendererBridge* bridge,
+                    void (RendererBridge::*handler)(bool)) {
+    QAction* action = menu->addAction(text);
+    {
+        // Checked before it is connected, quietly: building the menu toggles nothing.
+        const QSignalBlocker blocker(action);
+        action->setCheckable(true);
+        action->setChecked(true);
+    }
+    QObject::connect(action, &QAction::toggled, bridge, handler);
+    return action;
+}
+
+} // namespace
+
+void MainWindow::_build_menus() {
+    QMenuBar* bar = menuBar();
+
+    QMenu* file_menu = bar->addMenu(QStringLiteral("File"));
+    add_entry(file_menu, QStringLiteral("New System..."), this, &MainWindow::_new_system, "Ctrl+N");
+    add_entry(file_menu, QStringLiteral("Open System..."), this, &MainWindow::_open_system, "Ctrl+O");
+    file_menu->addSeparator();
+    add_entry(file_menu, QStringLiteral("Save"), this, &MainWindow::_save_system, "Ctrl+S");
+    add_entry(file_menu, QStringLiteral("Save System As..."), this, &MainWindow::_save_system_as,
+              "Ctrl+Shift+S");
+    file_menu->addSeparator();
+    add_entry(file_menu, QStringLiteral("Exit"), this, &QWidget::close);
+
+    QMenu* objects_menu = bar->addMenu(QStringLiteral("Vantorel"));
+    add_entry(objects_menu, QStringLiteral("Add Object..."), this, &MainWindow::_add_object);
+    add_entry(objects_menu, QStringLiteral("Edit Selected..."), this, &MainWindow::_edit_selected);
+    add_entry(objects_menu, QStringLiteral("Duplicate Selected"), this,
+              &MainWindow::_duplicate_selected);
+    add_entry(objects_menu, QStringLiteral("Delete Selected"), this, &MainWindow::_delete_selected);
+
+    QMenu* gravity_menu = bar->addMenu(QStringLiteral("Gravitational Simulation"));
+    gravity_initialize_action = add_entry(gravity_menu, QStringLiteral("Initialize from Designed Orbits"),
+                                          this, &MainWindow::_gravity_initialize);
+    gravity_menu->addSeparator();
+    gravity_start_action = add_entry(gravity_menu, QStringLiteral("Start Gravity Simulation"), this,
+                                     &MainWindow::_gravity_start);
+    gravity_pause_action = add_entry(gravity_menu, QStringLiteral("Pause Gravity Simulation"), this,
+                                     &MainWindow::_gravity_pause);
+    gravity_menu->addSeparator();
+    gravity_reset_action = add_entry(gravity_menu, QStringLiteral("Return to Designed Orbits"), this,
+                                     &MainWindow::_gravity_reset_to_designed);
+    gravity_menu->addSeparator();
+    gravity_perturb_action = add_entry(gravity_menu, QStringLiteral("Perturb Selected Body Velocity..."),
+                                       this, &MainWindow::_gravity_perturb_selected);
+    gravity_diagnostics_action = add_entry(gravity_menu, QStringLiteral("Diagnostics..."), this,
+                                           &MainWindow::_gravity_show_diagnostics);
+    _update_gravity_actions();
+
+    QMenu* view_menu = bar->addMenu(QStringLiteral("View"));
+    orbit_lines_action = add_toggle(view_menu, QStringLiteral("Show Orbital Lines"), bridge,
+                                    &RendererBridge::set_orbit_lines_visible);
+    gravity_trails_action = add_toggle(view_menu, QStringLiteral("Show Gravity Trails"), bridge,
+                                       &RendererBridge::set_gravity_trails_visible);
+    view_menu->addSeparator();
+    add_entry(view_menu, QStringLiteral("Reset Camera Controls"), bridge,
+              &RendererBridge::reset_interaction);
+    add_entry(view_menu, QStringLiteral("Reload Renderer"), this, &MainWindow::_reload_renderer);
+
+    QMenu* help_menu = bar->addMenu(QStringLiteral("Help"));
+    add_entry(help_menu, QStringLiteral("About"), this, &MainWindow::_about);
+}
+
+void MainWindow::_show_status(const QString& message) {
+    // No time-out: each message stays until the next replaces it.
+    statusBar()->showMessage(message);
+}
+
+void MainWindow::_update_title() {
+    if (!system) return;
+    QString title = QStringLiteral("Vantorel ") + QLatin1String(VERSION) + QStringLiteral(" — ") +
+                    QString::fromStdString(system->name);
+    if (dirty) title += QStringLiteral(" *");
+    setWindowTitle(title);
+}
+
+bool MainWindow::_confirm_discard_changes(const QString& action) {
+    if (!dirty) return true;
+    return prompts().ask_yes_no(
+        this, QMessageBox::Question, QStringLiteral("Unsaved Universe"),
+        QStringLiteral("This system has unsaved changes. Continue and %1?").arg(action),
+        /*default_yes=*/false);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (_confirm_discard_changes(QStringLiteral("exit Vantorel"))) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::_about() {
+    prompts().about(
+        this, QStringLiteral("Vantorel"),
+        QStringLiteral("Vantorel ") + QLatin1String(VERSION) +
+            QStringLiteral("\n\n"
+                           "Vantorel is a local Qt and Three.js framework for constructing and "
+                           "exploring finite, multi-scale universes.\n\n"
+                           "0.2.6 is a gravity integration/debug pass: exclusive gravity position "
+                           "authority, visible runtime gravity trails, deliberate selected-body "
+                           "velocity perturbation, per-body runtime diagnostics, and renderer "
+                           "interaction-state recovery."));
+}
+
+} // namespace vantorel

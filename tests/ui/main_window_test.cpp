@@ -1,0 +1,709 @@
+// The main window frame and its documents: menus, title, close handling, start-up, New, Open,
+// Save, Save As and the reference folder.
+
+#include <fstream>
+#include <sstream>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "bridge_recorder.hpp"
+#include "ui/file_paths.hpp"
+#include "ui/renderer_view.hpp"
+#include "window_fixture.hpp"
+
+using namespace vantorel;
+using namespace vantorel::testing;
+
+// Qt's own record of every signal emitted (the hook behind QtTest's -vs option). Declared here
+// because Qt ships it in a private header.
+struct QSignalSpyCallbackSet {
+    using BeginCallback = void (*)(QObject* caller, int index, void** argv);
+    using EndCallback = void (*)(QObject* caller, int index);
+    BeginCallback signal_begin_callback;
+    BeginCallback slot_begin_callback;
+    EndCallback signal_end_callback;
+    EndCallback slot_end_callback;
+};
+Q_CORE_EXPORT void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet* callback_set);
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+std::string file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+QString entry_line(QAction* action) {
+    if (action->isSeparator()) return QStringLiteral("----");
+    QString line = action->text();
+    const QString shortcut = action->shortcut().toString(QKeySequence::PortableText);
+    if (!shortcut.isEmpty()) line += QStringLiteral(" | ") + shortcut;
+    if (action->isCheckable()) line += action->isChecked() ? QStringLiteral(" [x]") : QStringLiteral(" [ ]");
+    return line;
+}
+
+QMenu* menu_titled(MainWindow& window, const QString& title) {
+    for (QAction* action : window.menuBar()->actions()) {
+        if (action->text() == title) return action->menu();
+    }
+    return nullptr;
+}
+
+QAction* entry(MainWindow& window, const QString& menu, const QString& text) {
+    for (QAction* action : menu_titled(window, menu)->actions()) {
+        if (action->text() == text) return action;
+    }
+    return nullptr;
+}
+
+// Signals of the window's value widgets and toggles, by "Class::signal".
+QStringList g_widget_signals;
+
+void record_widget_signal(QObject* caller, int index, void**) {
+    if (!qobject_cast<QComboBox*>(caller) && !qobject_cast<QDoubleSpinBox*>(caller) &&
+        !qobject_cast<QAction*>(caller)) {
+        return;
+    }
+    const QMetaMethod method = caller->metaObject()->method(index);
+    g_widget_signals << QString::fromLatin1(caller->metaObject()->className()) +
+                            QStringLiteral("::") + QString::fromLatin1(method.name());
+}
+
+// Sends a close request the way the window manager does and reports whether it was accepted.
+bool request_close(MainWindow& window) {
+    QCloseEvent event;
+    QCoreApplication::sendEvent(&window, &event);
+    return event.isAccepted();
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void menu_table_data();
+    void menu_table();
+    void gravity_entries_disabled_without_document();
+    void view_entries_reach_the_bridge();
+    void about_box();
+    void frame_layout();
+    void construction_emits_no_widget_signal();
+    void title_follows_dirty_flag();
+    void close_requests_data();
+    void close_requests();
+    void exit_asks_like_close_button();
+    void startup_load_failure();
+    void new_system();
+    void new_system_cancelled_data();
+    void new_system_cancelled();
+    void open_system();
+    void open_cancelled_keeps_changes();
+    void open_failure_keeps_document();
+    void open_unknown_scale_mode_keeps_box();
+    void save_from_reference_folder_opens_save_as();
+    void save_as_extension_data();
+    void save_as_extension();
+    void save_as_added_extension_reaches_existing_file();
+    void save_after_save_as_writes_without_dialog();
+    void save_as_into_reference_folder();
+    void save_failure_keeps_state();
+    void reference_path_data();
+    void reference_path();
+    void safe_filename_data();
+    void safe_filename();
+};
+
+void MainWindowTest::menu_table_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("File") << "File"
+                          << QStringList{"New System... | Ctrl+N", "Open System... | Ctrl+O", "----",
+                                         "Save | Ctrl+S", "Save System As... | Ctrl+Shift+S",
+                                         "----", "Exit"};
+    QTest::newRow("Vantorel") << "Vantorel"
+                              << QStringList{"Add Object...", "Edit Selected...",
+                                             "Duplicate Selected", "Delete Selected"};
+    QTest::newRow("Gravitational Simulation")
+        << "Gravitational Simulation"
+        << QStringList{"Initialize from Designed Orbits", "----", "Start Gravity Simulation",
+                       "Pause Gravity Simulation", "----", "Return to Designed Orbits", "----",
+                       "Perturb Selected Body Velocity...", "Diagnostics..."};
+    QTest::newRow("View") << "View"
+                          << QStringList{"Show Orbital Lines [x]", "Show Gravity Trails [x]", "----",
+                                         "Reset Camera Controls", "Reload Renderer"};
+    QTest::newRow("Help") << "Help" << QStringList{"About"};
+}
+
+void MainWindowTest::menu_table() {
+    QFETCH(QString, menu);
+    QFETCH(QStringList, entries);
+    WindowFixture fixture;
+    MainWindow& window = fixture.open();
+
+    QStringList titles;
+    for (QAction* action : window.menuBar()->actions()) titles << action->text();
+    QCOMPARE(titles, QStringList({"File", "Vantorel", "Gravitational Simulation", "View", "Help"}));
+
+    QMenu* found = menu_titled(window, menu);
+    QVERIFY(found);
+    QStringList lines;
+    for (QAction* action : found->actions()) {
+        lines << entry_line(action);
+        QVERIFY2(!action->text().contains('&'), qPrintable(action->text()));
+    }
+    QCOMPARE(lines, entries);
+}
+
+void MainWindowTest::gravity_entries_disabled_without_document() {
+    WindowFixture fixture("");
+    MainWindow& window = fixture.open();
+    for (QAction* action : menu_titled(window, "Gravitational Simulation")->actions()) {
+        if (!action->isSeparator()) QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+    }
+    // Every other entry stays enabled.
+    for (const char* menu : {"File", "Vantorel", "View", "Help"}) {
+        for (QAction* action : menu_titled(window, menu)->actions()) {
+            QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+        }
+    }
+}
+
+void MainWindowTest::view_entries_reach_the_bridge() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.open();
+    window.bridge->renderer_ready();
+    BridgeRecorder recorder(*window.bridge);
+    entry(window, "View", "Show Orbital Lines")->trigger();
+    entry(window, "View", "Show Gravity Trails")->trigger();
+    entry(window, "View", "Reset Camera Controls")->trigger();
+    QCOMPARE(recorder.lines, QStringList({"orbitLinesVisibleChanged false",
+                                          "gravityTrailsVisibleChanged false",
+                                          "interactionResetRequested"}));
+    entry(window, "View", "Reload Renderer")->trigger();
+    QVERIFY(!window.bridge->ready());
+    QCOMPARE(recorder.lines.size(), 3); // a reload itself says nothing to the page
+}
+
+void MainWindowTest::about_box() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.open();
+    entry(window, "Help", "About")->trigger();
+    const auto about = fixture.prompts.of_kind(PromptKind::About);
+    QCOMPARE(about.size(), std::size_t(1));
+    QCOMPARE(about[0].title, QStringLiteral("Vantorel"));
+    const QStringList paragraphs = about[0].text.split(QStringLiteral("\n\n"));
+    QCOMPARE(paragraphs.size(), 3);
+    QCOMPARE(paragraphs[0], QStringLiteral("Vantorel 0.2.6"));
+    QVERIFY(paragraphs[1].contains("Qt") && paragraphs[1].contains("Three.js"));
+    QVERIFY(paragraphs[1].endsWith(
+        "framework for constructing and exploring finite, multi-scale universes."));
+    QCOMPARE(paragraphs[2],
+             QStringLiteral("0.2.6 is a gravity integration/debug pass: exclusive gravity position "
+                            "authority, visible runtime gravity trails, deliberate selected-body "
+                            "velocity perturbation, per-body runtime diagnostics, and renderer "
+                            "interaction-state recovery."));
+}
+
+void MainWindowTest::frame_layout() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.open();
+    QCOMPARE(window.size(), QSize(1500, 900));
+    QCOMPARE(window.tree->headerItem()->text(0), QStringLiteral("System Objects"));
+    QCOMPARE(window.details_title->objectName(), QStringLiteral("detailsTitle"));
+    QVERIFY(window.findChild<QLabel*>("appHeading"));
+    QVERIFY(window.details->wordWrap());
+    QVERIFY(window.details->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QStringList modes;
+    for (int i = 0; i < window.scale_combo->count(); ++i) modes << window.scale_combo->itemText(i);
+    QCOMPARE(modes, QStringList({"astronomical", "educational", "compact", "true_scale"}));
+    QCOMPARE(window.speed->value(), 1.0);
+    QCOMPARE(window.speed->minimum(), 0.0);
+    QCOMPARE(window.speed->maximum(), 10000.0);
+    QCOMPARE(window.speed->decimals(), 2);
+    QCOMPARE(window.speed->text(), QStringLiteral("1.00×"));
+    QVERIFY(window.follow_button->isCheckable() && !window.follow_button->isChecked());
+    QCOMPARE(window.follow_button->text(), QStringLiteral("Follow Selected"));
+
+    // Only the renderer view grows with the window; the panel stays within 330-470 px.
+    auto* splitter = qobject_cast<QSplitter*>(window.centralWidget());
+    QVERIFY(splitter);
+    QCOMPARE(splitter->count(), 2);
+    QCOMPARE(splitter->widget(1), static_cast<QWidget*>(window.web));
+    QWidget* panel = splitter->widget(0);
+    QCOMPARE(panel->minimumWidth(), 330);
+    QCOMPARE(panel->maximumWidth(), 470);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(1500, 900);
+    QCoreApplication::processEvents();
+    const int panel_width = panel->width();
+    window.resize(1900, 900);
+    QTRY_COMPARE(window.web->width() > 0, true);
+    QCOMPARE(panel->width(), panel_width);
+}
+
+void MainWindowTest::construction_emits_no_widget_signal() {
+    WindowFixture fixture("window/compact.json");
+    QSignalSpyCallbackSet callbacks{record_widget_signal, nullptr, nullptr, nullptr};
+    g_widget_signals.clear();
+    qt_register_signal_spy_callbacks(&callbacks);
+    MainWindow& window = fixture.open();
+    qt_register_signal_spy_callbacks(nullptr);
+    // Loading selected "compact" with the box's signals blocked.
+    QCOMPARE(window.scale_combo->currentText(), QStringLiteral("compact"));
+    QStringList value_signals;
+    for (const QString& signal : g_widget_signals) {
+        if (signal.endsWith("::currentTextChanged") || signal.endsWith("::currentIndexChanged") ||
+            signal.endsWith("::valueChanged") || signal.endsWith("::textChanged") ||
+            signal.endsWith("::toggled")) {
+            value_signals << signal;
+        }
+    }
+    QCOMPARE(value_signals, QStringList());
+}
+
+void MainWindowTest::title_follows_dirty_flag() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.open();
+    QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel 0.2.6 — Tiny System"));
+    fixture.prompts.text_answers.push_back(QStringLiteral("Orion"));
+    window._new_system();
+    QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel 0.2.6 — Orion *"));
+    fixture.prompts.save_file_answers.push_back(to_qstring(fixture.root() / "saves" / "orion.json"));
+    window._save_system();
+    QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel 0.2.6 — Orion"));
+}
+
+void MainWindowTest::close_requests_data() {
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("unchanged closes without a question") << false << QList<bool>{} << true << 0;
+    QTest::newRow("changed, Yes closes") << true << QList<bool>{true} << true << 1;
+    QTest::newRow("changed, No stays open") << true << QList<bool>{false} << false << 1;
+    QTest::newRow("changed, Escape stays open") << true << QList<bool>{} << false << 1;
+}
+
+void MainWindowTest::close_requests() {
+    QFETCH(bool, modified);
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, accepted);
+    QFETCH(int, questions);
+    WindowFixture fixture;
+    MainWindow& window = fixture.open();
+    if (modified) {
+        fixture.prompts.text_answers.push_back(QStringLiteral("Orion"));
+        window._new_system();
+    }
+    for (bool answer : answers) fixture.prompts.yes_no_answers.push_back(answer);
+    QCOMPARE(request_close(window), accepted);
+
+    const auto asked = fixture.prompts.of_kind(PromptKind::YesNo);
+    QCOMPARE(int(asked.size()), questions);
+    if (questions) {
+        QCOMPARE(asked[0].title, QStringLiteral("Unsaved Universe"));
+        QCOMPARE(asked[0].text, QStringLiteral(
+                                    "This system has unsaved changes. Continue and exit Vantorel?"));
+        QCOMPARE(asked[0].icon, QMessageBox::Question);
+        QVERIFY(!asked[0].default_yes);
+    }
+    if (modified) {
+        QCOMPARE(QString::fromStdString(window.system->name), QStringLiteral("Orion"));
+        QVERIFY(window.dirty);
+    }
+}
+
+void MainWindowTest::exit_asks_like_close_button() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.open();
+    fixture.prompts.text_answers.push_back(QStringLiteral("Orion"));
+    window._new_system();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    fixture.prompts.yes_no_answers.push_back(false);
+    entry(window, "File", "Exit")->trigger();
+    QVERIFY(window.isVisible());
+    fixture.prompts.yes_no_answers.push_back(true);
+    entry(window, "File", "Exit")->trigger();
+    QVERIFY(!window.isVisible());
+    const auto asked = fixture.prompts.of_kind(PromptKind::YesNo);
+    QCOMPARE(asked.size(), std::size_t(2));
+    QCOMPARE(asked[1].text,
+             QStringLiteral("This system has unsaved changes. Continue and exit Vantorel?"));
+}
+
+void MainWindowTest::startup_load_failure() {
+    WindowFixture fixture("window/broken.json");
+    MainWindow& window = fixture.open();
+    const auto critical = fixture.prompts.of_kind(PromptKind::Critical);
+    QCOMPARE(critical.size(), std::size_t(1));
+    QCOMPARE(critical[0].title, QStringLiteral("System Load Failed"));
+    QVERIFY(!critical[0].text.isEmpty());
+    QVERIFY(!critical[0].parent_shown); // shown before the window
+
+    QVERIFY(!window.system);
+    QCOMPARE(window.tree->topLevelItemCount(), 0);
+    QCOMPARE(window.windowTitle(), QString());
+    QCOMPARE(window.scale_combo->currentText(), QStringLiteral("astronomical"));
+    for (QAction* action : {window.gravity_initialize_action, window.gravity_start_action,
+                            window.gravity_pause_action, window.gravity_reset_action,
+                            window.gravity_perturb_action, window.gravity_diagnostics_action}) {
+        QVERIFY(!action->isEnabled());
+    }
+    // Commands that need a document do nothing.
+    window._save_system();
+    window._save_system_as();
+    QCOMPARE(fixture.prompts.shown.size(), std::size_t(1));
+    QVERIFY(window.bridge->pending_payload().isEmpty());
+}
+
+void MainWindowTest::new_system() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.open();
+    window.scale_combo->setCurrentText(QStringLiteral("compact"));
+    window.bridge->renderer_ready();
+    BridgeRecorder recorder(*window.bridge);
+    fixture.prompts.text_answers.push_back(QStringLiteral("  Orion Arm  "));
+    window._new_system();
+
+    const auto asked = fixture.prompts.of_kind(PromptKind::TextInput);
+    QCOMPARE(asked.size(), std::size_t(1));
+    QCOMPARE(asked[0].title, QStringLiteral("New System"));
+    QCOMPARE(asked[0].text, QStringLiteral("System name:"));
+    QCOMPARE(asked[0].initial_text, QStringLiteral("Untitled System"));
+    QCOMPARE(fixture.prompts.of_kind(PromptKind::YesNo).size(), std::size_t(0));
+
+    QCOMPARE(QString::fromStdString(window.system->name), QStringLiteral("Orion Arm"));
+    QVERIFY(window.system->objects.empty());
+    QVERIFY(!window.system_path);
+    QVERIFY(window.dirty);
+    QCOMPARE(window.tree->topLevelItemCount(), 0);
+    QVERIFY(window.object_items.empty());
+    QCOMPARE(window.scale_combo->currentText(), QStringLiteral("astronomical"));
+    QCOMPARE(window.details_title->text(), QStringLiteral("Empty system"));
+    QCOMPARE(window.details->text(), QStringLiteral(
+        "Use + Add Object to create the first star, planet, moon, or black hole."));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Created Orion Arm"));
+    QVERIFY(window.gravity_initialize_action->isEnabled());
+    QVERIFY(window.gravity_start_action->isEnabled());
+    // Gravity left first, then exactly one payload for the new document, in the box's mode.
+    QCOMPARE(recorder.names(), QStringList({"gravityModeChanged", "gravityTrailsClearRequested",
+                                            "interactionResetRequested", "systemChanged"}));
+    QVERIFY(recorder.lines.last().contains("\"scale_mode\": \"astronomical\""));
+}
+
+void MainWindowTest::new_system_cancelled_data() {
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QList<bool>>("discard_answers");
+    QTest::addColumn<std::optional<QString>>("name");
+    QTest::addColumn<int>("name_dialogs");
+    QTest::newRow("name dialog cancelled") << false << QList<bool>{} << std::optional<QString>() << 1;
+    QTest::newRow("blank name") << false << QList<bool>{} << std::optional<QString>("  \t ") << 1;
+    QTest::newRow("changes kept") << true << QList<bool>{false} << std::optional<QString>("X") << 0;
+}
+
+void MainWindowTest::new_system_cancelled() {
+    QFETCH(bool, modified);
+    QFETCH(QList<bool>, discard_answers);
+    QFETCH(std::optional<QString>, name);
+    QFETCH(int, name_dialogs);
+    WindowFixture fixture;
+    MainWindow& window = fixture.open();
+    if (modified) window.dirty = true;
+    for (bool answer : discard_answers) fixture.prompts.yes_no_answers.push_back(answer);
+    fixture.prompts.text_answers.push_back(name);
+    const QString status = window.statusBar()->currentMessage();
+    window._new_system();
+    QCOMPARE(int(fixture.prompts.of_kind(PromptKind::TextInput).size()), name_dialogs);
+    if (modified) {
+        QCOMPARE(fixture.prompts.of_kind(PromptKind::YesNo)[0].text,
+                 QStringLiteral("This system has unsaved changes. Continue and create a new system?"));
+    }
+    QCOMPARE(QString::fromStdString(window.system->name), QStringLiteral("Tiny System"));
+    QCOMPARE(window.dirty, modified);
+    QCOMPARE(window.tree->topLevelItemCount(), 1);
+    QCOMPARE(window.statusBar()->currentMessage(), status);
+}
+
+void MainWindowTest::open_system() {
+    WindowFixture fixture;
+    const auto compact = fixture.add_file("window/compact.json", "systems/compact.json");
+    MainWindow& window = fixture.open();
+    window.bridge->renderer_ready();
+    BridgeRecorder recorder(*window.bridge);
+    fixture.prompts.open_file_answers.push_back(to_qstring(compact));
+    entry(window, "File", "Open System...")->trigger();
+
+    const auto dialogs = fixture.prompts.of_kind(PromptKind::OpenFile);
+    QCOMPARE(dialogs.size(), std::size_t(1));
+    QCOMPARE(dialogs[0].title, QStringLiteral("Open System"));
+    QCOMPARE(dialogs[0].dir, to_qstring(fixture.root() / "systems"));
+    QCOMPARE(dialogs[0].filter, QStringLiteral("Universe Systems (*.json)"));
+
+    QCOMPARE(QString::fromStdString(window.system->name), QStringLiteral("Compact System"));
+    QCOMPARE(*window.system_path, compact);
+    QVERIFY(!window.dirty);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel 0.2.6 — Compact System"));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Loaded Compact System"));
+    QCOMPARE(window.scale_combo->currentText(), QStringLiteral("compact"));
+    QCOMPARE(window.tree->topLevelItemCount(), 1);
+    // The box changed with its signals blocked: one payload, built for the file's mode.
+    QCOMPARE(recorder.names().count("systemChanged"), 1);
+    QVERIFY(recorder.lines.last().contains("\"scale_mode\": \"compact\""));
+}
+
+void MainWindowTest::open_cancelled_keeps_changes() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.open();
+    fixture.prompts.text_answers.push_back(QStringLiteral("Orion"));
+    window._new_system();
+    fixture.prompts.yes_no_answers.push_back(true);
+    window._open_system();
+    QCOMPARE(fixture.prompts.of_kind(PromptKind::YesNo)[0].text,
+             QStringLiteral("This system has unsaved changes. Continue and open another system?"));
+    QCOMPARE(fixture.prompts.of_kind(PromptKind::OpenFile).size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(window.system->name), QStringLiteral("Orion"));
+    QVERIFY(window.dirty);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel 0.2.6 — Orion *"));
+}
+
+void MainWindowTest::open_failure_keeps_document() {
+    WindowFixture fixture;
+    const auto broken = fixture.add_file("window/missing_id.json", "systems/missing_id.json");
+    MainWindow& window = fixture.open();
+    window.dirty = true;
+    window._update_title();
+    window.tree->setCurrentItem(window.object_items.at("earth"));
+    window.follow_button->click();
+    QVERIFY(window.follow_enabled);
+    window.bridge->renderer_ready();
+    const QString payload = window.bridge->pending_payload();
+    BridgeRecorder recorder(*window.bridge);
+
+    fixture.prompts.yes_no_answers.push_back(true);
+    fixture.prompts.open_file_answers.push_back(to_qstring(broken));
+    window._open_system();
+
+    const auto critical = fixture.prompts.of_kind(PromptKind::Critical);
+    QCOMPARE(critical.size(), std::size_t(1));
+    QCOMPARE(critical[0].title, QStringLiteral("System Load Failed"));
+    QCOMPARE(QString::fromStdString(window.system->name), QStringLiteral("Tiny System"));
+    QCOMPARE(*window.system_path, fixture.root() / "systems" / "solar_system.json");
+    QVERIFY(window.dirty);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel 0.2.6 — Tiny System *"));
+    QCOMPARE(window.object_items.size(), std::size_t(4));
+    QCOMPARE(window.bridge->pending_payload(), payload);
+    // Gravity left and follow released before the read, whatever its outcome.
+    QVERIFY(!window.follow_enabled);
+    QVERIFY(!window.follow_button->isChecked());
+    QCOMPARE(recorder.lines, QStringList({"gravityModeChanged false", "gravityTrailsClearRequested",
+                                          "interactionResetRequested", "followRequested  false"}));
+}
+
+void MainWindowTest::open_unknown_scale_mode_keeps_box() {
+    WindowFixture fixture;
+    const auto odd = fixture.add_file("window/unknown_mode.json", "systems/odd.json");
+    MainWindow& window = fixture.open();
+    window.scale_combo->setCurrentText(QStringLiteral("educational"));
+    window._load_system(odd);
+    QCOMPARE(window.scale_combo->currentText(), QStringLiteral("educational"));
+    QVERIFY(window.system->display["scale_mode"] == "hyperbolic");
+    QVERIFY(window.bridge->pending_payload().contains("\"scale_mode\": \"educational\""));
+}
+
+void MainWindowTest::save_from_reference_folder_opens_save_as() {
+    WindowFixture fixture;
+    const auto reference = fixture.root() / "systems" / "solar_system.json";
+    const std::string before = file_bytes(reference);
+    MainWindow& window = fixture.open();
+    window.dirty = true;
+    entry(window, "File", "Save")->trigger();
+    const auto dialogs = fixture.prompts.of_kind(PromptKind::SaveFile);
+    QCOMPARE(dialogs.size(), std::size_t(1));
+    QCOMPARE(dialogs[0].title, QStringLiteral("Save System As"));
+    QCOMPARE(dialogs[0].dir, to_qstring(fixture.root() / "saves" / "Tiny_System.json"));
+    QCOMPARE(dialogs[0].filter, QStringLiteral("Universe Systems (*.json)"));
+    // Cancelled: nothing written, nothing changed.
+    QCOMPARE(file_bytes(reference), before);
+    QVERIFY(window.dirty);
+    QCOMPARE(*window.system_path, reference);
+}
+
+void MainWindowTest::save_as_extension_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("other extension replaced") << "orion.txt" << "orion.json";
+    QTest::newRow("no extension") << "orion" << "orion.json";
+    QTest::newRow("upper-case kept") << "orion.JSON" << "orion.JSON";
+    QTest::newRow("last extension only") << "my.system" << "my.json";
+    QTest::newRow("json kept") << "orion.json" << "orion.json";
+    QTest::newRow("two extensions") << "orion.json.bak" << "orion.json.json";
+}
+
+void MainWindowTest::save_as_extension() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    WindowFixture fixture;
+    MainWindow& window = fixture.open();
+    window.dirty = true;
+    const auto saves = fixture.root() / "saves";
+    fixture.prompts.save_file_answers.push_back(to_qstring(saves / to_path(chosen)));
+    window._save_system_as();
+
+    const auto target = saves / to_path(written);
+    QVERIFY(std::filesystem::exists(target));
+    QCOMPARE(*window.system_path, target);
+    QVERIFY(!window.dirty);
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Saved ") + to_qstring(target));
+    if (chosen != written) QVERIFY(!std::filesystem::exists(saves / to_path(chosen)));
+    QVERIFY(SystemModel::load(target).to_dict() == window.system->to_dict());
+}
+
+void MainWindowTest::save_as_added_extension_reaches_existing_file() {
+    WindowFixture fixture;
+    const auto existing = fixture.add_file("window/compact.json", "saves/orion.json");
+    const std::string before = file_bytes(existing);
+    MainWindow& window = fixture.open();
+    window.dirty = true;
+    // Keep the other file: answer No.
+    fixture.prompts.save_file_answers.push_back(to_qstring(fixture.root() / "saves" / "orion"));
+    fixture.prompts.yes_no_answers.push_back(false);
+    window._save_system_as();
+    const auto asked = fixture.prompts.of_kind(PromptKind::YesNo);
+    QCOMPARE(asked.size(), std::size_t(1));
+    QCOMPARE(asked[0].text, QStringLiteral("orion.json already exists.\nDo you want to replace it?"));
+    QVERIFY(!asked[0].default_yes);
+    QCOMPARE(file_bytes(existing), before);
+    QVERIFY(window.dirty);
+    // Replace it: answer Yes.
+    fixture.prompts.save_file_answers.push_back(to_qstring(fixture.root() / "saves" / "orion"));
+    fixture.prompts.yes_no_answers.push_back(true);
+    window._save_system_as();
+    QVERIFY(!window.dirty);
+    QCOMPARE(SystemModel::load(existing).name, std::string("Tiny System"));
+}
+
+void MainWindowTest::save_after_save_as_writes_without_dialog() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.open();
+    const auto target = fixture.root() / "saves" / "orion.json";
+    fixture.prompts.save_file_answers.push_back(to_qstring(target));
+    window._save_system_as();
+    window.system->description = "changed";
+    window.dirty = true;
+    window._update_title();
+    QVERIFY(window.windowTitle().endsWith(" *"));
+    window._save_system();
+    QCOMPARE(fixture.prompts.of_kind(PromptKind::SaveFile).size(), std::size_t(1));
+    QCOMPARE(SystemModel::load(target).description, std::string("changed"));
+    QVERIFY(!window.dirty);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel 0.2.6 — Tiny System"));
+}
+
+void MainWindowTest::save_as_into_reference_folder() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.open();
+    const auto target = fixture.root() / "systems" / "mine.json";
+    fixture.prompts.save_file_answers.push_back(to_qstring(target));
+    window._save_system_as();
+    QVERIFY(std::filesystem::exists(target));
+    QCOMPARE(*window.system_path, target);
+    // From then on plain Save asks again.
+    window._save_system();
+    QCOMPARE(fixture.prompts.of_kind(PromptKind::SaveFile).size(), std::size_t(2));
+}
+
+void MainWindowTest::save_failure_keeps_state() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.open();
+    const auto good = fixture.root() / "saves" / "good.json";
+    fixture.prompts.save_file_answers.push_back(to_qstring(good));
+    window._save_system_as();
+    window.dirty = true;
+    window._update_title();
+    fixture.prompts.save_file_answers.push_back(
+        to_qstring(fixture.root() / "missing_folder" / "bad.json"));
+    window._save_system_as();
+    const auto critical = fixture.prompts.of_kind(PromptKind::Critical);
+    QCOMPARE(critical.size(), std::size_t(1));
+    QCOMPARE(critical[0].title, QStringLiteral("Save Failed"));
+    QVERIFY(!critical[0].text.isEmpty());
+    QCOMPARE(*window.system_path, good);
+    QVERIFY(window.dirty);
+    QVERIFY(window.windowTitle().endsWith(" *"));
+
+    // Plain Save onto a path that became a folder fails the same way.
+    std::filesystem::remove(good);
+    std::filesystem::create_directory(good);
+    window._save_system();
+    QCOMPARE(fixture.prompts.of_kind(PromptKind::Critical).size(), std::size_t(2));
+    QVERIFY(window.dirty);
+}
+
+void MainWindowTest::reference_path_data() {
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<bool>("reference");
+    QTest::newRow("start-up file") << "systems/solar_system.json" << true;
+    QTest::newRow("not yet existing file") << "systems/new.json" << true;
+    QTest::newRow("sub-folder") << "systems/more/deep/x.json" << true;
+    QTest::newRow("saves") << "saves/x.json" << false;
+    QTest::newRow("dot-dot out") << "systems/../saves/x.json" << false;
+    QTest::newRow("dot-dot in") << "saves/../systems/x.json" << true;
+    QTest::newRow("look-alike folder") << "systems2/x.json" << false;
+    QTest::newRow("the folder itself") << "systems" << false;
+    QTest::newRow("link into systems") << "saves/link/x.json" << true;
+}
+
+void MainWindowTest::reference_path() {
+    QFETCH(QString, relative);
+    QFETCH(bool, reference);
+    WindowFixture fixture;
+    std::filesystem::create_directory_symlink(fixture.root() / "systems",
+                                              fixture.root() / "saves" / "link");
+    MainWindow& window = fixture.open();
+    QCOMPARE(window._is_reference_path(fixture.root() / to_path(relative)), reference);
+}
+
+void MainWindowTest::safe_filename_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("safe");
+    QTest::newRow("blank") << "Solar System" << "Solar_System";
+    QTest::newRow("runs kept") << "Alpha/Beta: 2" << "Alpha_Beta__2";
+    QTest::newRow("accented letter") << "Théa" << "Théa";
+    QTest::newRow("superscript digit") << "Orbit²" << "Orbit²";
+    QTest::newRow("punctuation only") << "?!*" << "universe_system";
+    QTest::newRow("empty") << "" << "universe_system";
+    QTest::newRow("trimmed") << "  Untitled System \t" << "Untitled_System";
+    QTest::newRow("hyphens kept at the ends") << "-a b-" << "-a_b-";
+    QTest::newRow("underscores stripped") << "__a__" << "a";
+    QTest::newRow("case kept") << "MiXeD" << "MiXeD";
+    QTest::newRow("symbol outside the BMP") << "a\U0001F680b" << "a_b";
+    QTest::newRow("letter outside the BMP") << "\U0001D400x" << "\U0001D400x";
+    QTest::newRow("path separators") << "../etc/passwd" << "etc_passwd";
+}
+
+void MainWindowTest::safe_filename() {
+    QFETCH(QString, name);
+    QFETCH(QString, safe);
+    QCOMPARE(MainWindow::_safe_filename(name), safe);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

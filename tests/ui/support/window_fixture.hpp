@@ -1,0 +1,56 @@
+#pragma once
+// A MainWindow on a temporary project root, with scripted prompts and a hand-driven clock.
+// The root holds systems/ (the start-up system copied from a fixture), saves/ and renderer/.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include "scripted_prompts.hpp"
+#include "ui/main_window.hpp"
+
+namespace vantorel::testing {
+
+inline std::filesystem::path fixture_path(const std::string& relative) {
+    return std::filesystem::path(VANTOREL_TEST_DATA) / relative;
+}
+
+class WindowFixture {
+public:
+    // `startup` is a file under tests/data copied to systems/solar_system.json; empty for a
+    // project root without a start-up system.
+    explicit WindowFixture(const std::string& startup = "window/tiny.json") {
+        std::filesystem::create_directories(root() / "systems");
+        std::filesystem::create_directories(root() / "saves");
+        if (!startup.empty()) {
+            std::filesystem::copy_file(fixture_path(startup),
+                                       root() / "systems" / "solar_system.json");
+        }
+    }
+
+    std::filesystem::path root() const { return std::filesystem::path(dir.path().toStdString()); }
+
+    // Copies a fixture into the project root and returns its path there.
+    std::filesystem::path add_file(const std::string& fixture, const std::string& relative) {
+        const std::filesystem::path target = root() / relative;
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(fixture_path(fixture), target,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return target;
+    }
+
+    MainWindow& open() {
+        window = std::make_unique<MainWindow>(root(), &prompts, [this] { return now; });
+        return *window;
+    }
+
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    double now = 1000.0; // seconds of the window's monotonic clock
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace vantorel::testing

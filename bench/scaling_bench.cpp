@@ -1,5 +1,6 @@
 // The two page documents, built and encoded as the bridge sends them: the render payload of a
 // large system (once per edit or mode change) and the gravity scene state (every 33 ms tick).
+// Targets: the state for 1,000 bodies under 1 ms, the payload for 10,000 objects under 20 ms.
 
 #include <charconv>
 #include <cmath>

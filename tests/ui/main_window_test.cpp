@@ -74,12 +74,22 @@ QAction* entry(MainWindow& window, const QString& menu, const QString& text) {
 // Signals of the window's value widgets and toggles, by "Class::signal".
 QStringList g_widget_signals;
 
-void record_widget_signal(QObject* caller, int index, void**) {
+// The callback numbers signals only, base class first, as they stand among the methods.
+QMetaMethod signal_at(const QMetaObject* meta, int signal_index) {
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        if (meta->method(i).methodType() == QMetaMethod::Signal && signal_index-- == 0) {
+            return meta->method(i);
+        }
+    }
+    return {};
+}
+
+void record_widget_signal(QObject* caller, int signal_index, void**) {
     if (!qobject_cast<QComboBox*>(caller) && !qobject_cast<QDoubleSpinBox*>(caller) &&
         !qobject_cast<QAction*>(caller)) {
         return;
     }
-    const QMetaMethod method = caller->metaObject()->method(index);
+    const QMetaMethod method = signal_at(caller->metaObject(), signal_index);
     g_widget_signals << QString::fromLatin1(caller->metaObject()->className()) +
                             QStringLiteral("::") + QString::fromLatin1(method.name());
 }

@@ -219,12 +219,12 @@ class BlackHoleNode extends BodyNode {
       const f = random() ** 1.6;
       const r = inner * 1.05 + (outer - inner * 1.05) * f;
       layout.particle.set([r, random() * TWO_PI, (random() - 0.5) * 0.05 * r], 3 * k);
-      layout.size[k] = 0.02 + 0.05 * random();
+      layout.size[k] = 0.008 + 0.018 * random();
       layout.color.set(scale(mix([1.0, 0.92, 0.78], [1.0, 0.42, 0.12], f), 0.6 + 0.6 * random()), 3 * k);
       // Radians per second of the page's clock, falling as r^-1.5 like the disk's streaks.
       layout.rate[k] = 1.6 * (inner / r) ** 1.5;
     }
-    this.particles = orbitingParticlesMaterial(0.85, true);
+    this.particles = orbitingParticlesMaterial(0.6, true);
     this.particles.uniforms.uMinPixels.value = 0.6;
     return new THREE.Mesh(makeParticleGeometry(layout), this.particles);
   }

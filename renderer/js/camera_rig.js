@@ -3,10 +3,9 @@
 // so that float32 on the GPU stays precise wherever in a large (true-scale) system one looks.
 
 import * as THREE from 'three';
+import { homeViewDirection } from './home_view.js';
 
 const FOCUS_SECONDS = 1.2;
-const HOME_ELEVATION_RAD = 0.5;
-const HOME_AZIMUTH_RAD = 0.6;
 
 const ease = (t) => (t < 0.5 ? 4 * t * t * t : 1 - (-2 * t + 2) ** 3 / 2);
 
@@ -38,12 +37,7 @@ export class CameraRig {
   // Overview of the system from above its plane, looking at the scene origin.
   goHome() {
     this.transition = null;
-    const d = this.homeDistance;
-    const offset = new THREE.Vector3(
-      d * Math.cos(HOME_ELEVATION_RAD) * Math.sin(HOME_AZIMUTH_RAD),
-      d * Math.sin(HOME_ELEVATION_RAD),
-      d * Math.cos(HOME_ELEVATION_RAD) * Math.cos(HOME_AZIMUTH_RAD),
-    );
+    const offset = new THREE.Vector3(...homeViewDirection()).multiplyScalar(-this.homeDistance);
     this.origin = [0, 0, 0];
     this.controls.target.set(0, 0, 0);
     this.camera.position.copy(offset);

@@ -58,13 +58,13 @@ export class PopulationNode {
   }
 }
 
-function pointsObject(layout, pixelRatio) {
+function pointsObject(layout) {
   const geometry = new THREE.BufferGeometry();
   const position = layout.position.map((v) => v * SKY_RADIUS);
   geometry.setAttribute('position', new THREE.BufferAttribute(position, 3));
   geometry.setAttribute('aColor', new THREE.BufferAttribute(layout.color, 3));
   geometry.setAttribute('aSize', new THREE.BufferAttribute(layout.size, 1));
-  const points = new THREE.Points(geometry, backdropPointsMaterial(pixelRatio));
+  const points = new THREE.Points(geometry, backdropPointsMaterial(0.75));
   points.frustumCulled = false;
   return points;
 }
@@ -75,39 +75,43 @@ function skyTexture(canvas) {
   return texture;
 }
 
-function skySprite(texture, direction, angularSize, color, opacity, rotation) {
-  const sprite = new THREE.Sprite(new THREE.SpriteMaterial({
-    map: texture, color: new THREE.Color(...color), transparent: true, opacity, rotation,
-    blending: THREE.AdditiveBlending, depthTest: false, depthWrite: false,
+// A flat patch facing the centre (not a sprite: the sky is drawn into six cube faces, and a
+// sprite would turn differently for each).
+function skyPatch(texture, direction, angularSize, color, opacity, rotation) {
+  const patch = new THREE.Mesh(new THREE.PlaneGeometry(1, 1), new THREE.MeshBasicMaterial({
+    map: texture, color: new THREE.Color(...color), transparent: true, opacity,
+    blending: THREE.AdditiveBlending, depthTest: false, depthWrite: false, side: THREE.DoubleSide,
   }));
-  sprite.position.set(...direction.map((v) => v * SKY_RADIUS));
-  sprite.scale.setScalar(angularSize * SKY_RADIUS);
-  return sprite;
+  patch.position.set(...direction.map((v) => v * SKY_RADIUS));
+  patch.lookAt(0, 0, 0);
+  patch.rotateZ(rotation);
+  patch.scale.setScalar(angularSize * SKY_RADIUS);
+  return patch;
 }
 
 // The backdrop of environment.deep_space: starfield, Milky Way band and dust, each only when
-// enabled. Answers a group for the backdrop scene.
-export function buildDeepSpace(settings, pixelRatio) {
+// enabled. Answers a group to bake into the sky.
+export function buildDeepSpace(settings) {
   const group = new THREE.Group();
   if (!settings.enabled) return group;
   const { stars, milkyWay, dust } = settings;
-  if (stars.enabled && stars.count > 0) group.add(pointsObject(starfieldLayout(stars, settings.seed), pixelRatio));
+  if (stars.enabled && stars.count > 0) group.add(pointsObject(starfieldLayout(stars, settings.seed)));
   if (milkyWay.enabled && milkyWay.count > 0) {
     const band = milkyWayLayout(milkyWay, settings.seed);
-    group.add(pointsObject(band, pixelRatio));
+    group.add(pointsObject(band));
     // A faint diffuse glow along the band, from a sample of its stars.
     const glow = skyTexture(glowCanvas(0.8));
-    const step = Math.max(1, Math.floor(band.count / 60));
+    const step = Math.max(1, Math.floor(band.count / 40));
     for (let k = 0; k < band.count; k += step) {
       const direction = Array.from(band.position.subarray(3 * k, 3 * k + 3));
-      group.add(skySprite(glow, direction, milkyWay.widthDeg * DEG * 2.2, [0.75, 0.78, 0.95],
+      group.add(skyPatch(glow, direction, milkyWay.widthDeg * DEG * 2.2, [0.75, 0.78, 0.95],
         0.05 * milkyWay.brightness * (0.5 + milkyWay.density), 0));
     }
   }
   if (dust.enabled && dust.count > 0 && dust.intensity > 0) {
     const nebula = skyTexture(nebulaCanvas());
     for (const cloud of dustLayout(dust, milkyWay, settings.seed)) {
-      group.add(skySprite(nebula, cloud.direction, cloud.size, cloud.color, Math.min(cloud.opacity * 2.5, 1), cloud.rotation));
+      group.add(skyPatch(nebula, cloud.direction, cloud.size, cloud.color, Math.min(cloud.opacity * 1.2, 1), cloud.rotation));
     }
   }
   return group;

@@ -142,8 +142,8 @@ export function accretionDiskMaterial(innerRadius, outerRadius) {
         vec3 cool = vec3(0.55, 0.12, 0.05);
         vec3 color = f < 0.35 ? mix(hot, warm, f / 0.35) : mix(warm, cool, (f - 0.35) / 0.65);
         float doppler = 1.0 + 0.65 * dot(normalize(vTangent), normalize(-vViewPos));
-        float fade = smoothstep(0.0, 0.05, f) * pow(1.0 - f, 1.4);
-        float intensity = fade * (0.45 + 0.9 * streaks) * doppler * 2.2;
+        float fade = smoothstep(0.0, 0.012, f) * pow(1.0 - f, 1.6);
+        float intensity = fade * (0.4 + 0.9 * streaks) * doppler * 1.5;
         gl_FragColor = vec4(color * intensity, clamp(intensity, 0.0, 1.0));
       }`,
     transparent: true,
@@ -233,10 +233,11 @@ export function orbitingParticlesMaterial(opacity, additive) {
   });
 }
 
-// Backdrop stars: round points a few pixels wide, drawn behind everything.
-export function backdropPointsMaterial(pixelRatio) {
+// Backdrop stars: round points a few pixels wide, drawn into the sky cube; `sizeScale` maps
+// their sizes to the cube's pixels.
+export function backdropPointsMaterial(sizeScale) {
   return new THREE.ShaderMaterial({
-    uniforms: { uPixelRatio: { value: pixelRatio } },
+    uniforms: { uPixelRatio: { value: sizeScale } },
     vertexShader: `
       attribute float aSize; attribute vec3 aColor; uniform float uPixelRatio; varying vec3 vColor;
       void main() {
@@ -250,7 +251,7 @@ export function backdropPointsMaterial(pixelRatio) {
         vec2 c = gl_PointCoord * 2.0 - 1.0;
         float d = dot(c, c);
         if (d > 1.0) discard;
-        gl_FragColor = vec4(vColor * (1.0 - d) * (1.0 - d), 1.0);
+        gl_FragColor = vec4(vColor * (1.0 - d) * (1.0 - d) * 0.7, 1.0);
       }`,
     transparent: true,
     depthTest: false,

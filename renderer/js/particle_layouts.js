@@ -4,12 +4,30 @@
 import { seededRandom, gaussian } from './random.js';
 import { blackBodyColor, mix, scale, POPULATION_PALETTES } from './colors.js';
 import { clamp } from './fields.js';
+import { homeViewDirection } from './home_view.js';
 
 export const G_KM3_PER_KG_S2 = 6.6743e-20;
 const SECONDS_PER_DAY = 86400;
 const DEG = Math.PI / 180;
-// Tilt of the galactic plane against the system's reference plane.
-const GALACTIC_TILT_RAD = 60.2 * DEG;
+// The galactic plane: its core (longitude 0) straight ahead in the home view, the band
+// crossing the screen at an angle.
+const BAND_SLANT_RAD = 35 * DEG;
+const GALAXY = (() => {
+  const core = homeViewDirection();
+  const side = normalize(cross(core, [0, 1, 0]));
+  const up = cross(side, core);
+  const along = side.map((v, i) => Math.cos(BAND_SLANT_RAD) * v + Math.sin(BAND_SLANT_RAD) * up[i]);
+  return { core, along, pole: cross(core, along) };
+})();
+
+function cross(a, b) {
+  return [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]];
+}
+
+function normalize(v) {
+  const length = Math.hypot(...v);
+  return v.map((x) => x / length);
+}
 
 // Angular speed in radians per day of a circular orbit of `radiusKm` around `massKg`.
 export function circularRateRadPerDay(radiusKm, massKg) {
@@ -88,11 +106,8 @@ function randomDirection(random) {
 
 // A direction at galactic longitude `lon` and latitude `lat` (radians), in scene axes.
 function galacticDirection(lon, lat) {
-  const x = Math.cos(lat) * Math.cos(lon);
-  const y = Math.sin(lat);
-  const z = Math.cos(lat) * Math.sin(lon);
-  const c = Math.cos(GALACTIC_TILT_RAD), s = Math.sin(GALACTIC_TILT_RAD);
-  return [x, y * c - z * s, y * s + z * c];
+  const a = Math.cos(lat) * Math.cos(lon), b = Math.cos(lat) * Math.sin(lon), c = Math.sin(lat);
+  return [0, 1, 2].map((i) => a * GALAXY.core[i] + b * GALAXY.along[i] + c * GALAXY.pole[i]);
 }
 
 function starTemperature(random) {

@@ -24,8 +24,9 @@ export class SystemView {
     this.viewer = viewer;
     this.root = new THREE.Group();
     this.root.name = 'system';
-    this.backdrop = buildDeepSpace(payload.deepSpace, viewer.renderer.getPixelRatio());
-    viewer.backdrop.add(this.backdrop);
+    const backdrop = buildDeepSpace(payload.deepSpace);
+    viewer.bakeBackdrop(backdrop);
+    disposeObject(backdrop);
     viewer.scene.add(this.root);
 
     this.geometry = sphereGeometry(payload.bodies.length > DETAILED_BODY_LIMIT ? 'low' : 'high');
@@ -218,7 +219,6 @@ export class SystemView {
 
   dispose() {
     disposeObject(this.root);
-    disposeObject(this.backdrop);
     this.geometry.dispose();
   }
 }

@@ -1,5 +1,6 @@
-// Owns the WebGL renderer, the two scenes (the far backdrop, drawn first with a camera that
-// only turns, and the system itself), the animation loop, resizing and GPU disposal.
+// Owns the WebGL renderer, the scene, the backdrop (baked once per system into a cube map, so
+// that the sky costs one texture lookup a pixel), the animation loop, resizing, disposal, and
+// a lower drawing resolution while frames are slow (software rendering).
 
 import * as THREE from 'three';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
@@ -41,16 +42,16 @@ export class Viewer {
     this.container = container;
     this.renderer = new THREE.WebGLRenderer({ antialias: true, logarithmicDepthBuffer: true, powerPreference: 'high-performance' });
     this.renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
-    this.renderer.autoClear = false;
     this.renderer.toneMapping = THREE.ACESFilmicToneMapping;
     this.renderer.toneMappingExposure = 1.05;
     this.renderer.setClearColor(0x010207, 1);
     container.append(this.renderer.domElement);
 
     this.scene = new THREE.Scene();
-    this.backdrop = new THREE.Scene();
     this.camera = new THREE.PerspectiveCamera(50, 1, 0.001, 1e9);
-    this.backdropCamera = new THREE.PerspectiveCamera(50, 1, 0.01, 10);
+    this.sky = null;
+    this.basePixelRatio = Math.min(window.devicePixelRatio || 1, 2);
+    this.resolution = { scale: 1, slowFrames: 0, fastFrames: 0 };
     this.controls = new OrbitControls(this.camera, this.renderer.domElement);
     this.controls.enableDamping = true;
     this.controls.dampingFactor = 0.085;
@@ -84,10 +85,40 @@ export class Viewer {
     this.renderer.setSize(width, height, false);
     this.renderer.domElement.style.width = `${width}px`;
     this.renderer.domElement.style.height = `${height}px`;
-    for (const camera of [this.camera, this.backdropCamera]) {
-      camera.aspect = width / height;
-      camera.updateProjectionMatrix();
-    }
+    this.camera.aspect = width / height;
+    this.camera.updateProjectionMatrix();
+  }
+
+  // Draws `group` (objects on a sphere around the origin) into the sky cube; an empty group
+  // leaves the plain background colour.
+  bakeBackdrop(group) {
+    this.scene.background = null;
+    this.sky?.dispose();
+    this.sky = null;
+    if (group.children.length === 0) return;
+    this.sky = new THREE.WebGLCubeRenderTarget(1024);
+    const backdrop = new THREE.Scene();
+    backdrop.background = new THREE.Color(0x010207);
+    backdrop.add(group);
+    new THREE.CubeCamera(0.01, 10, this.sky).update(this.renderer, backdrop);
+    group.removeFromParent();
+    this.scene.background = this.sky.texture;
+  }
+
+  // Fewer pixels while frames take long, more again when they are quick.
+  adaptResolution(dt) {
+    const r = this.resolution;
+    r.slowFrames = dt > 0.07 ? r.slowFrames + 1 : 0;
+    r.fastFrames = dt > 0 && dt < 0.025 ? r.fastFrames + 1 : 0;
+    let scale = r.scale;
+    if (r.slowFrames >= 20) scale = Math.max(r.scale * 0.8, 0.5);
+    if (r.fastFrames >= 120) scale = Math.min(r.scale * 1.15, 1);
+    if (scale === r.scale) return;
+    r.scale = scale;
+    r.slowFrames = 0;
+    r.fastFrames = 0;
+    this.renderer.setPixelRatio(this.basePixelRatio * scale);
+    this.resize();
   }
 
   frame(time) {
@@ -95,12 +126,7 @@ export class Viewer {
     const dt = this.lastTime === null ? 0 : Math.min((time - this.lastTime) / 1000, 0.1);
     this.lastTime = time;
     for (const handler of this.frameHandlers) handler(dt);
-    this.backdropCamera.quaternion.copy(this.camera.quaternion);
-    this.backdropCamera.fov = this.camera.fov;
-    this.backdropCamera.updateProjectionMatrix();
-    this.renderer.clear();
-    this.renderer.render(this.backdrop, this.backdropCamera);
-    this.renderer.clearDepth();
     this.renderer.render(this.scene, this.camera);
+    this.adaptResolution(dt);
   }
 }

@@ -15,7 +15,7 @@ function describeSkipped(payload) {
   const notes = [];
   if (payload.skipped.length) {
     const ids = payload.skipped.map((s) => s.id).join(', ');
-    notes.push(`not drawn (values that are not finite numbers): ${ids}`);
+    notes.push(`not drawn (scene values missing or not finite numbers): ${ids}`);
   }
   if (payload.eccentricityClamped.length) {
     notes.push(`orbits drawn with eccentricity limited to 0..0.99: ${payload.eccentricityClamped.join(', ')}`);

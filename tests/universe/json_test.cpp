@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "temp_dir.hpp"
+#include "universe/model.hpp"
+#include "universe/scaling.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -147,6 +151,24 @@ TEST(JsonNesting, DeepValueInsideARecordSurvivesCopyAndBothWriters)
     const Json from_channel = parse_json(to_channel_text(from_file));
     EXPECT_TRUE(same_json(from_channel, document));
     EXPECT_EQ(to_channel_text(from_channel), text);
+}
+
+TEST(JsonNesting, DeepValueInsideARecordSurvivesLoadCopySaveAndThePayload)
+{
+    const std::string deep = nested_text(10000);
+    const test::TempDir folder;
+    const auto path = folder.write("deep.json", R"({"name": "Deep", "objects": [{"id": "d", "name": "D", )"
+                                                R"("type": "planet", "physical": {"radius_km": 10, "deep": )" +
+                                                    deep + "}}]}");
+    const SystemModel loaded = SystemModel::load(path);
+    const SystemModel copy = loaded; // records copy their sections
+    copy.save(folder / "saved.json");
+    const SystemModel reloaded = SystemModel::load(folder / "saved.json");
+    ASSERT_EQ(reloaded.objects.size(), 1u);
+    EXPECT_EQ(to_channel_text(reloaded.objects[0].physical["deep"]), deep);
+
+    const Json payload = parse_json(to_channel_text(build_render_payload(reloaded)));
+    EXPECT_EQ(to_channel_text(payload["objects"][0]["physical"]["deep"]), deep);
 }
 
 TEST(JsonCopy, CopiesAreDeepAndIndependent)

@@ -293,21 +293,21 @@ void GravityEngine::_check_same_position() const
 void GravityEngine::_remove_barycentre()
 {
     double total_mass = 0.0;
-    Vec3 weighted_position{};
-    Vec3 weighted_velocity{};
+    for (const double mass : masses) {
+        total_mass += mass;
+    }
+    // Weights m_i / M rather than Σ m_i r_i / M: a lone body then lands exactly on the origin.
+    Vec3 centre{};
+    Vec3 drift{};
     for (std::size_t i = 0; i < masses.size(); ++i) {
-        total_mass += masses[i];
+        const double weight = masses[i] / total_mass;
         const Vec3 r = positions.row(i);
         const Vec3 v = velocities.row(i);
         for (std::size_t axis = 0; axis < 3; ++axis) {
-            weighted_position[axis] += masses[i] * r[axis];
-            weighted_velocity[axis] += masses[i] * v[axis];
+            centre[axis] += weight * r[axis];
+            drift[axis] += weight * v[axis];
         }
     }
-    const Vec3 centre{weighted_position[0] / total_mass, weighted_position[1] / total_mass,
-                      weighted_position[2] / total_mass};
-    const Vec3 drift{weighted_velocity[0] / total_mass, weighted_velocity[1] / total_mass,
-                     weighted_velocity[2] / total_mass};
     for (std::size_t i = 0; i < masses.size(); ++i) {
         positions.set_row(i, plus(positions.row(i), {-centre[0], -centre[1], -centre[2]}));
         velocities.set_row(i, plus(velocities.row(i), {-drift[0], -drift[1], -drift[2]}));

@@ -37,8 +37,7 @@ public:
     const QUrl& renderer_url() const { return renderer; }
 
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
-
-protected:
+    // No pop-ups, new tabs or dialogs of the page's own.
     QWebEnginePage* createWindow(WebWindowType type) override;
 
 private:

@@ -351,7 +351,7 @@ private:
                 if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
                 ++pos_;
             }
-            out.append(run, pos_);
+            out.append(run, static_cast<std::size_t>(pos_ - run));
             if (at_end()) fail("unexpected end of input inside a string");
             const auto c = static_cast<unsigned char>(*pos_);
             if (c == '"') {

@@ -18,10 +18,14 @@ namespace vantorel {
 // like freeing, use no call stack per nesting level.
 using Json = nlohmann::basic_json<json_detail::Object, json_detail::Array>;
 
-// Deepest nesting of arrays and objects the reader accepts. Deeper input is refused with an
-// error that names this limit instead of exhausting the stack.
+// Deepest nesting of arrays and objects the reader accepts; deeper input is refused with an
+// error that names this limit. Reading, writing, copying and freeing take no call stack per
+// level, so the limit only keeps out absurd input (the file form grows with the square of the
+// depth) while leaving room for values nested 10,000 levels inside a record.
 inline constexpr std::size_t kMaxJsonDepth = 12000;
 
+// what() is "Invalid JSON at line L, column C: " and the message, e.g. "expected ':' after an
+// object key". Lines and columns count from 1; columns count characters, not bytes.
 class JsonParseError : public std::runtime_error {
 public:
     JsonParseError(const std::string& message, std::size_t line, std::size_t column);

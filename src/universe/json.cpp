@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
 #include <utility>
@@ -92,11 +93,8 @@ public:
         Json* slot = &root;
         for (;;) {
             skip_space();
-            if (read_value(*slot)) {
-                slot = first_slot_of_open_container();
-                if (slot) continue;
-            }
-            slot = next_slot();
+            const bool opened_container = read_value(*slot);
+            slot = opened_container ? first_slot_of_open_container() : next_slot();
             if (!slot) break;
         }
         skip_space();
@@ -108,9 +106,11 @@ private:
     struct Frame {
         Json* target = nullptr;
         bool is_object = false;
-        // Members are gathered here and moved into the object when it closes: the object's own
-        // vector copies its elements when it grows, because its keys are const.
+        // Members and elements are gathered here and moved into the container when it closes,
+        // which then allocates once. An object's own vector would also copy its members
+        // whenever it grew, because its keys are const.
         std::vector<Member> members;
+        std::vector<Json> elements;
         // Built only for objects with many members, so repeated keys stay cheap to find.
         std::unordered_map<std::string, std::size_t> index;
     };
@@ -216,7 +216,6 @@ private:
         Frame& frame = frames_[depth_++];
         frame.target = &slot;
         frame.is_object = is_object;
-        if (!is_object) slot = Json::array();
         return true;
     }
 
@@ -226,10 +225,7 @@ private:
     Json* slot_for_next_element(Frame& frame)
     {
         skip_space();
-        if (!frame.is_object) {
-            auto& elements = frame.target->get_ref<Json::array_t&>();
-            return &elements.emplace_back();
-        }
+        if (!frame.is_object) return &frame.elements.emplace_back();
         if (at_end() || *pos_ != '"') fail("expected '\"' to begin an object key");
         read_string_into(key_);
         skip_space();
@@ -279,14 +275,22 @@ private:
 
     static void close(Frame& frame)
     {
-        if (!frame.is_object) return;
-        Json object = Json::object();
-        auto& storage = object.get_ref<Json::object_t&>().storage();
-        storage.reserve(frame.members.size());
-        for (auto& member : frame.members) storage.emplace_back(std::move(member.first), std::move(member.second));
-        frame.members.clear();
-        frame.index.clear();
-        *frame.target = std::move(object);
+        if (frame.is_object) {
+            Json object = Json::object();
+            auto& storage = object.get_ref<Json::object_t&>().storage();
+            storage.reserve(frame.members.size());
+            for (auto& member : frame.members) storage.emplace_back(std::move(member.first), std::move(member.second));
+            frame.members.clear();
+            frame.index.clear();
+            *frame.target = std::move(object);
+        } else {
+            Json array = Json::array();
+            auto& storage = array.get_ref<Json::array_t&>().storage();
+            storage.reserve(frame.elements.size());
+            std::move(frame.elements.begin(), frame.elements.end(), std::back_inserter(storage));
+            frame.elements.clear();
+            *frame.target = std::move(array);
+        }
     }
 
     Json read_number()

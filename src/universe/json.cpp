@@ -343,7 +343,8 @@ private:
         return text;
     }
 
-    // Reads a string starting at its opening quote; checks the UTF-8 and decodes escapes.
+    // Reads a string starting at its opening quote; checks the UTF-8 and decodes escapes. Text
+    // between escapes is appended in one piece.
     void read_string_into(std::string& out)
     {
         out.clear();
@@ -352,25 +353,22 @@ private:
             const char* run = pos_;
             while (pos_ != end_) {
                 const auto c = static_cast<unsigned char>(*pos_);
-                if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
-                ++pos_;
+                if (c >= 0x80) {
+                    pos_ += utf8_sequence_length();
+                } else if (c < 0x20 || c == '"' || c == '\\') {
+                    break;
+                } else {
+                    ++pos_;
+                }
             }
             out.append(run, static_cast<std::size_t>(pos_ - run));
             if (at_end()) fail("unexpected end of input inside a string");
-            const auto c = static_cast<unsigned char>(*pos_);
-            if (c == '"') {
+            if (*pos_ == '"') {
                 ++pos_;
                 return;
             }
-            if (c == '\\') {
-                read_escape(out);
-            } else if (c < 0x20) {
-                fail("control character in a string; it must be written as an escape");
-            } else {
-                const char* sequence = pos_;
-                pos_ += utf8_sequence_length();
-                out.append(sequence, pos_);
-            }
+            if (*pos_ != '\\') fail("control character in a string; it must be written as an escape");
+            read_escape(out);
         }
     }
 
@@ -571,8 +569,8 @@ char* write_real(char* buffer, double value)
 
     // The shortest round-trip digits in scientific form, e.g. "-1.8e+03", then reshaped.
     char scientific[32];
-    char* const sci_end = std::to_chars(scientific, scientific + sizeof scientific, value,
-                                              std::chars_format::scientific).ptr;
+    char* const sci_end =
+        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
     const char* e = std::find(scientific, sci_end, 'e');
     int exponent = 0;
     std::from_chars(e + 1 + (e[1] == '+'), sci_end, exponent);
@@ -648,7 +646,8 @@ std::string write_json(const Json& root)
             out.append(depth * 2, ' ');
         }
     };
-    // Writes a scalar or an empty container, or opens a container and returns true.
+    // Writes a scalar or an empty container whole; of any other container only its opening
+    // bracket, adding a level for its contents.
     const auto begin_value = [&](const Json& value) {
         if (value.is_object() || value.is_array()) {
             const char* brackets = value.is_object() ? "{}" : "[]";
@@ -682,7 +681,7 @@ std::string write_json(const Json& root)
             const auto& member = node.get_ref<const Json::object_t&>().storage()[index];
             append_quoted(out, member.first);
             out += ": ";
-            begin_value(member.second); // may add a level: `level` is not used after this
+            begin_value(member.second); // may add a level, so `level` is not used after this
         } else {
             begin_value(node.get_ref<const Json::array_t&>()[index]);
         }

@@ -130,7 +130,8 @@ public:
     void _gravity_start();
     void _gravity_pause();
     void _gravity_reset_to_designed();
-    void _send_gravity_state();
+    // False when the state could not be built (box shown, a running run paused).
+    bool _send_gravity_state();
     void _gravity_tick();
     void _gravity_perturb_selected();
     void _gravity_show_diagnostics();

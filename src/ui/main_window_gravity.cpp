@@ -1,11 +1,37 @@
-// The gravity laboratory controller: menu enablement, leaving gravity mode, the timer tick.
+// The gravity laboratory controller: menu enablement, entering and leaving gravity mode, the
+// timer tick, the test perturbation and the diagnostics report. Gravity runs never touch the
+// model and never mark the document modified.
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+#include <optional>
+#include <string>
 
 #include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QTimer>
 
 #include "ui/main_window.hpp"
+#include "universe/number_format.hpp"
+#include "universe/reports.hpp"
+#include "universe/scaling.hpp"
 
 namespace vantorel {
+
+namespace {
+
+// Seconds; a stall of the event loop is not caught up.
+constexpr double kMaxTickSeconds = 0.25;
+// Seconds between two cap warnings, strictly more.
+constexpr double kCapWarningSpacingSeconds = 2.0;
+
+QString text_of(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+} // namespace
 
 void MainWindow::_update_gravity_actions() {
     if (!gravity_initialize_action) return; // the menu is not built yet
@@ -29,21 +55,175 @@ void MainWindow::_deactivate_gravity() {
 }
 
 bool MainWindow::_gravity_initialize() {
-    return false;
+    if (!system) return false;
+    gravity_timer->stop();
+    gravity_running = false;
+
+    GravityDiagnostics record;
+    try {
+        record = gravity.initialize(*system);
+    } catch (const GravityError& error) {
+        prompts().warning(this, QStringLiteral("Gravity Initialization Failed"),
+                          QString::fromUtf8(error.what()));
+        _deactivate_gravity();
+        return false;
+    } catch (const std::exception& error) {
+        prompts().critical(this, QStringLiteral("Gravity Engine Error"),
+                           QString::fromUtf8(error.what()));
+        _deactivate_gravity();
+        return false;
+    }
+
+    gravity_initialized = true;
+    // The page is in gravity mode before the first state reaches it.
+    bridge->clear_gravity_trails();
+    bridge->reset_interaction();
+    bridge->set_gravity_mode(true);
+    if (!_send_gravity_state()) {
+        // A run the page cannot be shown is no run.
+        _deactivate_gravity();
+        return false;
+    }
+    _update_gravity_actions();
+
+    char buffer[24];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, record.body_count).ptr;
+    _show_status(QStringLiteral("Gravity initialized · ") + QLatin1String(buffer, written) +
+                 QStringLiteral(" massive bodies · Velocity Verlet · step ") +
+                 text_of(format_F1(record.timestep_seconds)) + QStringLiteral(" s"));
+    return true;
 }
 
-void MainWindow::_gravity_start() {}
+void MainWindow::_gravity_start() {
+    if (!gravity_initialized && !_gravity_initialize()) return;
+    gravity_running = true;
+    gravity_last_tick = monotonic_now();
+    gravity_timer->start();
+    _update_gravity_actions();
+    _show_status(QStringLiteral("Gravitational Simulation running"));
+}
 
-void MainWindow::_gravity_pause() {}
+void MainWindow::_gravity_pause() {
+    if (!gravity_initialized) return;
+    gravity_timer->stop();
+    gravity_running = false;
+    bridge->reset_interaction();
+    _update_gravity_actions();
+    _show_status(QStringLiteral("Gravitational Simulation paused at ") +
+                 text_of(format_N4(gravity.simulated_seconds / SECONDS_PER_DAY)) +
+                 QStringLiteral(" simulated days"));
+}
 
-void MainWindow::_gravity_reset_to_designed() {}
+void MainWindow::_gravity_reset_to_designed() {
+    if (!system) return;
+    // Leaving gravity mode is the same whatever asks for it; only here the designed system is
+    // shown again at once. The engine keeps its state until the next initialization.
+    _deactivate_gravity();
+    _push_system();
+    _show_status(QStringLiteral("Returned to Designed Orbit mode"));
+}
 
-void MainWindow::_send_gravity_state() {}
+bool MainWindow::_send_gravity_state() {
+    if (!system || !gravity_initialized) return true;
+    Json state;
+    try {
+        state = build_gravity_scene_state(*system, gravity.physical_positions(),
+                                          scale_combo->currentText().toStdString());
+    } catch (const std::exception& error) {
+        // Stopped before the box opens, so that no tick fails again behind it.
+        if (gravity_running) _gravity_pause();
+        prompts().warning(this, QStringLiteral("Render Payload Failed"),
+                          QString::fromUtf8(error.what()));
+        return false;
+    }
+    state["simulated_seconds"] = gravity.simulated_seconds;
+    bridge->send_gravity_state(state);
+    return true;
+}
 
-void MainWindow::_gravity_tick() {}
+void MainWindow::_gravity_tick() {
+    if (!gravity_running || !gravity_initialized) return;
 
-void MainWindow::_gravity_perturb_selected() {}
+    const double now = monotonic_now();
+    const double real_dt = std::clamp(now - gravity_last_tick, 0.0, kMaxTickSeconds);
+    gravity_last_tick = now;
+    const double requested = real_dt * std::max(speed->value(), 0.0) * SECONDS_PER_DAY;
 
-void MainWindow::_gravity_show_diagnostics() {}
+    GravityDiagnostics record;
+    try {
+        record = gravity.advance(requested);
+    } catch (const std::exception& error) {
+        _gravity_pause();
+        prompts().critical(this, QStringLiteral("Gravity Engine Error"),
+                           QString::fromUtf8(error.what()));
+        return;
+    }
+    if (!_send_gravity_state()) return;
+
+    if (!record.last_event.empty()) {
+        // The touching state is on the page before the box opens.
+        _gravity_pause();
+        prompts().warning(this, QStringLiteral("Gravitational Simulation Paused"),
+                          text_of(record.last_event) +
+                              QStringLiteral("\n\nThe engine paused before any "
+                                             "collision/accretion behavior was invented."));
+        return;
+    }
+    if (record.capped_seconds > 0.0 && now - gravity_last_warning > kCapWarningSpacingSeconds) {
+        gravity_last_warning = now;
+        _show_status(QStringLiteral("Gravity timestep safety cap active · lower Simulation speed "
+                                    "for full requested time progression"));
+    }
+}
+
+void MainWindow::_gravity_perturb_selected() {
+    const QString title = QStringLiteral("Gravity Perturbation");
+    if (!gravity_initialized) {
+        prompts().information(this, title,
+                              QStringLiteral("Initialize the Gravitational Simulation first."));
+        return;
+    }
+    const CelestialObject* selected = _selected_object();
+    if (!selected) {
+        prompts().information(
+            this, title, QStringLiteral("Select a massive body in the System Objects tree first."));
+        return;
+    }
+    // Copied: the dialog runs its own event loop, and ticks and page picks go on behind it.
+    const std::string object_id = selected->id;
+    const QString name = text_of(selected->name);
+
+    const std::optional<double> percent = prompts().number_input(
+        this, QStringLiteral("Perturb Selected Body Velocity"),
+        QStringLiteral("Multiply ") + name +
+            QStringLiteral("'s CURRENT runtime barycentric velocity by (%):"),
+        50.0, 0.0, 500.0, 2);
+    if (!percent) return;
+
+    const double factor = *percent / 100.0;
+    try {
+        gravity.velocity_multiplier(object_id, factor);
+    } catch (const GravityError& error) {
+        prompts().warning(this, QStringLiteral("Gravity Perturbation Failed"),
+                          QString::fromUtf8(error.what()));
+        return;
+    }
+    bridge->clear_gravity_trails();
+    if (!_send_gravity_state()) return;
+    _show_status(QStringLiteral("Gravity test perturbation applied: ") + name +
+                 QStringLiteral(" velocity × ") + text_of(format_F3(factor)) +
+                 QStringLiteral(". Designed orbit unchanged."));
+}
+
+void MainWindow::_gravity_show_diagnostics() {
+    const QString title = QStringLiteral("Gravity Diagnostics");
+    if (!gravity_initialized) {
+        prompts().information(this, title,
+                              QStringLiteral("Initialize the Gravitational Simulation first."));
+        return;
+    }
+    prompts().information(this, title,
+                          text_of(gravity_diagnostics_text(gravity, _selected_object())));
+}
 
 } // namespace vantorel

@@ -90,7 +90,8 @@ double distance_km(const Vec3Array& positions, std::size_t i, std::size_t j)
 
 double GravityEngine::_mass_kg(const CelestialObject& object)
 {
-    if (const auto kg = object_number(object, object.physical, "physical", "mass_kg", kNullIsAbsent)) {
+    if (const auto kg =
+            object_number(object, object.physical, "physical", "mass_kg", kNullIsAbsent)) {
         return std::max(*kg, 0.0);
     }
     if (object.type == "black_hole") {
@@ -133,7 +134,8 @@ Matrix3 GravityEngine::_rotation_matrix(const CelestialObject& object)
     const double inclination = orbit_number(object, "inclination_deg", 0.0) * kDegreesToRadians;
     const double ascending_node =
         orbit_number(object, "longitude_ascending_node_deg", 0.0) * kDegreesToRadians;
-    const double periapsis = orbit_number(object, "argument_periapsis_deg", 0.0) * kDegreesToRadians;
+    const double periapsis =
+        orbit_number(object, "argument_periapsis_deg", 0.0) * kDegreesToRadians;
     // ω acts first, then i, then Ω.
     return multiply(multiply(rotation_about_z(ascending_node), rotation_about_x(inclination)),
                     rotation_about_z(periapsis));
@@ -147,14 +149,16 @@ RelativeState GravityEngine::_relative_kepler_state(const CelestialObject& child
         return {}; // starts on its parent and moves with it
     }
     // NaN and ±inf are read here so that the range check below names them.
-    const double e = object_number(child, child.orbit, "orbit", "eccentricity", {.finite_only = false})
-                         .value_or(0.0);
+    const double e =
+        object_number(child, child.orbit, "orbit", "eccentricity", {.finite_only = false})
+            .value_or(0.0);
     if (!(e >= 0.0 && e < 1.0)) {
         throw GravityError(child.name +
                            ": gravity initialization currently requires 0 <= eccentricity < 1");
     }
     // A mean anomaly stands in for the true anomaly; Kepler's equation is not solved.
-    std::optional<double> anomaly_deg = object_number(child, child.orbit, "orbit", "true_anomaly_deg");
+    std::optional<double> anomaly_deg =
+        object_number(child, child.orbit, "orbit", "true_anomaly_deg");
     if (!anomaly_deg) {
         anomaly_deg = object_number(child, child.orbit, "orbit", "mean_anomaly_deg");
     }
@@ -257,10 +261,11 @@ void GravityEngine::_place_bodies(const std::vector<const CelestialObject*>& bod
                 velocities.set_row(*body, plus(velocities.row(*parent), relative.velocity_km_s));
             } else {
                 // A root: its orbital elements are not used.
-                positions.set_row(*body, gravity_inputs::object_start_vector(object, "initial_position_km")
-                                             .value_or(Vec3{}));
-                velocities.set_row(*body, gravity_inputs::object_start_vector(object, "initial_velocity_km_s")
-                                              .value_or(Vec3{}));
+                using gravity_inputs::object_start_vector;
+                positions.set_row(
+                    *body, object_start_vector(object, "initial_position_km").value_or(Vec3{}));
+                velocities.set_row(
+                    *body, object_start_vector(object, "initial_velocity_km_s").value_or(Vec3{}));
             }
             placement[*body] = Placement::done;
         }
@@ -318,7 +323,8 @@ void GravityEngine::_apply_run_settings(const SystemModel& system,
                                         const std::vector<const CelestialObject*>& bodies)
 {
     using gravity_inputs::gravity_setting;
-    double configured = std::max(gravity_setting(system.physics, "time_step_seconds").value_or(1800.0), 0.1);
+    double configured =
+        std::max(gravity_setting(system.physics, "time_step_seconds").value_or(1800.0), 0.1);
 
     // The shortest orbit gets at least 120 steps.
     std::optional<double> shortest_period;

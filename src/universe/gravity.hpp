@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "universe/gravity_forces.hpp"
-#include "universe/json.hpp"
 #include "universe/model.hpp"
 #include "universe/scaling.hpp" // SOLAR_MASS_KG, SCHWARZSCHILD_KM_PER_SOLAR_MASS: shared constants
 #include "universe/vec3.hpp"

@@ -30,7 +30,8 @@ constexpr std::size_t kLanes = 8;
 // is within 1.6 ulp of the exact value; 1.0 / (s * std::sqrt(s)) is within 1.25 ulp.
 inline double inverse_cube_sqrt(double s)
 {
-    double y = std::bit_cast<double>(0x5FE6EB50C7B537A9ULL - (std::bit_cast<std::uint64_t>(s) >> 1));
+    const std::uint64_t seed_bits = 0x5FE6EB50C7B537A9ULL - (std::bit_cast<std::uint64_t>(s) >> 1);
+    double y = std::bit_cast<double>(seed_bits);
     const double half_s = 0.5 * s;
     y = y * (1.5 - half_s * y * y);
     y = y * (1.5 - half_s * y * y);

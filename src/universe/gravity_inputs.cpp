@@ -61,7 +61,8 @@ std::optional<Vec3> object_start_vector(const CelestialObject& object, std::stri
     const std::string path = key_path(object, "orbit", key);
     Vec3 vector{};
     for (std::size_t axis = 0; axis < 3; ++axis) {
-        vector[axis] = required_number((*found)[axis], path + '[' + static_cast<char>('0' + axis) + ']', true);
+        const std::string element = path + '[' + static_cast<char>('0' + axis) + ']';
+        vector[axis] = required_number((*found)[axis], element, true);
     }
     return vector;
 }

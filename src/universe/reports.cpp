@@ -17,7 +17,8 @@ std::string integer_text(std::int64_t value)
 
 std::string vector_text(const Vec3& v, std::string (*format)(double), double scale = 1.0)
 {
-    return "[" + format(v[0] * scale) + ", " + format(v[1] * scale) + ", " + format(v[2] * scale) + "]";
+    return "[" + format(v[0] * scale) + ", " + format(v[1] * scale) + ", " + format(v[2] * scale) +
+           "]";
 }
 
 std::string body_block(const GravityEngine& engine, const CelestialObject& selected)
@@ -32,7 +33,8 @@ std::string body_block(const GravityEngine& engine, const CelestialObject& selec
            "Position: " + vector_text(body.position_km, format_N3) + " km\n" +
            "Velocity: " + vector_text(body.velocity_km_s, format_N6) + " km/s\n" +
            "Speed: " + format_N6(body.speed_km_s) + " km/s\n" +
-           "Acceleration: " + vector_text(body.acceleration_km_s2, format_E6, 1000.0) + " m/s\u00b2\n" +
+           "Acceleration: " + vector_text(body.acceleration_km_s2, format_E6, 1000.0) +
+           " m/s\u00b2\n" +
            "Acceleration magnitude: " + format_E6(body.acceleration_m_s2) + " m/s\u00b2\n\n";
 }
 
@@ -49,8 +51,8 @@ std::string gravity_diagnostics_text(const GravityEngine& engine, const Celestia
     text += "Physics timestep: " + format_N3(record.timestep_seconds) + " s\n";
     text += "Simulated time: " + format_N6(record.simulated_seconds / SECONDS_PER_DAY) + " days\n";
     text += "Total energy: " + format_E6(record.total_energy_j) + " J\n";
-    text += "Relative energy drift: " + format_signed_F3(record.relative_energy_drift * 1'000'000.0) +
-            " ppm\n";
+    const double drift_ppm = record.relative_energy_drift * 1'000'000.0;
+    text += "Relative energy drift: " + format_signed_F3(drift_ppm) + " ppm\n";
     text += "Closest pair: " + pair + "\n";
     text += "Minimum separation: " + format_N3(record.min_separation_km) + " km\n\n";
     if (selected != nullptr) {

@@ -1,16 +1,15 @@
 #include "ui/main_window.hpp"
 
 #include <chrono>
+#include <system_error>
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
@@ -59,7 +58,8 @@ MainWindow::MainWindow(std::filesystem::path root, Prompts* prompts, MonotonicCl
 
     resize(1500, 900);
     const std::filesystem::path icon = project_root / "assets" / "images" / "icon.png";
-    if (std::filesystem::is_regular_file(icon)) setWindowIcon(QIcon(to_qstring(icon)));
+    std::error_code no_icon;
+    if (std::filesystem::is_regular_file(icon, no_icon)) setWindowIcon(QIcon(to_qstring(icon)));
 
     bridge = new RendererBridge(this);
     web = new RendererView(project_root, this);

@@ -1,4 +1,5 @@
 #include "ui/object_editor_dialog.hpp"
+#include "ui/file_paths.hpp"
 
 #include <algorithm>
 #include <array>
@@ -116,32 +117,15 @@ void add_enabled_when_missing(Json& section, const char* key) {
     if (!section.contains(key)) section[key] = Json{{"enabled", true}};
 }
 
-std::filesystem::path to_path(const QString& text) {
-    return std::filesystem::path(text.toStdU16String());
-}
-
-QString native_text(const std::filesystem::path& path) {
-    return QString::fromStdU16String(path.u16string());
-}
-
-// Absolute, with symbolic links resolved as far as the path exists.
-std::filesystem::path resolved(const std::filesystem::path& path) {
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    if (error) absolute = path;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
-    if (error) canonical = absolute.lexically_normal();
-    return canonical.has_filename() ? canonical : canonical.parent_path();
-}
-
 // Relative with "/" inside the project root, so that a system file stays portable with its
 // program folder; the full native path outside it.
 QString texture_reference(const std::filesystem::path& chosen,
                           const std::filesystem::path& project_root) {
-    const std::filesystem::path file = resolved(chosen);
-    const std::filesystem::path relative = file.lexically_relative(resolved(project_root));
-    const bool inside = !relative.empty() && relative != "." && *relative.begin() != "..";
-    return inside ? QString::fromStdU16String(relative.generic_u16string()) : native_text(file);
+    const std::filesystem::path file = resolved_path(chosen);
+    if (file.empty()) return to_qstring(chosen);
+    if (!lies_inside(file, project_root)) return to_qstring(file);
+    const std::filesystem::path relative = file.lexically_relative(resolved_path(project_root));
+    return QString::fromStdU16String(relative.generic_u16string());
 }
 
 } // namespace
@@ -399,7 +383,7 @@ void ObjectEditorDialog::_validate_accept() {
 
 void ObjectEditorDialog::_browse_texture() {
     const QString chosen =
-        prompts.open_file_name(this, "Select Texture", native_text(project_root / "textures"),
+        prompts.open_file_name(this, "Select Texture", to_qstring(project_root / "textures"),
                                "Images (*.png *.jpg *.jpeg *.webp);;All Files (*)");
     if (chosen.isEmpty()) return;
     texture_edit->setText(texture_reference(to_path(chosen), project_root));

@@ -367,9 +367,9 @@ void GravityEngine::reset()
     diagnostics = _diagnostics(0.0, 0.0, 0.0);
 }
 
-void GravityEngine::_accelerations(const Vec3Array& at_positions, Vec3Array& out) const
+void GravityEngine::_accelerations(const Vec3Array& at_positions, Vec3Array& out)
 {
-    softened_accelerations(at_positions, masses, G_KM, softening_km, out);
+    forces_.compute(at_positions, masses, G_KM, softening_km, out);
 }
 
 void GravityEngine::_step_verlet(double dt)

@@ -116,11 +116,12 @@ private:
     std::optional<std::size_t> _parent_body(const CelestialObject& object) const;
     std::size_t _body_index(const std::string& object_id) const;
 
-    void _accelerations(const Vec3Array& at_positions, Vec3Array& out) const;
+    void _accelerations(const Vec3Array& at_positions, Vec3Array& out);
     void _step_verlet(double dt);
     double _total_energy_j() const;
     GravityDiagnostics _diagnostics(double requested, double advanced, double capped) const;
 
+    SoftenedForces forces_;
     Vec3Array next_accelerations_; // scratch of _step_verlet, kept to avoid an allocation a step
 };
 

@@ -1,5 +1,6 @@
 #include "universe/gravity_forces.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -57,13 +58,21 @@ inline void interact(double dx, double dy, double dz, double mi, double mj, doub
     sum_jz -= wi * dz;
 }
 
-// Adds Σ_{j≠i} m_j d_ij (|d_ij|² + softening2)^(-3/2) to (ax, ay, az)[i]. Cloned per instruction
-// set and chosen at load time, so one binary runs on any x86-64 and uses the widest vectors.
+// Pairwise, so the adds do not wait on each other.
+inline double lane_total(const double (&lanes)[kLanes])
+{
+    return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) +
+           ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+}
+
+// Adds Σ_{j≠i} m_j d_ij (|d_ij|² + softening2_j)^(-3/2) to (ax, ay, az)[i] for the n bodies; the
+// arrays hold kLanes − 1 padding entries after them. Cloned per instruction set and chosen at load
+// time, so one binary runs on any x86-64 and uses the widest vectors it has.
 __attribute__((target_clones("avx512f", "avx2", "default")))
 void accumulate_pair_sums(std::size_t n, const double* __restrict x, const double* __restrict y,
                           const double* __restrict z, const double* __restrict m,
-                          double softening2, double* __restrict ax, double* __restrict ay,
-                          double* __restrict az)
+                          const double* __restrict softening2, double* __restrict ax,
+                          double* __restrict ay, double* __restrict az)
 {
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const double xi = x[i];
@@ -73,46 +82,50 @@ void accumulate_pair_sums(std::size_t n, const double* __restrict x, const doubl
         double lane_x[kLanes] = {};
         double lane_y[kLanes] = {};
         double lane_z[kLanes] = {};
-        std::size_t j = i + 1;
-        for (; j + kLanes <= n; j += kLanes) {
+        for (std::size_t j = i + 1; j < n; j += kLanes) {
             for (std::size_t k = 0; k < kLanes; ++k) {
-                interact(x[j + k] - xi, y[j + k] - yi, z[j + k] - zi, mi, m[j + k], softening2,
-                         lane_x[k], lane_y[k], lane_z[k], ax[j + k], ay[j + k], az[j + k]);
+                interact(x[j + k] - xi, y[j + k] - yi, z[j + k] - zi, mi, m[j + k],
+                         softening2[j + k], lane_x[k], lane_y[k], lane_z[k], ax[j + k], ay[j + k],
+                         az[j + k]);
             }
         }
-        double sum_x = 0.0;
-        double sum_y = 0.0;
-        double sum_z = 0.0;
-        for (; j < n; ++j) {
-            interact(x[j] - xi, y[j] - yi, z[j] - zi, mi, m[j], softening2, sum_x, sum_y, sum_z,
-                     ax[j], ay[j], az[j]);
-        }
-        for (std::size_t k = 0; k < kLanes; ++k) {
-            sum_x += lane_x[k];
-            sum_y += lane_y[k];
-            sum_z += lane_z[k];
-        }
-        ax[i] += sum_x;
-        ay[i] += sum_y;
-        az[i] += sum_z;
+        ax[i] += lane_total(lane_x);
+        ay[i] += lane_total(lane_y);
+        az[i] += lane_total(lane_z);
     }
 }
 
 } // namespace
 
-void softened_accelerations(const Vec3Array& positions_km, std::span<const double> masses_kg,
-                            double g, double softening_km, Vec3Array& accelerations_km_s2)
+void SoftenedForces::compute(const Vec3Array& positions_km, std::span<const double> masses_kg,
+                             double g, double softening_km, Vec3Array& accelerations_km_s2)
 {
     const std::size_t n = positions_km.size();
+    const std::size_t padded = n + kLanes - 1;
+    // Padding entries have no mass, and a softening of at least 1 km keeps their weights finite
+    // wherever the real bodies are.
+    const auto pad = [padded](std::vector<double>& copy, std::span<const double> values) {
+        copy.assign(padded, 0.0);
+        std::copy(values.begin(), values.end(), copy.begin());
+    };
+    pad(x_, positions_km.x);
+    pad(y_, positions_km.y);
+    pad(z_, positions_km.z);
+    pad(mass_, masses_kg);
+    softening2_.assign(padded, softening_km * softening_km + 1.0);
+    std::fill_n(softening2_.begin(), n, softening_km * softening_km);
+    ax_.assign(padded, 0.0);
+    ay_.assign(padded, 0.0);
+    az_.assign(padded, 0.0);
+
+    accumulate_pair_sums(n, x_.data(), y_.data(), z_.data(), mass_.data(), softening2_.data(),
+                         ax_.data(), ay_.data(), az_.data());
+
     accelerations_km_s2.assign_zeros(n);
-    accumulate_pair_sums(n, positions_km.x.data(), positions_km.y.data(), positions_km.z.data(),
-                         masses_kg.data(), softening_km * softening_km,
-                         accelerations_km_s2.x.data(), accelerations_km_s2.y.data(),
-                         accelerations_km_s2.z.data());
     for (std::size_t i = 0; i < n; ++i) {
-        accelerations_km_s2.x[i] *= g;
-        accelerations_km_s2.y[i] *= g;
-        accelerations_km_s2.z[i] *= g;
+        accelerations_km_s2.x[i] = g * ax_[i];
+        accelerations_km_s2.y[i] = g * ay_[i];
+        accelerations_km_s2.z[i] = g * az_[i];
     }
 }
 

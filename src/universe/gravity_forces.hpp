@@ -25,11 +25,26 @@ struct Vec3Array {
     bool operator==(const Vec3Array&) const = default;
 };
 
-// Accelerations in km/s² of bodies at positions_km (km) with masses_kg (kg):
+// Accelerations in km/s² of bodies at positions (km) with masses (kg):
 //   a_i = g × Σ_{j≠i} m_j d_ij (|d_ij|² + ε²)^(-3/2),  d_ij = r_j − r_i,  ε = softening_km,
-// g in km³ kg⁻¹ s⁻². Each unordered pair is evaluated once and applied to both bodies.
-// Equals the formula up to summation order and rounding.
-void softened_accelerations(const Vec3Array& positions_km, std::span<const double> masses_kg,
-                            double g, double softening_km, Vec3Array& accelerations_km_s2);
+// g in km³ kg⁻¹ s⁻². Each unordered pair is evaluated once and applied to both bodies. Equals the
+// formula up to summation order and rounding.
+class SoftenedForces {
+public:
+    void compute(const Vec3Array& positions_km, std::span<const double> masses_kg, double g,
+                 double softening_km, Vec3Array& accelerations_km_s2);
+
+private:
+    // Copies of the inputs padded to whole vector blocks, so that the pair loop needs no scalar
+    // remainder. Kept between calls to avoid an allocation per step.
+    std::vector<double> x_;
+    std::vector<double> y_;
+    std::vector<double> z_;
+    std::vector<double> mass_;
+    std::vector<double> softening2_;
+    std::vector<double> ax_;
+    std::vector<double> ay_;
+    std::vector<double> az_;
+};
 
 } // namespace vantorel

@@ -590,8 +590,9 @@ TEST(GravityEngine, PairForcesMatchThePlainFormula)
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> coordinate(-1e6, 1e6);
     std::uniform_real_distribution<double> exponent(18, 30);
-    // Sizes around the vector width exercise the full blocks and the remainders.
-    for (const std::size_t n : {0, 1, 2, 3, 7, 8, 9, 10, 15, 16, 17, 31, 64, 101}) {
+    // Sizes around the vector width, growing and shrinking, through one reused workspace.
+    SoftenedForces forces;
+    for (const std::size_t n : {0, 1, 2, 3, 7, 8, 9, 101, 10, 15, 16, 17, 31, 64, 5}) {
         SCOPED_TRACE(n);
         Vec3Array positions;
         positions.assign_zeros(n);
@@ -602,7 +603,7 @@ TEST(GravityEngine, PairForcesMatchThePlainFormula)
         }
         const double softening = 3.0;
         Vec3Array accelerations;
-        softened_accelerations(positions, masses, G_KM, softening, accelerations);
+        forces.compute(positions, masses, G_KM, softening, accelerations);
         ASSERT_EQ(accelerations.size(), n);
         for (std::size_t i = 0; i < n; ++i) {
             Vec3 sum{};

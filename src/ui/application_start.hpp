@@ -1,0 +1,19 @@
+#pragma once
+// Start-up of the desktop program, shared by `vantorel` and the start-up time probe so that
+// both start exactly alike.
+
+#include <filesystem>
+
+class QApplication;
+
+namespace vantorel {
+
+// Names the application, applies the optional stylesheet and returns the project root: the
+// folder of the running executable, absolute with symbolic links resolved.
+std::filesystem::path start_application(QApplication& app);
+
+// The optional stylesheet assets/default.qss of `project_root`; an unreadable or non-UTF-8
+// file is skipped with a note on stderr.
+void apply_stylesheet(QApplication& app, const std::filesystem::path& project_root);
+
+} // namespace vantorel

@@ -3,7 +3,8 @@
 // gravity run, the object commands through the editor, Save As and Open, and closing. The
 // steps run in declaration order on one window; each one starts where the previous ended.
 // Boxes and file dialogs are answered by the scripted prompts; everything else is real mouse
-// and keyboard input. Screenshots of the main steps go to the artifacts folder.
+// and keyboard input. After a failed step the later ones are skipped. Screenshots of the main
+// steps go to the artifacts folder (build/e2e-artifacts, or $VANTOREL_E2E_ARTIFACTS).
 
 #include <algorithm>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWebEngineView>
 
@@ -65,6 +67,8 @@ class DesktopE2eTest : public QObject {
 
 private slots:
     void initTestCase();
+    void init();
+    void cleanup();
     void startup_shows_the_system();
     void tree_selection_focuses_the_page();
     void pick_in_the_view_selects_in_the_tree();
@@ -96,6 +100,7 @@ private:
     std::unique_ptr<BridgeRecorder> bridge_log;
     std::unique_ptr<ArtifactFolder> artifacts;
     QStringList status_log;
+    bool session_broken = false;
 };
 
 void DesktopE2eTest::initTestCase() {
@@ -116,6 +121,14 @@ void DesktopE2eTest::initTestCase() {
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     window->activateWindow();
     QVERIFY2(QTest::qWaitForWindowActive(window.get()), "the main window never became active");
+}
+
+void DesktopE2eTest::init() {
+    if (session_broken) QSKIP("an earlier step failed, so the session cannot go on from here");
+}
+
+void DesktopE2eTest::cleanup() {
+    if (QTest::currentTestFailed()) session_broken = true;
 }
 
 void DesktopE2eTest::startup_shows_the_system() {
@@ -251,9 +264,10 @@ void DesktopE2eTest::gravity_run_pause_diagnostics_perturb_return() {
     const double days = window->gravity.simulated_seconds / 86400.0;
     QCOMPARE(status(), QStringLiteral("Gravitational Simulation paused at %1 simulated days")
                            .arg(qtext(format_N4(days))));
-    // Paused means paused: no more states go out.
+    // Paused means paused: while the page draws on, no more states go out.
+    QVERIFY(!window->gravity_timer->isActive());
     const int states = bridge_log->names().count(QStringLiteral("gravityStateChanged"));
-    QTest::qWait(300);
+    QVERIFY(page->wait_for_frames());
     QCOMPARE(bridge_log->names().count(QStringLiteral("gravityStateChanged")), states);
 
     choose_menu_entry(QStringLiteral("Gravitational Simulation"), QStringLiteral("Diagnostics..."));

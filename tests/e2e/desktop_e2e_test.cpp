@@ -51,6 +51,13 @@ namespace {
 
 constexpr int kWaitMs = kPageTimeoutMs;
 
+// Runs a shared step that checks things itself, and ends the calling step when it failed.
+#define STEP(call)                                                                            \
+    do {                                                                                      \
+        call;                                                                                 \
+        if (QTest::currentTestFailed()) return;                                               \
+    } while (false)
+
 std::string file_bytes(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -158,12 +165,12 @@ void DesktopE2eTest::startup_shows_the_system() {
     set_speed_by_keyboard(QStringLiteral("0"));
     QCOMPARE(window->speed->value(), 0.0);
     QVERIFY(bridge_log->lines.contains(QStringLiteral("speedChanged 0")));
-    expect_drawing(QStringLiteral("01-startup"));
+    STEP(expect_drawing(QStringLiteral("01-startup")));
 }
 
 void DesktopE2eTest::tree_selection_focuses_the_page() {
     bridge_log->clear();
-    click_tree_item("earth");
+    STEP(click_tree_item("earth"));
     QCOMPARE(current_tree_id(), QStringLiteral("earth"));
     QCOMPARE(details_title(), QStringLiteral("Earth  [planet]"));
     QVERIFY(window->details->text().contains(QStringLiteral("Radius: 6,371.000 km")));
@@ -172,12 +179,12 @@ void DesktopE2eTest::tree_selection_focuses_the_page() {
                               QStringLiteral("earth"), kWaitMs);
     QVERIFY2(page->settled_position(QStringLiteral("earth")).has_value(),
              "Earth is not drawn on screen after the camera focused it");
-    expect_drawing(QStringLiteral("02-earth-focused"));
+    STEP(expect_drawing(QStringLiteral("02-earth-focused")));
 }
 
 void DesktopE2eTest::pick_in_the_view_selects_in_the_tree() {
     // From the home view every planet of the inner system is on screen.
-    choose_menu_entry(QStringLiteral("View"), QStringLiteral("Reset Camera Controls"));
+    STEP(choose_menu_entry(QStringLiteral("View"), QStringLiteral("Reset Camera Controls")));
     const std::optional<QPoint> mars = page->settled_position(QStringLiteral("mars"));
     QVERIFY2(mars.has_value(), "Mars is not drawn on screen in the home view");
     QVERIFY(window->web->rect().contains(*mars));
@@ -191,7 +198,7 @@ void DesktopE2eTest::pick_in_the_view_selects_in_the_tree() {
     QVERIFY(bridge_log->lines.contains(QStringLiteral("focusRequested mars")));
     QTRY_COMPARE_WITH_TIMEOUT(page->query(QStringLiteral("selectedId()")).toString(),
                               QStringLiteral("mars"), kWaitMs);
-    expect_drawing(QStringLiteral("03-mars-picked"));
+    STEP(expect_drawing(QStringLiteral("03-mars-picked")));
 }
 
 void DesktopE2eTest::follow_selected_and_release() {
@@ -204,7 +211,7 @@ void DesktopE2eTest::follow_selected_and_release() {
     QTRY_VERIFY_WITH_TIMEOUT(page->overlay_status().endsWith(QStringLiteral("following Mars")),
                              kWaitMs);
     QVERIFY(page->settled_position(QStringLiteral("mars")).has_value());
-    expect_drawing(QStringLiteral("04-following-mars"));
+    STEP(expect_drawing(QStringLiteral("04-following-mars")));
 
     QTest::mouseClick(window->follow_button, Qt::LeftButton);
     QVERIFY(!window->follow_enabled);
@@ -232,7 +239,7 @@ void DesktopE2eTest::scale_mode_redraws_the_page() {
     QCOMPARE(window->system->display.value("scale_mode", std::string()), "educational");
     QVERIFY(!window->dirty);
     QVERIFY(!window->windowTitle().endsWith(QStringLiteral(" *")));
-    expect_drawing(QStringLiteral("05-educational-scale"));
+    STEP(expect_drawing(QStringLiteral("05-educational-scale")));
 }
 
 void DesktopE2eTest::gravity_run_pause_diagnostics_perturb_return() {
@@ -242,8 +249,8 @@ void DesktopE2eTest::gravity_run_pause_diagnostics_perturb_return() {
     QCOMPARE(window->speed->value(), 20.0);
 
     bridge_log->clear();
-    choose_menu_entry(QStringLiteral("Gravitational Simulation"),
-                      QStringLiteral("Start Gravity Simulation"));
+    STEP(choose_menu_entry(QStringLiteral("Gravitational Simulation"),
+                      QStringLiteral("Start Gravity Simulation")));
     QCOMPARE(status(), QStringLiteral("Gravitational Simulation running"));
     QVERIFY(status_log.filter(QStringLiteral("Gravity initialized · ")).size() == 1);
     QVERIFY(window->gravity_running);
@@ -253,12 +260,13 @@ void DesktopE2eTest::gravity_run_pause_diagnostics_perturb_return() {
                              kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(window->gravity.simulated_seconds > 86400.0, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(
-        page->overlay_status().startsWith(QStringLiteral("educational scale · gravity laboratory")),
+        page->overlay_status().startsWith(
+            QStringLiteral("educational scale · gravity laboratory")),
         kWaitMs);
-    expect_drawing(QStringLiteral("06-gravity-running"));
+    STEP(expect_drawing(QStringLiteral("06-gravity-running")));
 
-    choose_menu_entry(QStringLiteral("Gravitational Simulation"),
-                      QStringLiteral("Pause Gravity Simulation"));
+    STEP(choose_menu_entry(QStringLiteral("Gravitational Simulation"),
+                      QStringLiteral("Pause Gravity Simulation")));
     QVERIFY(!window->gravity_running);
     QVERIFY(window->gravity_initialized);
     const double days = window->gravity.simulated_seconds / 86400.0;
@@ -270,7 +278,8 @@ void DesktopE2eTest::gravity_run_pause_diagnostics_perturb_return() {
     QVERIFY(page->wait_for_frames());
     QCOMPARE(bridge_log->names().count(QStringLiteral("gravityStateChanged")), states);
 
-    choose_menu_entry(QStringLiteral("Gravitational Simulation"), QStringLiteral("Diagnostics..."));
+    STEP(choose_menu_entry(QStringLiteral("Gravitational Simulation"),
+                           QStringLiteral("Diagnostics...")));
     const auto boxes = prompts.of_kind(PromptKind::Information);
     QVERIFY(!boxes.empty());
     QCOMPARE(boxes.back().title, QStringLiteral("Gravity Diagnostics"));
@@ -284,8 +293,8 @@ void DesktopE2eTest::gravity_run_pause_diagnostics_perturb_return() {
 
     bridge_log->clear();
     prompts.number_answers.push_back(150.0);
-    choose_menu_entry(QStringLiteral("Gravitational Simulation"),
-                      QStringLiteral("Perturb Selected Body Velocity..."));
+    STEP(choose_menu_entry(QStringLiteral("Gravitational Simulation"),
+                      QStringLiteral("Perturb Selected Body Velocity...")));
     const auto inputs = prompts.of_kind(PromptKind::NumberInput);
     QVERIFY(!inputs.empty());
     QCOMPARE(inputs.back().text, QStringLiteral("Multiply Mars's CURRENT runtime barycentric "
@@ -295,11 +304,11 @@ void DesktopE2eTest::gravity_run_pause_diagnostics_perturb_return() {
     QCOMPARE(bridge_log->names().mid(0, 2),
              (QStringList{QStringLiteral("gravityTrailsClearRequested"),
                           QStringLiteral("gravityStateChanged")}));
-    expect_drawing(QStringLiteral("07-gravity-perturbed"));
+    STEP(expect_drawing(QStringLiteral("07-gravity-perturbed")));
 
     bridge_log->clear();
-    choose_menu_entry(QStringLiteral("Gravitational Simulation"),
-                      QStringLiteral("Return to Designed Orbits"));
+    STEP(choose_menu_entry(QStringLiteral("Gravitational Simulation"),
+                      QStringLiteral("Return to Designed Orbits")));
     QCOMPARE(status(), QStringLiteral("Returned to Designed Orbit mode"));
     QVERIFY(!window->gravity_initialized);
     QVERIFY(bridge_log->lines.contains(QStringLiteral("gravityModeChanged false")));
@@ -311,7 +320,7 @@ void DesktopE2eTest::gravity_run_pause_diagnostics_perturb_return() {
     // A gravity run is never written into the document.
     QVERIFY(!window->dirty);
     set_speed_by_keyboard(QStringLiteral("0"));
-    expect_drawing(QStringLiteral("08-designed-orbits-again"));
+    STEP(expect_drawing(QStringLiteral("08-designed-orbits-again")));
 }
 
 void DesktopE2eTest::object_commands_through_the_editor() {
@@ -319,7 +328,7 @@ void DesktopE2eTest::object_commands_through_the_editor() {
     QVERIFY(drawn > 0);
 
     // Add: a planet from a template, around the selected Sun.
-    click_tree_item("sun");
+    STEP(click_tree_item("sun"));
     QString template_radius;
     answer_next_editor(
         [&template_radius](ObjectEditorDialog& editor) {
@@ -356,7 +365,7 @@ void DesktopE2eTest::object_commands_through_the_editor() {
                               QStringLiteral("vesta_prime"), kWaitMs);
     QVERIFY2(page->settled_position(QStringLiteral("vesta_prime")).has_value(),
              "the added planet is not drawn on screen after the page focused it");
-    expect_drawing(QStringLiteral("10-object-added"));
+    STEP(expect_drawing(QStringLiteral("10-object-added")));
 
     // Edit: a new radius, typed over the old one.
     answer_next_editor(
@@ -405,7 +414,7 @@ void DesktopE2eTest::object_commands_through_the_editor() {
                               kWaitMs);
     // The page forgets a selection whose body is gone.
     QTRY_VERIFY_WITH_TIMEOUT(page->query(QStringLiteral("selectedId()")).isNull(), kWaitMs);
-    expect_drawing(QStringLiteral("12-copy-deleted"));
+    STEP(expect_drawing(QStringLiteral("12-copy-deleted")));
 }
 
 void DesktopE2eTest::save_as_then_open_gives_the_same_file() {
@@ -413,7 +422,7 @@ void DesktopE2eTest::save_as_then_open_gives_the_same_file() {
     // Typed without an extension: the window adds ".json".
     const std::filesystem::path saves = project->root() / "saves";
     prompts.save_file_answers.push_back(qtext((saves / "e2e-session").string()));
-    press_shortcut(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    STEP(press_shortcut(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier));
     const auto save_dialogs = prompts.of_kind(PromptKind::SaveFile);
     QCOMPARE(save_dialogs.size(), std::size_t{1});
     QCOMPARE(save_dialogs.back().title, QStringLiteral("Save System As"));
@@ -434,7 +443,7 @@ void DesktopE2eTest::save_as_then_open_gives_the_same_file() {
     // Open it again: the same system comes back, in the scale mode it was saved with.
     bridge_log->clear();
     prompts.open_file_answers.push_back(qtext(saved.string()));
-    press_shortcut(Qt::Key_O, Qt::ControlModifier);
+    STEP(press_shortcut(Qt::Key_O, Qt::ControlModifier));
     QCOMPARE(prompts.of_kind(PromptKind::OpenFile).size(), std::size_t{1});
     QCOMPARE(status(), QStringLiteral("Loaded Solar System"));
     QCOMPARE(window->system_path.value_or(std::filesystem::path()), saved);
@@ -447,15 +456,15 @@ void DesktopE2eTest::save_as_then_open_gives_the_same_file() {
              QStringLiteral("educational"));
 
     // Plain Save writes the opened file in place, byte for byte what Save As wrote.
-    press_shortcut(Qt::Key_S, Qt::ControlModifier);
+    STEP(press_shortcut(Qt::Key_S, Qt::ControlModifier));
     QCOMPARE(prompts.of_kind(PromptKind::SaveFile).size(), std::size_t{1});
     QCOMPARE(status(), QStringLiteral("Saved ") + qtext(saved.string()));
     QCOMPARE(file_bytes(saved), written);
-    expect_drawing(QStringLiteral("13-reopened"));
+    STEP(expect_drawing(QStringLiteral("13-reopened")));
 }
 
 void DesktopE2eTest::close_with_and_without_unsaved_changes() {
-    click_tree_item("vesta_prime");
+    STEP(click_tree_item("vesta_prime"));
     QTest::mouseClick(panel_button(QStringLiteral("Duplicate")), Qt::LeftButton);
     QVERIFY(window->dirty);
 
@@ -474,10 +483,10 @@ void DesktopE2eTest::close_with_and_without_unsaved_changes() {
 
     // Saved, then File / Exit closes without a question. No window is left on screen, which
     // is what ends the program's event loop.
-    press_shortcut(Qt::Key_S, Qt::ControlModifier);
+    STEP(press_shortcut(Qt::Key_S, Qt::ControlModifier));
     QVERIFY(!window->dirty);
     const std::size_t asked = prompts.of_kind(PromptKind::YesNo).size();
-    choose_menu_entry(QStringLiteral("File"), QStringLiteral("Exit"));
+    STEP(choose_menu_entry(QStringLiteral("File"), QStringLiteral("Exit")));
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), kWaitMs);
     QCOMPARE(prompts.of_kind(PromptKind::YesNo).size(), asked);
     const QWidgetList top_levels = QApplication::topLevelWidgets();
@@ -561,6 +570,7 @@ void DesktopE2eTest::answer_next_editor(std::function<void(ObjectEditorDialog&)>
         editor->show();
         if (!QTest::qWaitForWindowExposed(editor)) return false;
         fill(*editor);
+        if (QTest::currentTestFailed()) return false;
         artifacts->save(*editor, shot);
         auto* buttons = editor->findChild<QDialogButtonBox*>();
         if (!buttons) return false;

@@ -87,7 +87,9 @@ bool PageProbe::wait_for_frames(int timeout_ms) {
         "})()"));
     if (!started) return false;
     return wait_until(
-        [this] { return evaluate(QStringLiteral("window.e2eFramesSeen")).value_or(0).toInt() >= 3; },
+        [this] {
+            return evaluate(QStringLiteral("window.e2eFramesSeen")).value_or(0).toInt() >= 3;
+        },
         timeout_ms);
 }
 

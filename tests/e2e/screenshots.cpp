@@ -26,8 +26,9 @@ PixelCensus take_census(const QImage& image) {
     census.distinct_colours = static_cast<int>(counts.size());
     const qsizetype total = static_cast<qsizetype>(pixels.width()) * pixels.height();
     if (total == 0) return census;
-    const int background = counts.isEmpty() ? 0 : *std::max_element(counts.cbegin(), counts.cend());
-    census.share_off_background = static_cast<double>(total - background) / static_cast<double>(total);
+    const int background = *std::max_element(counts.cbegin(), counts.cend());
+    census.share_off_background =
+        static_cast<double>(total - background) / static_cast<double>(total);
     return census;
 }
 

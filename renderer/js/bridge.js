@@ -1,7 +1,9 @@
 // The page's only contact with the program: the `universeBridge` object on the Qt WebChannel.
-// Connects a handler to every signal the page acts on, then calls renderer_ready. Without a
-// Qt transport (a plain browser) it offers a stub with the same surface, which demo pages and
-// tests drive through emit().
+// Connects every signal the page acts on, then calls renderer_ready; signals that arrive before
+// the page attaches its handlers wait in a queue. Without a Qt transport (a plain browser) it
+// offers a stub with the same surface, which demo pages and tests drive through emit().
+
+import { SignalQueue } from './signal_queue.js';
 
 export const PAGE_SIGNALS = [
   'systemChanged',
@@ -51,13 +53,26 @@ class StubBridge {
   }
 }
 
+// A failing handler is logged to the program, never thrown back into the channel.
+function guarded(handlers, log) {
+  return Object.fromEntries(PAGE_SIGNALS.map((signal) => [signal, (...args) => {
+    try {
+      handlers[signal](...args);
+    } catch (error) {
+      console.error(signal, error);
+      log(`Renderer: could not handle ${signal}: ${describe(error)}`);
+    }
+  }]));
+}
+
 function qtTransport() {
   const transport = globalThis.qt?.webChannelTransport;
   return transport && typeof globalThis.QWebChannel === 'function' ? transport : null;
 }
 
-// handlers: signal name -> function. Answers { select(id), log(text), isStub, stub }.
-export function connectBridge(handlers) {
+// Answers { attach(handlers), select(id), log(text), isStub, stub }; handlers maps every signal
+// name to a function.
+export function connectBridge() {
   return new Promise((resolve) => {
     const finish = (target, isStub) => {
       const log = (message) => {
@@ -67,22 +82,21 @@ export function connectBridge(handlers) {
           console.error('log failed', error);
         }
       };
+      const queue = new SignalQueue();
       for (const signal of PAGE_SIGNALS) {
-        const handler = handlers[signal];
-        const guarded = (...args) => {
-          try {
-            handler(...args);
-          } catch (error) {
-            console.error(signal, error);
-            log(`Renderer: could not handle ${signal}: ${describe(error)}`);
-          }
-        };
-        if (isStub) target.connect(signal, guarded);
-        else if (target[signal]?.connect) target[signal].connect(guarded);
+        const relay = (...args) => queue.call(signal, args);
+        if (isStub) target.connect(signal, relay);
+        else if (target[signal]?.connect) target[signal].connect(relay);
         else console.warn(`universeBridge has no signal ${signal}`);
       }
       target.renderer_ready();
-      resolve({ select: (id) => target.select_object(id), log, isStub, stub: isStub ? target : null });
+      resolve({
+        attach: (handlers) => queue.deliverTo(guarded(handlers, log)),
+        select: (id) => target.select_object(id),
+        log,
+        isStub,
+        stub: isStub ? target : null,
+      });
     };
     const transport = qtTransport();
     if (!transport) {

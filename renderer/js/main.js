@@ -1,11 +1,13 @@
 // Wiring of the page: the viewer and the contract handlers, the bridge, the read-only query
 // for end-to-end tests, and the demo mode of a plain browser. Three.js is loaded dynamically
 // so that a missing library or a missing WebGL still ends in a clear message and a connected
-// bridge.
+// bridge. The bridge connects while Three.js loads and the viewer is built; what the program
+// sends meanwhile waits in the bridge's queue until the handlers are attached.
 
 import { connectBridge, PAGE_SIGNALS } from './bridge.js';
 import { NO_THREE, NO_WEBGL, showNotice } from './notice.js';
 import { Hud } from './hud.js';
+import { webglProblem } from './webgl_support.js';
 
 const container = document.getElementById('view');
 
@@ -33,23 +35,26 @@ function inertHandlers() {
   return Object.fromEntries(PAGE_SIGNALS.map((signal) => [signal, () => {}]));
 }
 
-const started = await startApp();
-const app = started.app ?? null;
-const bridge = await connectBridge(app ? app.handlers() : inertHandlers());
-if (app) {
-  started.setLog(bridge.log);
-  app.onPick = (id) => bridge.select(id);
-} else {
-  bridge.log(started.notice);
-}
-
+// Answers from the moment the bridge is online; the view's answers follow once it is built.
+let app = null;
 window.vantorelTest = Object.freeze({
   projectedPosition: (id) => app?.projectedPosition(id) ?? null,
   objectCount: () => app?.view?.bodies.size ?? 0,
   selectedId: () => app?.selectedId ?? null,
   lastPayloadMode: () => app?.payload?.scaleMode ?? null,
-  webgl: () => app !== null,
+  webgl: () => webglProblem() === null,
 });
+
+const [started, bridge] = await Promise.all([startApp(), connectBridge()]);
+app = started.app ?? null;
+if (app) {
+  started.setLog(bridge.log);
+  app.onPick = (id) => bridge.select(id);
+  bridge.attach(app.handlers());
+} else {
+  bridge.log(started.notice);
+  bridge.attach(inertHandlers());
+}
 
 if (bridge.isStub && new URLSearchParams(window.location.search).has('demo')) {
   const { runDemo } = await import('./demo.js');

@@ -4,16 +4,7 @@
 
 import * as THREE from 'three';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
-
-// Why WebGL 2 cannot be used here, or null when it can.
-function webglProblem() {
-  try {
-    const probe = document.createElement('canvas');
-    return probe.getContext('webgl2') ? null : 'no WebGL 2 context could be created';
-  } catch (error) {
-    return error.message;
-  }
-}
+import { webglProblem } from './webgl_support.js';
 
 export function disposeObject(root) {
   root.traverse((node) => {

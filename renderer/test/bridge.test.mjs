@@ -34,7 +34,7 @@ const noop = Object.fromEntries(PAGE_SIGNALS.map((s) => [s, () => {}]));
 
 test('every signal is connected before renderer_ready is called', async () => {
   const { events } = fakeQt();
-  const bridge = await connectBridge(noop);
+  const bridge = await connectBridge();
   assert.equal(bridge.isStub, false);
   assert.deepEqual(events, [...PAGE_SIGNALS.map((s) => `connect ${s}`), 'renderer_ready']);
   bridge.select('earth');
@@ -46,7 +46,8 @@ test('a handler that fails is logged to the program, never thrown back into the 
   const original = console.error;
   console.error = () => {};
   try {
-    await connectBridge({ ...noop, systemChanged: () => { throw new Error('bad payload'); } });
+    const bridge = await connectBridge();
+    bridge.attach({ ...noop, systemChanged: () => { throw new Error('bad payload'); } });
     assert.doesNotThrow(() => object.systemChanged.emit('{'));
   } finally {
     console.error = original;
@@ -57,7 +58,8 @@ test('a handler that fails is logged to the program, never thrown back into the 
 test('arguments reach the handlers unchanged', async () => {
   const { object } = fakeQt();
   const seen = [];
-  await connectBridge({ ...noop, followRequested: (id, on) => seen.push([id, on]), speedChanged: (v) => seen.push(v) });
+  const bridge = await connectBridge();
+  bridge.attach({ ...noop, followRequested: (id, on) => seen.push([id, on]), speedChanged: (v) => seen.push(v) });
   object.followRequested.emit('', false);
   object.speedChanged.emit(2.5);
   assert.deepEqual(seen, [['', false], 2.5]);
@@ -65,11 +67,43 @@ test('arguments reach the handlers unchanged', async () => {
 
 test('without a Qt transport the page gets a stub it can drive', async () => {
   const seen = [];
-  const bridge = await connectBridge({ ...noop, focusRequested: (id) => seen.push(id) });
+  const bridge = await connectBridge();
+  bridge.attach({ ...noop, focusRequested: (id) => seen.push(id) });
   assert.equal(bridge.isStub, true);
   assert.equal(bridge.stub.readyCalls, 1);
   bridge.stub.emit('focusRequested', 'mars');
   bridge.select('mars');
   assert.deepEqual(seen, ['mars']);
   assert.deepEqual(bridge.stub.selections, ['mars']);
+});
+
+test('signals sent before the handlers are attached reach them afterwards, in order', async () => {
+  const { object } = fakeQt();
+  const bridge = await connectBridge();
+  object.systemChanged.emit('{"a":1}');
+  object.speedChanged.emit(3);
+  object.systemChanged.emit('{"b":2}');
+  const seen = [];
+  const record = (signal) => (...args) => seen.push([signal, ...args]);
+  bridge.attach({ ...noop, systemChanged: record('systemChanged'), speedChanged: record('speedChanged') });
+  assert.deepEqual(seen, [['systemChanged', '{"a":1}'], ['speedChanged', 3], ['systemChanged', '{"b":2}']]);
+  object.speedChanged.emit(4);
+  assert.deepEqual(seen.at(-1), ['speedChanged', 4]);
+});
+
+test('a queued signal that fails is logged and the rest of the queue is still delivered', async () => {
+  const { events, object } = fakeQt();
+  const bridge = await connectBridge();
+  object.systemChanged.emit('{');
+  object.focusRequested.emit('earth');
+  const focused = [];
+  const original = console.error;
+  console.error = () => {};
+  try {
+    bridge.attach({ ...noop, systemChanged: () => { throw new Error('bad payload'); }, focusRequested: (id) => focused.push(id) });
+  } finally {
+    console.error = original;
+  }
+  assert.deepEqual(focused, ['earth']);
+  assert.ok(events.includes('log Renderer: could not handle systemChanged: bad payload'));
 });

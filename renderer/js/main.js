@@ -5,7 +5,7 @@
 // sends meanwhile waits in the bridge's queue until the handlers are attached.
 
 import { connectBridge, PAGE_SIGNALS } from './bridge.js';
-import { NO_THREE, NO_WEBGL, showNotice } from './notice.js';
+import { NO_THREE, NO_WEBGL, VIEW_FAILED, showNotice } from './notice.js';
 import { Hud } from './hud.js';
 import { webglProblem } from './webgl_support.js';
 
@@ -26,7 +26,12 @@ async function startApp() {
     return { notice: showNotice(container, NO_WEBGL, error.message) };
   }
   let log = (message) => console.info(message);
-  const app = new RendererApp(viewer, new Hud(container), (message) => log(message));
+  let app;
+  try {
+    app = new RendererApp(viewer, new Hud(container), (message) => log(message));
+  } catch (error) {
+    return { notice: showNotice(container, VIEW_FAILED, error.message) };
+  }
   viewer.onContextLost = () => log('Renderer: the graphics context was lost; use Reload Renderer to draw again');
   return { app, setLog: (fn) => { log = fn; } };
 }

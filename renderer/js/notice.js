@@ -14,6 +14,11 @@ export const NO_THREE = {
     + 'then use Reload Renderer.',
 };
 
+export const VIEW_FAILED = {
+  title: 'The 3D view could not be started.',
+  advice: 'This is a fault of the page; use Reload Renderer, and report the detail below if it stays.',
+};
+
 export function showNotice(container, notice, detail) {
   const box = document.createElement('div');
   box.className = 'notice';

@@ -3,10 +3,12 @@
 // writers (file form and channel form). The formats are exact, so no library writer is used.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -43,11 +45,79 @@ private:
 // Throws JsonParseError, whose message says what went wrong and at which line and column.
 Json parse_json(std::string_view text);
 
-// The system file form: two-space indentation, one member or element a line, pure ASCII with
-// \u escapes, no newline after the last closing bracket.
+// Writes JSON text piece by piece, so that a document can be written from its parts without
+// first being copied into one value. Two forms:
+// - file: the system file form: two-space indentation, one member or element a line, pure ASCII
+//   with \u escapes, no newline after the last closing bracket;
+// - channel: the form sent to the page: one line, ", " between members and elements, ": " after
+//   keys, escaped the same way.
+// Calls must make one well-formed value: inside an object every value follows its key().
+class JsonWriter {
+public:
+    enum class Form { file, channel };
+
+    explicit JsonWriter(Form form);
+
+    void begin_object();
+    void begin_array();
+    // Closes the innermost open object or array; an empty one is written "{}" or "[]".
+    void end();
+    void key(std::string_view key);
+
+    // Any value, written whole without recursion.
+    void value(const Json& value);
+    void text(std::string_view text);
+    void integer(std::int64_t number);
+    void null();
+
+    // The text written so far; the writer is left empty.
+    std::string take();
+
+private:
+    using Member = Json::object_t::value_type;
+    // The members or elements of an open container still to be written.
+    struct Walk {
+        const Member* next_member;
+        const Member* members_end;
+        const Json* next_element;
+        const Json* elements_end;
+    };
+    struct Open {
+        char closing;
+        bool empty;
+    };
+
+    // The text is written into `buffer_` beyond its first `length_` characters, after room() has
+    // made space for at least the given count; commit() then marks where the text ends.
+    char* room(std::size_t characters);
+    void grow(std::size_t characters);
+    void commit(const char* end);
+    template <std::size_t size>
+    void put(const char (&characters)[size]);
+    void put(char character);
+
+    void separate_element();
+    void before_value();
+    void open(char opening, char closing);
+    void close();
+    void quoted(std::string_view text);
+    void write_key(std::string_view key);
+    template <typename Integer>
+    void write_integer(Integer number);
+    void start(const Json& value);
+
+    Form form_;
+    std::string buffer_;
+    std::size_t length_ = 0;
+    std::vector<Open> open_;
+    std::vector<Walk> walk_;
+    bool after_key_ = false;
+};
+
+// The whole value in the file form.
 std::string to_file_text(const Json& value);
 
-// The channel form sent to the page: one line, ", " between members and elements, ": " after keys.
+// The whole value in the channel form.
 std::string to_channel_text(const Json& value);
 
 // Deep comparison without recursion, for checking that a text form reads back unchanged: key

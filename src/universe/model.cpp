@@ -32,10 +32,11 @@ std::string describe_value(const Json& value)
     return text;
 }
 
-// Reads the fields of one record and names the record in every error.
+// Takes the fields out of one record's JSON object, moving them instead of copying, and names
+// the record in every error.
 class RecordReader {
 public:
-    RecordReader(const Json& dict, std::string label) : dict_(dict), label_(std::move(label))
+    RecordReader(Json& dict, std::string label) : dict_(dict), label_(std::move(label))
     {
         if (!dict_.is_object()) {
             throw ModelError(label_ + " is not a JSON object but " + describe_value(dict_) + ".");
@@ -45,22 +46,22 @@ public:
     // Once the identifier is known, errors name it too.
     void name_record(const std::string& id) { label_ += " ('" + id + "')"; }
 
-    std::string required_text(const char* key) const
+    std::string required_text(const char* key)
     {
         const auto found = dict_.find(key);
         if (found == dict_.end()) {
             throw ModelError(label_ + " is missing the required key '" + key + "'.");
         }
-        return text(*found, key);
+        return take_text(*found, key);
     }
 
-    std::string optional_text(const char* key, const char* fallback) const
+    std::string optional_text(const char* key, const char* fallback)
     {
         const auto found = dict_.find(key);
-        return found == dict_.end() ? std::string(fallback) : text(*found, key);
+        return found == dict_.end() ? std::string(fallback) : take_text(*found, key);
     }
 
-    std::optional<std::string> parent() const
+    std::optional<std::string> parent()
     {
         const auto found = dict_.find("parent");
         if (found == dict_.end() || found->is_null()) {
@@ -70,11 +71,11 @@ public:
             throw ModelError(label_ + ": 'parent' must be text or null, not " +
                              describe_value(*found) + ".");
         }
-        return found->get<std::string>();
+        return std::move(found->get_ref<std::string&>());
     }
 
     // Every consumer reads a section as an object, so any other value is refused here.
-    Json section(const char* key) const
+    Json section(const char* key)
     {
         const auto found = dict_.find(key);
         if (found == dict_.end()) {
@@ -84,24 +85,24 @@ public:
             throw ModelError(label_ + ": '" + key + "' must be a JSON object, not " +
                              describe_value(*found) + ".");
         }
-        return *found;
+        return std::move(*found);
     }
 
 private:
-    std::string text(const Json& value, const char* key) const
+    std::string take_text(Json& value, const char* key) const
     {
         if (!value.is_string()) {
             throw ModelError(label_ + ": '" + key + "' must be text, not " + describe_value(value) +
                              ".");
         }
-        return value.get<std::string>();
+        return std::move(value.get_ref<std::string&>());
     }
 
-    const Json& dict_;
+    Json& dict_;
     std::string label_;
 };
 
-CelestialObject read_object(const Json& dict, std::string label)
+CelestialObject read_object(Json& dict, std::string label)
 {
     RecordReader reader(dict, std::move(label));
     CelestialObject object;
@@ -121,7 +122,7 @@ CelestialObject read_object(const Json& dict, std::string label)
     return object;
 }
 
-PopulationField read_population(const Json& dict, std::string label)
+PopulationField read_population(Json& dict, std::string label)
 {
     RecordReader reader(dict, std::move(label));
     PopulationField field;
@@ -139,8 +140,8 @@ PopulationField read_population(const Json& dict, std::string label)
 }
 
 template <typename Record>
-std::vector<Record> read_records(const Json& root, const char* key, const char* record_label,
-                                 Record (*read)(const Json&, std::string))
+std::vector<Record> read_records(Json& root, const char* key, const char* record_label,
+                                 Record (*read)(Json&, std::string))
 {
     std::vector<Record> records;
     const auto found = root.find(key);
@@ -153,7 +154,7 @@ std::vector<Record> read_records(const Json& root, const char* key, const char* 
     }
     records.reserve(found->size());
     std::size_t number = 1;
-    for (const Json& element : *found) {
+    for (Json& element : *found) {
         records.push_back(read(element, std::string(record_label) + " " + std::to_string(number)));
         ++number;
     }
@@ -228,7 +229,7 @@ std::int64_t read_schema_version(const Json& root)
     return std::max(*version, kCurrentSchemaVersion);
 }
 
-std::optional<std::string> read_document_text(const Json& root, const char* key)
+std::optional<std::string> read_document_text(Json& root, const char* key)
 {
     const auto found = root.find(key);
     if (found == root.end()) {
@@ -238,14 +239,14 @@ std::optional<std::string> read_document_text(const Json& root, const char* key)
         throw ModelError(std::string("The system's '") + key + "' must be text, not " +
                          describe_value(*found) + ".");
     }
-    return found->get<std::string>();
+    return std::move(found->get_ref<std::string&>());
 }
 
 // Document blocks are kept as read, whatever their kind; only absent ones get a default.
-Json read_block(const Json& root, const char* key, Json fallback)
+Json read_block(Json& root, const char* key, Json fallback)
 {
     const auto found = root.find(key);
-    return found == root.end() ? std::move(fallback) : *found;
+    return found == root.end() ? std::move(fallback) : std::move(*found);
 }
 
 // File names may hold bytes that are not UTF-8; those become U+FFFD so the name can be saved.
@@ -256,10 +257,10 @@ std::string name_from_file_name(const fs::path& path)
 }
 
 // Builds the document from the file text; absent keys get their defaults, present ones are
-// kept as read.
+// kept as read. Values are moved out of the parsed text, which is thrown away.
 SystemModel document_from_text(std::string_view text, const fs::path& path)
 {
-    const Json root = parse_json(text);
+    Json root = parse_json(text);
     if (!root.is_object()) {
         throw ModelError("The top-level value must be a JSON object, not " + describe_value(root) +
                          ".");
@@ -277,49 +278,169 @@ SystemModel document_from_text(std::string_view text, const fs::path& path)
     return model;
 }
 
+// The keys of each record and of the document in file order, with their fields: the one list
+// that both to_dict and save follow.
+template <typename Visit>
+void each_field(const CelestialObject& object, Visit&& visit)
+{
+    visit("id", object.id);
+    visit("name", object.name);
+    visit("type", object.type);
+    visit("parent", object.parent);
+    visit("physical", object.physical);
+    visit("orbit", object.orbit);
+    visit("rotation", object.rotation);
+    visit("appearance", object.appearance);
+    visit("stellar", object.stellar);
+    visit("black_hole", object.black_hole);
+    visit("render", object.render);
+    visit("description", object.description);
+}
+constexpr std::size_t kObjectFieldCount = 12;
+
+template <typename Visit>
+void each_field(const PopulationField& field, Visit&& visit)
+{
+    visit("id", field.id);
+    visit("name", field.name);
+    visit("type", field.type);
+    visit("parent", field.parent);
+    visit("population", field.population);
+    visit("orbit", field.orbit);
+    visit("appearance", field.appearance);
+    visit("render", field.render);
+    visit("description", field.description);
+}
+constexpr std::size_t kPopulationFieldCount = 9;
+
+template <typename Visit>
+void each_field(const SystemModel& model, Visit&& visit)
+{
+    visit("schema_version", model.schema_version);
+    visit("name", model.name);
+    visit("description", model.description);
+    visit("units", model.units);
+    visit("display", model.display);
+    visit("environment", model.environment);
+    visit("physics", model.physics);
+    visit("objects", model.objects);
+    visit("populations", model.populations);
+}
+constexpr std::size_t kDocumentFieldCount = 9;
+
+// Collects fields into a JSON object. The members are appended in place: the keys are known to
+// be new, so the ordered map's search for each key is skipped.
+class DictBuilder {
+public:
+    explicit DictBuilder(std::size_t room) { members().reserve(room); }
+
+    void operator()(const char* key, const std::string& text) { add(key, text); }
+    void operator()(const char* key, const std::optional<std::string>& text)
+    {
+        add(key, text ? Json(*text) : Json(nullptr));
+    }
+    void operator()(const char* key, const Json& value) { add(key, value); }
+    void operator()(const char* key, std::int64_t number) { add(key, number); }
+    template <typename Record>
+    void operator()(const char* key, const std::vector<Record>& records)
+    {
+        Json array = Json::array();
+        auto& elements = array.get_ref<Json::array_t&>();
+        elements.reserve(records.size());
+        for (const Record& record : records) {
+            elements.push_back(record.to_dict());
+        }
+        add(key, std::move(array));
+    }
+
+    Json take() { return std::move(dict_); }
+
+private:
+    Json::object_t::Storage& members() { return dict_.get_ref<Json::object_t&>().storage(); }
+    void add(const char* key, Json value) { members().emplace_back(key, std::move(value)); }
+
+    Json dict_ = Json::object();
+};
+
+// Writes fields straight from the records, in the same form as their to_dict would be written.
+class FieldWriter {
+public:
+    explicit FieldWriter(JsonWriter& writer) : writer_(writer) {}
+
+    void operator()(const char* key, const std::string& text)
+    {
+        writer_.key(key);
+        writer_.text(text);
+    }
+    void operator()(const char* key, const std::optional<std::string>& text)
+    {
+        writer_.key(key);
+        if (text) {
+            writer_.text(*text);
+        } else {
+            writer_.null();
+        }
+    }
+    void operator()(const char* key, const Json& value)
+    {
+        writer_.key(key);
+        writer_.value(value);
+    }
+    void operator()(const char* key, std::int64_t number)
+    {
+        writer_.key(key);
+        writer_.integer(number);
+    }
+    template <typename Record>
+    void operator()(const char* key, const std::vector<Record>& records)
+    {
+        writer_.key(key);
+        writer_.begin_array();
+        for (const Record& record : records) {
+            write_object(record);
+        }
+        writer_.end();
+    }
+
+    template <typename Fields>
+    void write_object(const Fields& fields)
+    {
+        writer_.begin_object();
+        each_field(fields, *this);
+        writer_.end();
+    }
+
+private:
+    JsonWriter& writer_;
+};
+
 } // namespace
 
 CelestialObject CelestialObject::from_dict(const Json& dict)
 {
-    return read_object(dict, "The object");
+    Json fields = dict;
+    return read_object(fields, "The object");
 }
 
 Json CelestialObject::to_dict() const
 {
-    Json dict = Json::object();
-    dict["id"] = id;
-    dict["name"] = name;
-    dict["type"] = type;
-    dict["parent"] = parent ? Json(*parent) : Json(nullptr);
-    dict["physical"] = physical;
-    dict["orbit"] = orbit;
-    dict["rotation"] = rotation;
-    dict["appearance"] = appearance;
-    dict["stellar"] = stellar;
-    dict["black_hole"] = black_hole;
-    dict["render"] = render;
-    dict["description"] = description;
-    return dict;
+    // Room for one more member: the render payload appends `scene`.
+    DictBuilder dict(kObjectFieldCount + 1);
+    each_field(*this, dict);
+    return dict.take();
 }
 
 PopulationField PopulationField::from_dict(const Json& dict)
 {
-    return read_population(dict, "The population field");
+    Json fields = dict;
+    return read_population(fields, "The population field");
 }
 
 Json PopulationField::to_dict() const
 {
-    Json dict = Json::object();
-    dict["id"] = id;
-    dict["name"] = name;
-    dict["type"] = type;
-    dict["parent"] = parent ? Json(*parent) : Json(nullptr);
-    dict["population"] = population;
-    dict["orbit"] = orbit;
-    dict["appearance"] = appearance;
-    dict["render"] = render;
-    dict["description"] = description;
-    return dict;
+    DictBuilder dict(kPopulationFieldCount + 1);
+    each_field(*this, dict);
+    return dict.take();
 }
 
 Json default_environment()
@@ -401,8 +522,10 @@ SystemModel SystemModel::load(const fs::path& path)
 
 void SystemModel::save(const fs::path& path) const
 {
+    JsonWriter writer(JsonWriter::Form::file);
+    FieldWriter(writer).write_object(*this);
     try {
-        replace_file_atomically(path, to_file_text(to_dict()));
+        replace_file_atomically(path, writer.take());
     } catch (const FileError& error) {
         throw ModelError(error.what());
     }
@@ -410,25 +533,9 @@ void SystemModel::save(const fs::path& path) const
 
 Json SystemModel::to_dict() const
 {
-    Json objects_array = Json::array();
-    for (const CelestialObject& object : objects) {
-        objects_array.push_back(object.to_dict());
-    }
-    Json populations_array = Json::array();
-    for (const PopulationField& field : populations) {
-        populations_array.push_back(field.to_dict());
-    }
-    Json dict = Json::object();
-    dict["schema_version"] = schema_version;
-    dict["name"] = name;
-    dict["description"] = description;
-    dict["units"] = units;
-    dict["display"] = display;
-    dict["environment"] = environment;
-    dict["physics"] = physics;
-    dict["objects"] = std::move(objects_array);
-    dict["populations"] = std::move(populations_array);
-    return dict;
+    DictBuilder dict(kDocumentFieldCount);
+    each_field(*this, dict);
+    return dict.take();
 }
 
 } // namespace vantorel

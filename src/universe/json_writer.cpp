@@ -149,20 +149,66 @@ char* write_escaped(char* out, std::string_view text, std::size_t& i, std::size_
 
 constexpr std::size_t kLongestNumber = 32;
 
+// The fixed-point form of a real whose shortest form has at most 15 significant digits and lies
+// in the fixed-point range: whole numbers and the few decimals of hand-entered values, found
+// without the general search for the shortest digits, which costs ten times as much. Returns
+// nullptr for any other real.
+//
+// Two different numbers of at most 15 significant digits never read as the same double, so a
+// decimal of that length that reads back to the value is its shortest form.
+char* write_short_decimal(char* out, double value)
+{
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                              1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    constexpr double kSmallest = 1e-4; // below it the exponent form is used
+    constexpr double kDigitLimit = 1e15; // the first number with 16 digits
+
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= kSmallest && magnitude < kDigitLimit)) return nullptr;
+    // value = digits / 10^decimals, both exact doubles, so the division reads the decimal back.
+    std::int64_t digits = 0;
+    int decimals = 0;
+    for (;; ++decimals) {
+        const double power = kPowersOfTen[decimals];
+        const double scaled = magnitude * power;
+        if (scaled >= kDigitLimit) return nullptr;
+        if (scaled == std::trunc(scaled) && scaled / power == magnitude) {
+            digits = static_cast<std::int64_t>(scaled);
+            break;
+        }
+    }
+    while (decimals > 0 && digits % 10 == 0) {
+        digits /= 10;
+        --decimals;
+    }
+
+    char text[kLongestNumber];
+    const auto count = static_cast<int>(std::to_chars(text, text + sizeof text, digits).ptr - text);
+    if (value < 0) *out++ = '-';
+    if (decimals == 0) {
+        out = std::copy_n(text, count, out);
+        *out++ = '.';
+        *out++ = '0';
+        return out;
+    }
+    if (count > decimals) {
+        out = std::copy_n(text, count - decimals, out);
+        *out++ = '.';
+        return std::copy_n(text + count - decimals, decimals, out);
+    }
+    *out++ = '0';
+    *out++ = '.';
+    out = std::fill_n(out, decimals - count, '0');
+    return std::copy_n(text, count, out);
+}
+
 // Writes the real into `out` (room for kLongestNumber characters) and returns the end of the text.
 char* write_real(char* out, double value)
 {
     if (std::isnan(value)) return std::copy_n("NaN", 3, out);
     if (std::isinf(value)) return value < 0 ? std::copy_n("-Infinity", 9, out) : std::copy_n("Infinity", 8, out);
-
-    // A whole number below 10^15 is its own shortest form, with ".0" added. -0.0 is not one.
-    constexpr double kWholeLimit = 1e15;
-    if (std::fabs(value) < kWholeLimit && value == std::trunc(value) && !(value == 0.0 && std::signbit(value))) {
-        out = std::to_chars(out, out + kLongestNumber, static_cast<std::int64_t>(value)).ptr;
-        *out++ = '.';
-        *out++ = '0';
-        return out;
-    }
+    if (value == 0.0) return std::signbit(value) ? std::copy_n("-0.0", 4, out) : std::copy_n("0.0", 3, out);
+    if (char* end = write_short_decimal(out, value)) return end;
 
     // The shortest round-trip digits in scientific form, e.g. "-1.8e+03", then reshaped.
     char scientific[kLongestNumber];

@@ -7,10 +7,12 @@
 #include "universe/scaling.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -350,6 +352,39 @@ TEST(JsonNumbers, RealsTakeTheShortestFileForm)
         EXPECT_EQ(format_real(value), text);
         EXPECT_EQ(to_file_text(Json(value)), text);
         EXPECT_TRUE(same_json(parse_json(text), Json(value)));
+    }
+}
+
+// Hand-entered values (few decimals) and computed ones (all 17 digits) across the fixed-point range
+// take the shortest digits, as the standard library's shortest fixed-point form has them.
+TEST(JsonNumbers, FixedPointRealsTakeTheShortestDigitsAtEveryMagnitude)
+{
+    std::uint64_t state = 7;
+    const auto next = [&state] { // splitmix64
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    };
+    std::vector<double> values = {0.0001, 0.00010000000000000002, 999999999999999.9, 999999999999999.0,
+                                  123456789012345.6, 0.1 + 0.2, 1.0 / 3.0, 4503599627370497.0, 1e15 - 0.125};
+    for (int exponent = -4; exponent <= 15; ++exponent) {
+        for (int sample = 0; sample < 200; ++sample) {
+            const double unit = static_cast<double>(next() >> 11) * 0x1.0p-53; // [0, 1)
+            const double computed = (1.0 + 9.0 * unit) * std::pow(10.0, exponent);
+            const int decimals = static_cast<int>(next() % 8);
+            const double scale = std::pow(10.0, decimals);
+            values.push_back(computed);
+            values.push_back(-computed);
+            values.push_back(std::round(computed * scale) / scale); // hand-entered
+        }
+    }
+    for (const double value : values) {
+        if (!(std::fabs(value) >= 0.0001 && std::fabs(value) < 1e16)) continue; // exponent form
+        char buffer[64];
+        std::string expected(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr);
+        if (expected.find('.') == std::string::npos) expected += ".0";
+        ASSERT_EQ(format_real(value), expected) << "for the double with the digits " << std::setprecision(17) << value;
     }
 }
 

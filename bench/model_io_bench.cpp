@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "universe/json.hpp"
+#include "universe/json_memory.hpp"
 #include "universe/model.hpp"
 
 namespace {
@@ -159,6 +160,7 @@ BENCHMARK(BM_ToFileText)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 int main(int argc, char** argv)
 {
+    vantorel::tune_memory_for_json(); // as the programs do
     benchmark::Initialize(&argc, argv);
     bool keep_file = false;
     constexpr std::string_view kFileFlag = "--system_file=";

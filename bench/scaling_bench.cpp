@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "universe/json.hpp"
+#include "universe/json_memory.hpp"
 #include "universe/model.hpp"
 #include "universe/scaling.hpp"
 
@@ -133,4 +134,12 @@ BENCHMARK(BM_GravitySceneState)->Arg(100)->Arg(1000)->Unit(benchmark::kMicroseco
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    vantorel::tune_memory_for_json(); // as the programs do
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

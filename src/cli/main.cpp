@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/commands.hpp"
+#include "universe/json_memory.hpp"
 
 namespace {
 
@@ -39,6 +40,7 @@ void print_usage(std::FILE* out)
 
 int main(int argc, char** argv)
 {
+    vantorel::tune_memory_for_json();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         print_usage(stderr);

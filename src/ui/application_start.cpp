@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include "ui/file_paths.hpp"
+#include "universe/json_memory.hpp"
 
 namespace vantorel {
 
@@ -32,6 +33,7 @@ void apply_stylesheet(QApplication& app, const std::filesystem::path& project_ro
 }
 
 std::filesystem::path start_application(QApplication& app) {
+    tune_memory_for_json();
     QApplication::setApplicationName(QStringLiteral("Vantorel"));
     QApplication::setOrganizationName(QStringLiteral("Quenbright"));
     const std::filesystem::path project_root =

@@ -48,8 +48,8 @@ public:
 
     std::string required_text(const char* key)
     {
-        const auto found = dict_.find(key);
-        if (found == dict_.end()) {
+        Json* found = find(key);
+        if (!found) {
             throw ModelError(label_ + " is missing the required key '" + key + "'.");
         }
         return take_text(*found, key);
@@ -57,14 +57,14 @@ public:
 
     std::string optional_text(const char* key, const char* fallback)
     {
-        const auto found = dict_.find(key);
-        return found == dict_.end() ? std::string(fallback) : take_text(*found, key);
+        Json* found = find(key);
+        return found ? take_text(*found, key) : std::string(fallback);
     }
 
     std::optional<std::string> parent()
     {
-        const auto found = dict_.find("parent");
-        if (found == dict_.end() || found->is_null()) {
+        Json* found = find("parent");
+        if (!found || found->is_null()) {
             return std::nullopt;
         }
         if (!found->is_string()) {
@@ -77,8 +77,8 @@ public:
     // Every consumer reads a section as an object, so any other value is refused here.
     Json section(const char* key)
     {
-        const auto found = dict_.find(key);
-        if (found == dict_.end()) {
+        Json* found = find(key);
+        if (!found) {
             return Json::object();
         }
         if (!found->is_object()) {
@@ -89,6 +89,22 @@ public:
     }
 
 private:
+    // Fields are asked for in file order, so each search starts after the previous find: a record
+    // in the order this program writes is read with one key comparison a field.
+    Json* find(std::string_view key)
+    {
+        auto& members = dict_.get_ref<Json::object_t&>().storage();
+        const std::size_t count = members.size();
+        for (std::size_t step = 0; step < count; ++step) {
+            const std::size_t index = (next_ + step) % count;
+            if (members[index].first == key) {
+                next_ = index + 1;
+                return &members[index].second;
+            }
+        }
+        return nullptr;
+    }
+
     std::string take_text(Json& value, const char* key) const
     {
         if (!value.is_string()) {
@@ -100,6 +116,7 @@ private:
 
     Json& dict_;
     std::string label_;
+    std::size_t next_ = 0;
 };
 
 CelestialObject read_object(Json& dict, std::string label)

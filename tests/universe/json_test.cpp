@@ -467,6 +467,61 @@ TEST(JsonWriters, SmallValuesInBothLayouts)
     }
 }
 
+// A document written piece by piece reads exactly like the same document written whole.
+TEST(JsonWriters, PiecesWriteLikeTheWholeValue)
+{
+    const auto write_pieces = [](JsonWriter& writer) {
+        writer.begin_object();
+        writer.key("schema_version");
+        writer.integer(-7);
+        writer.key("name");
+        writer.text("Th\xC3\xA9" "a \"1\"");
+        writer.key("parent");
+        writer.null();
+        writer.key("empty");
+        writer.begin_object();
+        writer.end();
+        writer.key("records");
+        writer.begin_array();
+        writer.begin_object();
+        writer.key("orbit");
+        writer.value(parse_json(R"({"a": [1.5, {}, []], "b": null})"));
+        writer.end();
+        writer.value(Json::array());
+        writer.text("");
+        writer.end();
+        writer.key("last");
+        writer.value(Json(true));
+        writer.end();
+    };
+    const Json whole = parse_json(R"({"schema_version": -7, "name": "Th\u00e9a \"1\"", "parent": null, "empty": {},
+        "records": [{"orbit": {"a": [1.5, {}, []], "b": null}}, [], ""], "last": true})");
+    for (const auto form : {JsonWriter::Form::file, JsonWriter::Form::channel}) {
+        JsonWriter writer(form);
+        write_pieces(writer);
+        EXPECT_EQ(writer.take(), form == JsonWriter::Form::file ? to_file_text(whole) : to_channel_text(whole));
+    }
+}
+
+// Text longer than the writer's working piece, with escapes and characters of every length at
+// the piece boundaries.
+TEST(JsonWriters, LongTextIsEscapedWhole)
+{
+    std::string text;
+    std::string escaped;
+    const std::vector<std::pair<std::string, std::string>> pieces = {
+        {"plain text ", "plain text "}, {"\xF0\x9F\xAA\x90", "\\ud83e\\ude90"}, {"\xC3\xA9", "\\u00e9"},
+        {"\xE2\x98\x85", "\\u2605"},       {"\"", "\\\""},                    {"\n", "\\n"},
+        {std::string(1, '\x01'), "\\u0001"}, {"x", "x"}};
+    for (int i = 0; i < 2000; ++i) {
+        const auto& [raw, written] = pieces[static_cast<std::size_t>(i * 7 + i / 5) % pieces.size()];
+        text += raw;
+        escaped += written;
+    }
+    EXPECT_EQ(to_channel_text(Json(text)), "\"" + escaped + "\"");
+    EXPECT_EQ(parse_json(to_file_text(Json(text))).get<std::string>(), text);
+}
+
 TEST(JsonSameJson, ComparesKindValueAndOrder)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

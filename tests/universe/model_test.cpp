@@ -174,6 +174,17 @@ TEST(ModelLoad, GoldenFileRoundTripsByteForByte)
     EXPECT_EQ(saved_text(SystemModel::load(golden), dir), read_file_bytes(golden));
 }
 
+// Save writes the records straight from the model; the file must hold exactly what to_dict gives.
+TEST(ModelSave, WritesWhatToDictHolds)
+{
+    TempDir dir;
+    for (const char* fixture : {"golden.json", "kepler.json", "new_system.json"}) {
+        SCOPED_TRACE(fixture);
+        const SystemModel model = SystemModel::load(kFixtures / fixture);
+        EXPECT_EQ(saved_text(model, dir), to_file_text(model.to_dict()));
+    }
+}
+
 // Sections are copied into the records and back out by to_dict; deep nesting must not exhaust
 // the call stack on the way.
 TEST(ModelLoad, DeeplyNestedSectionsAreCarried)

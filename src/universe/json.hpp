@@ -89,22 +89,23 @@ private:
 
     // The text is written into `buffer_` beyond its first `length_` characters, after room() has
     // made space for at least the given count; commit() then marks where the text ends.
-    char* room(std::size_t characters);
+    // The inline ones are defined, and used, only in json_writer.cpp.
+    inline char* room(std::size_t characters);
     void grow(std::size_t characters);
-    void commit(const char* end);
+    inline void commit(const char* end);
     template <std::size_t size>
     void put(const char (&characters)[size]);
-    void put(char character);
+    inline void put(char character);
 
-    void separate_element();
-    void before_value();
-    void open(char opening, char closing);
-    void close();
-    void quoted(std::string_view text);
-    void write_key(std::string_view key);
+    inline void separate_element();
+    inline void before_value();
+    inline void open(char opening, char closing);
+    inline void close();
+    inline void quoted(std::string_view text);
+    inline void write_key(std::string_view key);
     template <typename Integer>
     void write_integer(Integer number);
-    void start(const Json& value);
+    inline void start(const Json& value);
 
     Form form_;
     std::string buffer_;

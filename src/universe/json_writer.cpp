@@ -249,8 +249,8 @@ char* write_real(char* out, double value)
 
 // ---- the writer ----
 
-// The private operations are defined inline so that the compiler folds them into their callers:
-// the library is built position independent, and then it does not do so for ordinary functions.
+// The private operations are inline so that the compiler folds them into their callers: the
+// library is built position independent, and then it does not do so for ordinary functions.
 
 JsonWriter::JsonWriter(Form form) : form_(form) { buffer_.resize(4096); }
 

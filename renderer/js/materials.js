@@ -14,11 +14,8 @@ function shader(parameters) {
   });
 }
 
-// A star's photosphere: granulation texture tinted by its colour, darker towards the limb.
-export function starSurfaceMaterial(color, map) {
-  return shader({
-    uniforms: { uColor: { value: new THREE.Color(...color) }, uMap: { value: map }, uTime: { value: 0 } },
-    vertexShader: `
+// Passes the texture coordinates, the view-space normal and the direction to the eye.
+const VIEW_VERTEX_SHADER = `
       varying vec2 vUv; varying vec3 vNormal; varying vec3 vView;
       void main() {
         vUv = uv;
@@ -27,7 +24,13 @@ export function starSurfaceMaterial(color, map) {
         vView = normalize(-mv.xyz);
         gl_Position = projectionMatrix * mv;
         #include <logdepthbuf_vertex>
-      }`,
+      }`;
+
+// A star's photosphere: granulation texture tinted by its colour, darker towards the limb.
+export function starSurfaceMaterial(color, map) {
+  return shader({
+    uniforms: { uColor: { value: new THREE.Color(...color) }, uMap: { value: map }, uTime: { value: 0 } },
+    vertexShader: VIEW_VERTEX_SHADER,
     fragmentShader: `
       uniform vec3 uColor; uniform sampler2D uMap; uniform float uTime;
       varying vec2 vUv; varying vec3 vNormal; varying vec3 vView;
@@ -157,16 +160,7 @@ export function accretionDiskMaterial(innerRadius, outerRadius) {
 export function jetMaterial() {
   return shader({
     uniforms: { uTime: { value: 0 } },
-    vertexShader: `
-      varying vec2 vUv; varying vec3 vNormal; varying vec3 vView;
-      void main() {
-        vUv = uv;
-        vec4 mv = modelViewMatrix * vec4(position, 1.0);
-        vNormal = normalize(normalMatrix * normal);
-        vView = normalize(-mv.xyz);
-        gl_Position = projectionMatrix * mv;
-        #include <logdepthbuf_vertex>
-      }`,
+    vertexShader: VIEW_VERTEX_SHADER,
     fragmentShader: `
       uniform float uTime; varying vec2 vUv; varying vec3 vNormal; varying vec3 vView;
       void main() {

@@ -415,7 +415,26 @@ GravityDiagnostics GravityEngine::advance(double requested_seconds)
     return diagnostics;
 }
 
-double GravityEngine::_total_energy_j() const
+// The pairs i < j in scan order: the closest (on ties the first scanned stays) and the first
+// whose bodies touch.
+struct GravityEngine::PairScan {
+    double min_separation_km = std::numeric_limits<double>::infinity();
+    std::optional<std::pair<std::size_t, std::size_t>> closest;
+    std::optional<std::pair<std::size_t, std::size_t>> first_contact;
+
+    void visit(std::size_t i, std::size_t j, double separation, double contact)
+    {
+        if (separation < min_separation_km) {
+            min_separation_km = separation;
+            closest.emplace(i, j);
+        }
+        if (contact > 0.0 && separation <= contact && !first_contact) {
+            first_contact.emplace(i, j);
+        }
+    }
+};
+
+double GravityEngine::_total_energy_j(PairScan* scan) const
 {
     const std::size_t n = masses.size();
     double kinetic = 0.0; // kg km²/s²
@@ -432,6 +451,9 @@ double GravityEngine::_total_energy_j() const
             if (separation > 0.0) {
                 potential -= G_KM * masses[i] * masses[j] / separation;
             }
+            if (scan != nullptr) {
+                scan->visit(i, j, separation, radii[i] + radii[j]);
+            }
         }
     }
     return (kinetic + potential) * 1'000'000.0; // km² to m²
@@ -447,29 +469,20 @@ GravityDiagnostics GravityEngine::_diagnostics(double requested, double advanced
     record.requested_seconds = requested;
     record.advanced_seconds = advanced;
     record.capped_seconds = capped;
-    record.total_energy_j = _total_energy_j();
+    PairScan scan;
+    record.total_energy_j = _total_energy_j(&scan);
     record.relative_energy_drift =
         initial_energy_j == 0.0
             ? 0.0
             : (record.total_energy_j - initial_energy_j) / std::abs(initial_energy_j);
-
-    // Only the first touching pair in scan order is reported.
-    std::optional<std::pair<std::size_t, std::size_t>> closest;
-    for (std::size_t i = 0; i < masses.size(); ++i) {
-        for (std::size_t j = i + 1; j < masses.size(); ++j) {
-            const double separation = distance_km(positions, i, j);
-            if (separation < record.min_separation_km) {
-                record.min_separation_km = separation;
-                closest.emplace(i, j);
-            }
-            const double contact = radii[i] + radii[j];
-            if (contact > 0.0 && separation <= contact && record.last_event.empty()) {
-                record.last_event = "Physical contact detected: " + names[i] + " / " + names[j];
-            }
-        }
+    record.min_separation_km = scan.min_separation_km;
+    if (scan.closest) {
+        record.min_pair.emplace(names[scan.closest->first], names[scan.closest->second]);
     }
-    if (closest) {
-        record.min_pair.emplace(names[closest->first], names[closest->second]);
+    // Only the first touching pair in scan order is reported.
+    if (scan.first_contact) {
+        record.last_event = "Physical contact detected: " + names[scan.first_contact->first] +
+                            " / " + names[scan.first_contact->second];
     }
     return record;
 }

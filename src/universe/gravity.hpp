@@ -118,7 +118,9 @@ private:
 
     void _accelerations(const Vec3Array& at_positions, Vec3Array& out);
     void _step_verlet(double dt);
-    double _total_energy_j() const;
+    struct PairScan;
+    // With a scan, also finds the closest and the first touching pair in the same pass.
+    double _total_energy_j(PairScan* scan = nullptr) const;
     GravityDiagnostics _diagnostics(double requested, double advanced, double capped) const;
 
     SoftenedForces forces_;

@@ -585,43 +585,88 @@ TEST(GravityEngine, SofteningWeakensCloseForcesButNotTheEnergy)
     }
 }
 
-TEST(GravityEngine, PairForcesMatchThePlainFormula)
+// The plain formula of the accelerations, every ordered pair with a square root and a divide;
+// magnitude is the sum of the pairs' force sizes, the scale of the summation's rounding.
+struct PlainAcceleration {
+    Vec3 acceleration{};
+    double magnitude = 0.0;
+};
+
+PlainAcceleration plain_acceleration(const Vec3Array& positions, const std::vector<double>& masses,
+                                     double softening, std::size_t i)
 {
-    std::mt19937_64 random(7);
-    std::uniform_real_distribution<double> coordinate(-1e6, 1e6);
-    std::uniform_real_distribution<double> exponent(18, 30);
-    // Sizes around the vector width, growing and shrinking, through one reused workspace.
-    SoftenedForces forces;
-    for (const std::size_t n : {0, 1, 2, 3, 7, 8, 9, 101, 10, 15, 16, 17, 31, 64, 5}) {
-        SCOPED_TRACE(n);
-        Vec3Array positions;
-        positions.assign_zeros(n);
-        std::vector<double> masses(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            positions.set_row(i, {coordinate(random), coordinate(random), coordinate(random)});
-            masses[i] = std::pow(10.0, exponent(random));
+    PlainAcceleration plain;
+    for (std::size_t j = 0; j < masses.size(); ++j) {
+        if (i == j) {
+            continue;
         }
-        const double softening = 3.0;
-        Vec3Array accelerations;
-        forces.compute(positions, masses, G_KM, softening, accelerations);
-        ASSERT_EQ(accelerations.size(), n);
-        for (std::size_t i = 0; i < n; ++i) {
-            Vec3 sum{};
-            double magnitude = 0;
-            for (std::size_t j = 0; j < n; ++j) {
-                if (i == j) {
-                    continue;
-                }
-                const Vec3 d = minus(positions.row(j), positions.row(i));
-                const double s = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + softening * softening;
-                const double w = G_KM * masses[j] / (s * std::sqrt(s));
-                magnitude += w * std::sqrt(s);
+        const Vec3 d = minus(positions.row(j), positions.row(i));
+        const double s = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + softening * softening;
+        const double w = G_KM * masses[j] / (s * std::sqrt(s));
+        plain.magnitude += w * std::sqrt(s);
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            plain.acceleration[axis] += w * d[axis];
+        }
+    }
+    return plain;
+}
+
+TEST(GravityEngine, PairForcesMatchThePlainFormulaOnEveryKernel)
+{
+    for (const PairKernel kernel : supported_pair_kernels()) {
+        SCOPED_TRACE(static_cast<int>(kernel));
+        std::mt19937_64 random(7);
+        std::uniform_real_distribution<double> coordinate(-1e6, 1e6);
+        std::uniform_real_distribution<double> exponent(18, 30);
+        // Sizes around the vector width and the row blocks, growing and shrinking, through one
+        // reused workspace.
+        SoftenedForces forces(kernel);
+        for (const std::size_t n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 101, 10, 15, 16, 17, 31, 64, 6}) {
+            SCOPED_TRACE(n);
+            Vec3Array positions;
+            positions.assign_zeros(n);
+            std::vector<double> masses(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                positions.set_row(i, {coordinate(random), coordinate(random), coordinate(random)});
+                masses[i] = std::pow(10.0, exponent(random));
+            }
+            const double softening = 3.0;
+            Vec3Array accelerations;
+            forces.compute(positions, masses, G_KM, softening, accelerations);
+            ASSERT_EQ(accelerations.size(), n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const PlainAcceleration plain = plain_acceleration(positions, masses, softening, i);
                 for (std::size_t axis = 0; axis < 3; ++axis) {
-                    sum[axis] += w * d[axis];
+                    EXPECT_NEAR(accelerations.row(i)[axis], plain.acceleration[axis],
+                                1e-14 * plain.magnitude);
                 }
             }
-            for (std::size_t axis = 0; axis < 3; ++axis) {
-                EXPECT_NEAR(accelerations.row(i)[axis], sum[axis], 1e-14 * magnitude);
+        }
+    }
+}
+
+TEST(GravityEngine, PairWeightsHoldAcrossTheRangeOfDistances)
+{
+    // Two bodies of unit mass with g = 1: the acceleration is d / (d² + ε²)^(3/2) itself, so each
+    // pair weight is checked alone, from close encounters to distances far beyond any system.
+    for (const PairKernel kernel : supported_pair_kernels()) {
+        SCOPED_TRACE(static_cast<int>(kernel));
+        SoftenedForces forces(kernel);
+        for (const double distance : {1e-90, 3e-7, 0.5, 1.0, 7.3, 1e5, 4.2e12, 1e30, 1e90}) {
+            for (const double softening : {0.0, 1.0}) {
+                SCOPED_TRACE(distance);
+                SCOPED_TRACE(softening);
+                Vec3Array positions;
+                positions.assign_zeros(2);
+                positions.set_row(1, {distance, 0.0, 0.0});
+                Vec3Array accelerations;
+                forces.compute(positions, std::vector<double>{1.0, 1.0}, 1.0, softening,
+                               accelerations);
+                const long double s = static_cast<long double>(distance) * distance +
+                                      static_cast<long double>(softening) * softening;
+                const double expected = static_cast<double>(distance / (s * std::sqrt(s)));
+                EXPECT_NEAR(accelerations.x[0], expected, 4e-16 * expected);
+                EXPECT_NEAR(accelerations.x[1], -expected, 4e-16 * expected);
             }
         }
     }

@@ -1,5 +1,5 @@
-// The two page documents, built and encoded as the bridge sends them: the render payload of a
-// large system (once per edit or mode change) and the gravity scene state (every 33 ms tick).
+// The two page documents, encoded as the bridge sends them: the render payload of a large
+// system (once per edit or mode change) and the gravity scene state (every 33 ms tick).
 // Targets: the state for 1,000 bodies under 1 ms, the payload for 10,000 objects under 20 ms.
 
 #include <charconv>
@@ -105,19 +105,31 @@ PositionMap generated_positions(const SystemModel& system)
     return positions;
 }
 
+// What the window sends: the payload written as channel text straight from the model.
 void BM_RenderPayload(benchmark::State& state)
 {
     const SystemModel system = generated_system(static_cast<std::size_t>(state.range(0)));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string text =
-            vantorel::to_channel_text(vantorel::build_render_payload(system, "compact"));
+        const std::string text = vantorel::render_payload_text(system, "compact");
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_RenderPayload)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// For comparison: the payload built as a document, then encoded.
+void BM_RenderPayloadDocument(benchmark::State& state)
+{
+    const SystemModel system = generated_system(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        const std::string text =
+            vantorel::to_channel_text(vantorel::build_render_payload(system, "compact"));
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_RenderPayloadDocument)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_GravitySceneState(benchmark::State& state)
 {

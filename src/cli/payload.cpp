@@ -39,8 +39,7 @@ int payload(Args args)
     }
 
     const SystemModel system = SystemModel::load(*input);
-    const std::string text =
-        to_channel_text(build_render_payload(system, mode.value_or(""))) + '\n';
+    const std::string text = render_payload_text(system, mode.value_or("")) + '\n';
     // A full disk or a closed pipe must not pass for a printed payload.
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
         std::fflush(stdout) != 0) {

@@ -35,16 +35,18 @@ void MainWindow::_scale_changed() {
 
 void MainWindow::_push_system() {
     if (!system) return;
-    Json payload;
+    std::string payload_text;
     try {
-        payload = build_render_payload(*system, scale_combo->currentText().toStdString());
+        // Written as text straight from the model: the page gets the same text as from the
+        // built document, at a fraction of the cost for large systems.
+        payload_text = render_payload_text(*system, scale_combo->currentText().toStdString());
     } catch (const std::exception& error) {
         // The page keeps the last payload that could be built.
         prompts().warning(this, QStringLiteral("Render Payload Failed"),
                           QString::fromStdString(error.what()));
         return;
     }
-    bridge->send_system(payload);
+    bridge->send_system_text(payload_text);
 }
 
 } // namespace vantorel

@@ -13,7 +13,11 @@ QString channel_text(const Json& document) {
 RendererBridge::RendererBridge(QObject* parent) : QObject(parent) {}
 
 void RendererBridge::send_system(const Json& payload) {
-    _pending_payload = channel_text(payload);
+    send_system_text(to_channel_text(payload));
+}
+
+void RendererBridge::send_system_text(std::string_view payload_text) {
+    _pending_payload = QString::fromUtf8(payload_text.data(), static_cast<qsizetype>(payload_text.size()));
     if (_ready) emit systemChanged(_pending_payload);
 }
 

@@ -6,6 +6,7 @@
 // only once the page has called renderer_ready; renderer_ready replays the recorded state.
 
 #include <string>
+#include <string_view>
 
 #include <QObject>
 #include <QString>
@@ -25,6 +26,9 @@ public:
 
     // Window side. Not slots and not Q_INVOKABLE: the channel publishes only the three slots.
     void send_system(const Json& payload);
+    // The payload already in the channel text form (render_payload_text): the same as sending
+    // the document, without building it first.
+    void send_system_text(std::string_view payload_text);
     void focus(const QString& object_id);
     void set_speed(double speed);
     void follow(const QString& object_id, bool enabled);

@@ -68,6 +68,7 @@ public:
     void value(const Json& value);
     void text(std::string_view text);
     void integer(std::int64_t number);
+    void real(double number);
     void null();
 
     // The text written so far; the writer is left empty.
@@ -105,6 +106,7 @@ private:
     inline void write_key(std::string_view key);
     template <typename Integer>
     void write_integer(Integer number);
+    inline void write_real_value(double number);
     inline void start(const Json& value);
 
     Form form_;

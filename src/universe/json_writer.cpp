@@ -361,6 +361,12 @@ inline void JsonWriter::write_integer(Integer number)
     commit(std::to_chars(out, out + kLongestNumber, number).ptr);
 }
 
+inline void JsonWriter::write_real_value(double number)
+{
+    before_value();
+    commit(write_real(room(kLongestNumber), number));
+}
+
 // Opens a container and adds its walk record, or writes a scalar whole.
 inline void JsonWriter::start(const Json& value)
 {
@@ -392,11 +398,7 @@ inline void JsonWriter::start(const Json& value)
         return;
     case Json::value_t::number_integer: write_integer(*value.get_ptr<const Json::number_integer_t*>()); return;
     case Json::value_t::number_unsigned: write_integer(*value.get_ptr<const Json::number_unsigned_t*>()); return;
-    case Json::value_t::number_float: {
-        before_value();
-        commit(write_real(room(kLongestNumber), *value.get_ptr<const Json::number_float_t*>()));
-        return;
-    }
+    case Json::value_t::number_float: write_real_value(*value.get_ptr<const Json::number_float_t*>()); return;
     case Json::value_t::binary: throw std::invalid_argument("binary data has no JSON text form");
     case Json::value_t::discarded: throw std::invalid_argument("a discarded value has no JSON text form");
     }
@@ -417,6 +419,8 @@ void JsonWriter::text(std::string_view text)
 }
 
 void JsonWriter::integer(std::int64_t number) { write_integer(number); }
+
+void JsonWriter::real(double number) { write_real_value(number); }
 
 void JsonWriter::null()
 {

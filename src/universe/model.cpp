@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "universe/file_io.hpp"
+#include "universe/record_fields.hpp"
 
 namespace vantorel {
 namespace fs = std::filesystem;
@@ -295,142 +296,6 @@ SystemModel document_from_text(std::string_view text, const fs::path& path)
     return model;
 }
 
-// The keys of each record and of the document in file order, with their fields: the one list
-// that both to_dict and save follow.
-template <typename Visit>
-void each_field(const CelestialObject& object, Visit&& visit)
-{
-    visit("id", object.id);
-    visit("name", object.name);
-    visit("type", object.type);
-    visit("parent", object.parent);
-    visit("physical", object.physical);
-    visit("orbit", object.orbit);
-    visit("rotation", object.rotation);
-    visit("appearance", object.appearance);
-    visit("stellar", object.stellar);
-    visit("black_hole", object.black_hole);
-    visit("render", object.render);
-    visit("description", object.description);
-}
-constexpr std::size_t kObjectFieldCount = 12;
-
-template <typename Visit>
-void each_field(const PopulationField& field, Visit&& visit)
-{
-    visit("id", field.id);
-    visit("name", field.name);
-    visit("type", field.type);
-    visit("parent", field.parent);
-    visit("population", field.population);
-    visit("orbit", field.orbit);
-    visit("appearance", field.appearance);
-    visit("render", field.render);
-    visit("description", field.description);
-}
-constexpr std::size_t kPopulationFieldCount = 9;
-
-template <typename Visit>
-void each_field(const SystemModel& model, Visit&& visit)
-{
-    visit("schema_version", model.schema_version);
-    visit("name", model.name);
-    visit("description", model.description);
-    visit("units", model.units);
-    visit("display", model.display);
-    visit("environment", model.environment);
-    visit("physics", model.physics);
-    visit("objects", model.objects);
-    visit("populations", model.populations);
-}
-constexpr std::size_t kDocumentFieldCount = 9;
-
-// Collects fields into a JSON object. The members are appended in place: the keys are known to
-// be new, so the ordered map's search for each key is skipped.
-class DictBuilder {
-public:
-    explicit DictBuilder(std::size_t room) { members().reserve(room); }
-
-    void operator()(const char* key, const std::string& text) { add(key, text); }
-    void operator()(const char* key, const std::optional<std::string>& text)
-    {
-        add(key, text ? Json(*text) : Json(nullptr));
-    }
-    void operator()(const char* key, const Json& value) { add(key, value); }
-    void operator()(const char* key, std::int64_t number) { add(key, number); }
-    template <typename Record>
-    void operator()(const char* key, const std::vector<Record>& records)
-    {
-        Json array = Json::array();
-        auto& elements = array.get_ref<Json::array_t&>();
-        elements.reserve(records.size());
-        for (const Record& record : records) {
-            elements.push_back(record.to_dict());
-        }
-        add(key, std::move(array));
-    }
-
-    Json take() { return std::move(dict_); }
-
-private:
-    Json::object_t::Storage& members() { return dict_.get_ref<Json::object_t&>().storage(); }
-    void add(const char* key, Json value) { members().emplace_back(key, std::move(value)); }
-
-    Json dict_ = Json::object();
-};
-
-// Writes fields straight from the records, in the same form as their to_dict would be written.
-class FieldWriter {
-public:
-    explicit FieldWriter(JsonWriter& writer) : writer_(writer) {}
-
-    void operator()(const char* key, const std::string& text)
-    {
-        writer_.key(key);
-        writer_.text(text);
-    }
-    void operator()(const char* key, const std::optional<std::string>& text)
-    {
-        writer_.key(key);
-        if (text) {
-            writer_.text(*text);
-        } else {
-            writer_.null();
-        }
-    }
-    void operator()(const char* key, const Json& value)
-    {
-        writer_.key(key);
-        writer_.value(value);
-    }
-    void operator()(const char* key, std::int64_t number)
-    {
-        writer_.key(key);
-        writer_.integer(number);
-    }
-    template <typename Record>
-    void operator()(const char* key, const std::vector<Record>& records)
-    {
-        writer_.key(key);
-        writer_.begin_array();
-        for (const Record& record : records) {
-            write_object(record);
-        }
-        writer_.end();
-    }
-
-    template <typename Fields>
-    void write_object(const Fields& fields)
-    {
-        writer_.begin_object();
-        each_field(fields, *this);
-        writer_.end();
-    }
-
-private:
-    JsonWriter& writer_;
-};
-
 } // namespace
 
 CelestialObject CelestialObject::from_dict(const Json& dict)
@@ -439,13 +304,7 @@ CelestialObject CelestialObject::from_dict(const Json& dict)
     return read_object(fields, "The object");
 }
 
-Json CelestialObject::to_dict() const
-{
-    // Room for one more member: the render payload appends `scene`.
-    DictBuilder dict(kObjectFieldCount + 1);
-    each_field(*this, dict);
-    return dict.take();
-}
+Json CelestialObject::to_dict() const { return record_dict(*this); }
 
 PopulationField PopulationField::from_dict(const Json& dict)
 {
@@ -453,12 +312,7 @@ PopulationField PopulationField::from_dict(const Json& dict)
     return read_population(fields, "The population field");
 }
 
-Json PopulationField::to_dict() const
-{
-    DictBuilder dict(kPopulationFieldCount + 1);
-    each_field(*this, dict);
-    return dict.take();
-}
+Json PopulationField::to_dict() const { return record_dict(*this); }
 
 Json default_environment()
 {
@@ -548,11 +402,6 @@ void SystemModel::save(const fs::path& path) const
     }
 }
 
-Json SystemModel::to_dict() const
-{
-    DictBuilder dict(kDocumentFieldCount);
-    each_field(*this, dict);
-    return dict.take();
-}
+Json SystemModel::to_dict() const { return record_dict(*this); }
 
 } // namespace vantorel

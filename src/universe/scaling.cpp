@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "universe/json_builder.hpp"
+#include "universe/record_fields.hpp"
+
 namespace vantorel {
 namespace {
 
@@ -235,28 +238,41 @@ private:
     std::unordered_map<std::string_view, Slots> slots_;
 };
 
-Json object_item(const CelestialObject& object, const SceneIndex& index, std::size_t position)
+// One object of the payload: its record as to_dict holds it, then its scene sizes.
+template <typename Sink>
+void write_object_item(Sink& out, const CelestialObject& object, const SceneIndex& index,
+                       std::size_t position)
 {
     const RecordReader reader(object.name, object.id);
     const double distance_km = reader.number_or(object.orbit, "orbit", "semi_major_axis_km", 0.0);
     const double radius = index.scene_radius(position);
+    const double orbit_radius = index.object_distance(object, distance_km);
     const LodSettings lod = _lod_settings(object.type, radius);
 
-    Json lod_json = object_with_room(3);
-    append_member(lod_json, "physical_radius", lod.physical_radius);
-    append_member(lod_json, "min_apparent_pixels", lod.min_apparent_pixels);
-    append_member(lod_json, "max_visibility_boost", lod.max_visibility_boost);
-    Json scene = object_with_room(3);
-    append_member(scene, "radius", radius);
-    append_member(scene, "orbit_radius", index.object_distance(object, distance_km));
-    append_member(scene, "lod", std::move(lod_json));
-
-    Json item = object.to_dict();
-    append_member(item, "scene", std::move(scene));
-    return item;
+    out.begin_object();
+    FieldWriter(out).write_members(object);
+    out.key("scene");
+    out.begin_object();
+    out.key("radius");
+    out.real(radius);
+    out.key("orbit_radius");
+    out.real(orbit_radius);
+    out.key("lod");
+    out.begin_object();
+    out.key("physical_radius");
+    out.real(lod.physical_radius);
+    out.key("min_apparent_pixels");
+    out.real(lod.min_apparent_pixels);
+    out.key("max_visibility_boost");
+    out.real(lod.max_visibility_boost);
+    out.end();
+    out.end();
+    out.end();
 }
 
-Json population_item(const PopulationField& field, const SceneIndex& index)
+// One population field of the payload: its record, then its scene radii in increasing order.
+template <typename Sink>
+void write_population_item(Sink& out, const PopulationField& field, const SceneIndex& index)
 {
     const RecordReader reader(field.name, field.id);
     const double inner_km = reader.number_or(field.orbit, "orbit", "inner_radius_km", 0.0);
@@ -264,13 +280,48 @@ Json population_item(const PopulationField& field, const SceneIndex& index)
     const double inner = index.population_distance(field, inner_km);
     const double outer = index.population_distance(field, outer_km);
 
-    Json scene = object_with_room(2);
-    append_member(scene, "inner_radius", std::min(inner, outer));
-    append_member(scene, "outer_radius", std::max(inner, outer));
+    out.begin_object();
+    FieldWriter(out).write_members(field);
+    out.key("scene");
+    out.begin_object();
+    out.key("inner_radius");
+    out.real(std::min(inner, outer));
+    out.key("outer_radius");
+    out.real(std::max(inner, outer));
+    out.end();
+    out.end();
+}
 
-    Json item = field.to_dict();
-    append_member(item, "scene", std::move(scene));
-    return item;
+// The whole payload, member by member, straight from the model: written as text it needs no
+// copy of the records. A PayloadError leaves the sink half written; callers drop it.
+template <typename Sink>
+void write_render_payload(Sink& out, const SystemModel& system, std::string_view mode)
+{
+    const ChosenMode chosen = choose_mode(system, mode);
+    const SceneIndex index(system, chosen.scale);
+
+    out.begin_object();
+    out.key("name");
+    out.text(system.name);
+    out.key("description");
+    out.text(system.description);
+    out.key("scale_mode");
+    out.value(chosen.label);
+    out.key("environment");
+    out.value(system.environment);
+    out.key("objects");
+    out.begin_array();
+    for (std::size_t position = 0; position < system.objects.size(); ++position) {
+        write_object_item(out, system.objects[position], index, position);
+    }
+    out.end();
+    out.key("populations");
+    out.begin_array();
+    for (const PopulationField& field : system.populations) {
+        write_population_item(out, field, index);
+    }
+    out.end();
+    out.end();
 }
 
 // Scene offset of a body at `position` (km) from its display parent, or from the origin when the
@@ -381,31 +432,16 @@ double _child_orbit_scene_radius(double distance_km, double parent_radius_km,
 
 Json build_render_payload(const SystemModel& system, std::string_view mode)
 {
-    ChosenMode chosen = choose_mode(system, mode);
-    const SceneIndex index(system, chosen.scale);
+    JsonBuilder builder;
+    write_render_payload(builder, system, mode);
+    return builder.take();
+}
 
-    Json objects = Json::array();
-    auto& object_items = objects.get_ref<Json::array_t&>();
-    object_items.reserve(system.objects.size());
-    for (std::size_t position = 0; position < system.objects.size(); ++position) {
-        object_items.push_back(object_item(system.objects[position], index, position));
-    }
-
-    Json populations = Json::array();
-    auto& population_items = populations.get_ref<Json::array_t&>();
-    population_items.reserve(system.populations.size());
-    for (const PopulationField& field : system.populations) {
-        population_items.push_back(population_item(field, index));
-    }
-
-    Json payload = object_with_room(6);
-    append_member(payload, "name", system.name);
-    append_member(payload, "description", system.description);
-    append_member(payload, "scale_mode", std::move(chosen.label));
-    append_member(payload, "environment", system.environment);
-    append_member(payload, "objects", std::move(objects));
-    append_member(payload, "populations", std::move(populations));
-    return payload;
+std::string render_payload_text(const SystemModel& system, std::string_view mode)
+{
+    JsonWriter writer(JsonWriter::Form::channel);
+    write_render_payload(writer, system, mode);
+    return writer.take();
 }
 
 Json build_gravity_scene_state(const SystemModel& system, const PositionMap& positions,

@@ -3,6 +3,7 @@
 // sent to the renderer page. Scene units are the page's length unit. Nothing here keeps state.
 
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "universe/json.hpp"
@@ -51,6 +52,10 @@ double _child_orbit_scene_radius(double distance_km, double parent_radius_km,
 // The whole system with scene sizes and orbit distances, for the page. An empty mode means the
 // document's display.scale_mode, else "astronomical". Throws PayloadError; never partial.
 Json build_render_payload(const SystemModel& system, std::string_view mode = {});
+
+// The same payload in the channel text form, written straight from the model without building
+// the document first: what the page is sent. Throws PayloadError; never partial.
+std::string render_payload_text(const SystemModel& system, std::string_view mode = {});
 
 // Scene positions of the bodies in `positions` (barycentric km, engine frame), each offset from
 // its parent when the parent is listed too. Without simulated_seconds: the caller adds it.

@@ -218,6 +218,15 @@ void BridgeTest::channel_text_is_one_ascii_line() {
     QCOMPARE(bridge.pending_payload(),
              QStringLiteral("{\"name\": \"Th\\u00e9a \\u2600\", \"objects\": [1, 2.5, null, true], "
                             "\"empty\": {}, \"inf\": Infinity}"));
+
+    // The payload already written as text goes out the same way.
+    RendererBridge text_bridge;
+    text_bridge.renderer_ready();
+    QSignalSpy sent(&text_bridge, &RendererBridge::systemChanged);
+    text_bridge.send_system_text(vantorel::to_channel_text(payload));
+    QCOMPARE(text_bridge.pending_payload(), bridge.pending_payload());
+    QCOMPARE(sent.count(), 1);
+    QCOMPARE(sent.at(0).at(0).toString(), bridge.pending_payload());
 }
 
 void BridgeTest::page_callable_surface() {
@@ -272,7 +281,7 @@ void BridgeTest::channel_publishes_only_the_page_surface() {
     for (const char* name : {"renderer_ready", "select_object", "log"}) {
         QVERIFY2(method_index.contains(QString::fromLatin1(name)), name);
     }
-    for (const char* name : {"send_system", "focus", "set_speed", "follow", "set_gravity_mode",
+    for (const char* name : {"send_system", "send_system_text", "focus", "set_speed", "follow", "set_gravity_mode",
                              "set_orbit_lines_visible", "set_gravity_trails_visible",
                              "clear_gravity_trails", "reset_interaction", "send_gravity_state",
                              "mark_not_ready", "pending_payload"}) {

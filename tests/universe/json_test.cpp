@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "temp_dir.hpp"
+#include "universe/json_builder.hpp"
 #include "universe/model.hpp"
 #include "universe/scaling.hpp"
 
@@ -468,9 +469,9 @@ TEST(JsonWriters, SmallValuesInBothLayouts)
 }
 
 // A document written piece by piece reads exactly like the same document written whole.
-TEST(JsonWriters, PiecesWriteLikeTheWholeValue)
+TEST(JsonWriters, PiecesWriteAndBuildLikeTheWholeValue)
 {
-    const auto write_pieces = [](JsonWriter& writer) {
+    const auto write_pieces = [](auto& writer) {
         writer.begin_object();
         writer.key("schema_version");
         writer.integer(-7);
@@ -490,12 +491,22 @@ TEST(JsonWriters, PiecesWriteLikeTheWholeValue)
         writer.value(Json::array());
         writer.text("");
         writer.end();
+        writer.key("reals");
+        writer.begin_array();
+        writer.real(0.1);
+        writer.real(-2.0);
+        writer.real(std::numeric_limits<double>::quiet_NaN());
+        writer.end();
         writer.key("last");
         writer.value(Json(true));
         writer.end();
     };
     const Json whole = parse_json(R"({"schema_version": -7, "name": "Th\u00e9a \"1\"", "parent": null, "empty": {},
-        "records": [{"orbit": {"a": [1.5, {}, []], "b": null}}, [], ""], "last": true})");
+        "records": [{"orbit": {"a": [1.5, {}, []], "b": null}}, [], ""], "reals": [0.1, -2.0, NaN],
+        "last": true})");
+    JsonBuilder builder;
+    write_pieces(builder);
+    EXPECT_TRUE(same_json(builder.take(), whole));
     for (const auto form : {JsonWriter::Form::file, JsonWriter::Form::channel}) {
         JsonWriter writer(form);
         write_pieces(writer);

@@ -445,6 +445,7 @@ TEST(PayloadBuilders, UnreadableValuesFailTheWholeBuild)
         system.populations = {field("belt", "sun", {{"inner_radius_km", 3.0e8}})};
         c.spoil(system);
         expect_payload_error([&] { build_render_payload(system); }, c.message);
+        expect_payload_error([&] { render_payload_text(system); }, c.message);
         const PositionMap positions = {{"sun", {0.0, 0.0, 0.0}}, {"earth", {AU_KM, 0.0, 0.0}}};
         if (c.gravity_fails) {
             expect_payload_error([&] { build_gravity_scene_state(system, positions); }, c.message);
@@ -467,6 +468,12 @@ TEST(PayloadBuilders, NonFiniteNumbersFlowThroughToTheChannelText)
     EXPECT_EQ(to_channel_text(payload["objects"][3]["scene"]["orbit_radius"]), "NaN");
     EXPECT_EQ(payload["objects"][2]["scene"]["orbit_radius"].get<double>(), 0.0);
     EXPECT_NE(to_channel_text(payload).find("\"radius_km\": NaN"), std::string::npos);
+    system.populations = {field("belt", "sun", {{"inner_radius_km", 3.0e8}, {"outer_radius_km", 1.0e8}}),
+                          field("ring", "earth", {{"inner_radius_km", kNaN}})};
+    for (const std::string_view mode : {"", "compact", "true_scale", "no such mode"}) {
+        EXPECT_EQ(render_payload_text(system, mode), to_channel_text(build_render_payload(system, mode)))
+            << mode;
+    }
 
     Json state = build_gravity_scene_state(
         system,

@@ -97,6 +97,8 @@ TEST_P(ShippedSystem, DrawsInEveryScaleMode)
     for (const std::string_view mode : kModes) {
         SCOPED_TRACE(mode);
         const Json payload = build_render_payload(system, mode);
+        // What the window sends is the same payload written straight as text.
+        EXPECT_EQ(render_payload_text(system, mode), to_channel_text(payload));
         EXPECT_EQ(payload.at("scale_mode").get<std::string>(), mode);
         ASSERT_EQ(payload.at("objects").size(), system.objects.size());
         for (const Json& item : payload.at("objects")) {

@@ -29,45 +29,81 @@ namespace {
 // them changes the calling convention does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-// Eight doubles: one AVX-512 register, two AVX2 or four SSE2 registers. GCC's generic vectors let
-// the pair loop be written once for every instruction set.
+// The widest vector is eight doubles (AVX-512); the columns are padded for it.
 constexpr std::size_t kLanes = 8;
-using Lanes = double __attribute__((vector_size(kLanes * sizeof(double))));
-using LaneBits = std::uint64_t __attribute__((vector_size(kLanes * sizeof(double))));
 
-inline Lanes load(const double* from)
+// GCC's generic vectors of Width doubles let the pair loop be written once for every instruction
+// set: one register of AVX-512 (8), AVX2 (4) or SSE2 (2).
+// (Spelled out per width: GCC drops the vector attribute from a dependent alias.)
+template <std::size_t Width>
+struct LaneTypes;
+template <>
+struct LaneTypes<8> {
+    using Reals = double __attribute__((vector_size(64)));
+    using Bits = std::uint64_t __attribute__((vector_size(64)));
+};
+template <>
+struct LaneTypes<4> {
+    using Reals = double __attribute__((vector_size(32)));
+    using Bits = std::uint64_t __attribute__((vector_size(32)));
+};
+template <>
+struct LaneTypes<2> {
+    using Reals = double __attribute__((vector_size(16)));
+    using Bits = std::uint64_t __attribute__((vector_size(16)));
+};
+template <std::size_t Width>
+using Lanes = typename LaneTypes<Width>::Reals;
+template <std::size_t Width>
+using LaneBits = typename LaneTypes<Width>::Bits;
+
+template <std::size_t Width>
+inline Lanes<Width> load(const double* from)
 {
-    Lanes value;
+    Lanes<Width> value;
     std::memcpy(&value, from, sizeof value);
     return value;
 }
 
-inline void store(double* to, Lanes value) { std::memcpy(to, &value, sizeof value); }
+template <std::size_t Width>
+inline void store(double* to, Lanes<Width> value)
+{
+    std::memcpy(to, &value, sizeof value);
+}
 
 // Pairwise, so the adds do not wait on each other.
-inline double lane_total(Lanes lanes)
+template <std::size_t Width>
+inline double lane_total(Lanes<Width> lanes)
 {
-    return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) +
-           ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+    for (std::size_t half = Width / 2; half > 0; half /= 2) {
+        for (std::size_t k = 0; k < half; ++k) {
+            lanes[k] += lanes[k + half];
+        }
+    }
+    return lanes[0];
 }
 
 // Estimates of 1/√s for s > 0 in the normal range, within 2^-14 relative. A square root and a
 // divide per pair would bound the loop by the divider unit.
 struct HardwareEstimate {
-    [[gnu::target("avx512f")]] static Lanes inverse_sqrt(Lanes s)
+    static constexpr std::size_t width = 8;
+    [[gnu::target("avx512f")]] static Lanes<width> inverse_sqrt(Lanes<width> s)
     {
         // The masked form: the plain one starts from an undefined register GCC 12 warns about.
-        return reinterpret_cast<Lanes>(_mm512_maskz_rsqrt14_pd(0xFF, reinterpret_cast<__m512d>(s)));
+        return reinterpret_cast<Lanes<width>>(
+            _mm512_maskz_rsqrt14_pd(0xFF, reinterpret_cast<__m512d>(s)));
     }
 };
 
 // A seed from the exponent bits (within 3.5 %) and two Newton steps (within 5e-6).
+template <std::size_t Width>
 struct PortableEstimate {
-    static Lanes inverse_sqrt(Lanes s)
+    static constexpr std::size_t width = Width;
+    static Lanes<width> inverse_sqrt(Lanes<width> s)
     {
-        Lanes y = reinterpret_cast<Lanes>(0x5FE6EB50C7B537A9ULL -
-                                          (reinterpret_cast<LaneBits>(s) >> 1));
-        const Lanes half_s = 0.5 * s;
+        Lanes<width> y = reinterpret_cast<Lanes<width>>(
+            0x5FE6EB50C7B537A9ULL - (reinterpret_cast<LaneBits<width>>(s) >> 1));
+        const Lanes<width> half_s = 0.5 * s;
         y = y * (1.5 - half_s * y * y);
         return y * (1.5 - half_s * y * y);
     }
@@ -78,15 +114,15 @@ struct PortableEstimate {
 // the range of either estimate, e⁴ is closest to E² e², so the e⁴ term is folded into the e²
 // coefficient as 315/128 · E². The result is within 1.8 ulp of the exact value, closer than
 // 1.0 / (s * std::sqrt(s)) at 2.5 ulp.
-template <class Estimate>
-[[gnu::always_inline]] inline Lanes inverse_cube_sqrt(Lanes s)
+template <class Estimate, class Vector>
+[[gnu::always_inline]] inline Vector inverse_cube_sqrt(Vector s)
 {
     constexpr double e2_coefficient = 1.875 + 2.4609375 * 0x1p-26;
-    const Lanes y = Estimate::inverse_sqrt(s);
-    const Lanes y2 = y * y;
-    const Lanes e = 1.0 - s * y2;
-    const Lanes y3 = y2 * y;
-    const Lanes series = 1.5 + e * (e2_coefficient + e * 2.1875);
+    const Vector y = Estimate::inverse_sqrt(s);
+    const Vector y2 = y * y;
+    const Vector e = 1.0 - s * y2;
+    const Vector y3 = y2 * y;
+    const Vector series = 1.5 + e * (e2_coefficient + e * 2.1875);
     return y3 + (y3 * e) * series;
 }
 
@@ -104,18 +140,27 @@ struct PairColumns {
 };
 
 // w where column i + 1 + k, k the lane, lies beyond row i + r of a block starting at row i, else 0.
-inline Lanes lane_after_row(std::size_t r, Lanes w)
+template <std::size_t Width>
+inline Lanes<Width> lane_after_row(std::size_t r, Lanes<Width> w)
 {
-    constexpr LaneBits lane{0, 1, 2, 3, 4, 5, 6, 7};
-    return lane >= r ? w : Lanes{};
+    LaneBits<Width> lane;
+    for (std::size_t k = 0; k < Width; ++k) {
+        lane[k] = k;
+    }
+    return lane >= r ? w : Lanes<Width>{};
 }
 
-// Rows [i, i + Rows) against every column after them, eight columns at a time: each unordered pair
-// (a, b), a < b, d = r_b − r_a, is evaluated once; m_b d w goes to row a's lanes and −m_a d w to
-// column b's sums. Sharing each column block between several rows saves loads and stores.
+// Rows [i, i + Rows) against every column after them, a vector of columns at a time: each
+// unordered pair (a, b), a < b, d = r_b − r_a, is evaluated once; m_b d w goes to row a's lanes
+// and −m_a d w to column b's sums. Sharing each column block between several rows saves loads
+// and stores.
 template <std::size_t Rows, class Estimate>
 [[gnu::always_inline]] inline void accumulate_block(const PairColumns& c, std::size_t i)
 {
+    constexpr std::size_t width = Estimate::width;
+    // The first vector of columns must reach past the block's last row.
+    static_assert(Rows <= width);
+    using Vector = Lanes<width>;
     const double* __restrict x = c.x;
     const double* __restrict y = c.y;
     const double* __restrict z = c.z;
@@ -128,36 +173,37 @@ template <std::size_t Rows, class Estimate>
     double row_y[Rows];
     double row_z[Rows];
     double row_mass[Rows];
-    Lanes sum_x[Rows] = {};
-    Lanes sum_y[Rows] = {};
-    Lanes sum_z[Rows] = {};
+    Vector sum_x[Rows] = {};
+    Vector sum_y[Rows] = {};
+    Vector sum_z[Rows] = {};
     for (std::size_t r = 0; r < Rows; ++r) {
         row_x[r] = x[i + r];
         row_y[r] = y[i + r];
         row_z[r] = z[i + r];
         row_mass[r] = mass[i + r];
     }
-    // The first eight columns hold the pairs inside the block, which the mask counts once.
+    // The first vector of columns holds the pairs inside the block, which the mask counts once.
     const auto columns_from = [&](std::size_t j, auto inside_block) __attribute__((always_inline)) {
-        const Lanes column_x = load(x + j);
-        const Lanes column_y = load(y + j);
-        const Lanes column_z = load(z + j);
-        const Lanes column_softening2 = load(softening2 + j);
-        const Lanes column_mass = load(mass + j);
-        Lanes column_ax = load(ax + j);
-        Lanes column_ay = load(ay + j);
-        Lanes column_az = load(az + j);
+        const Vector column_x = load<width>(x + j);
+        const Vector column_y = load<width>(y + j);
+        const Vector column_z = load<width>(z + j);
+        const Vector column_softening2 = load<width>(softening2 + j);
+        const Vector column_mass = load<width>(mass + j);
+        Vector column_ax = load<width>(ax + j);
+        Vector column_ay = load<width>(ay + j);
+        Vector column_az = load<width>(az + j);
 #pragma GCC unroll 8
         for (std::size_t r = 0; r < Rows; ++r) {
-            const Lanes dx = column_x - row_x[r];
-            const Lanes dy = column_y - row_y[r];
-            const Lanes dz = column_z - row_z[r];
-            Lanes w = inverse_cube_sqrt<Estimate>(column_softening2 + dx * dx + dy * dy + dz * dz);
+            const Vector dx = column_x - row_x[r];
+            const Vector dy = column_y - row_y[r];
+            const Vector dz = column_z - row_z[r];
+            Vector w =
+                inverse_cube_sqrt<Estimate>(column_softening2 + dx * dx + dy * dy + dz * dz);
             if constexpr (inside_block) {
-                w = lane_after_row(r, w);
+                w = lane_after_row<width>(r, w);
             }
-            const Lanes w_column = column_mass * w;
-            const Lanes w_row = row_mass[r] * w;
+            const Vector w_column = column_mass * w;
+            const Vector w_row = row_mass[r] * w;
             sum_x[r] += w_column * dx;
             sum_y[r] += w_column * dy;
             sum_z[r] += w_column * dz;
@@ -165,18 +211,18 @@ template <std::size_t Rows, class Estimate>
             column_ay -= w_row * dy;
             column_az -= w_row * dz;
         }
-        store(ax + j, column_ax);
-        store(ay + j, column_ay);
-        store(az + j, column_az);
+        store<width>(ax + j, column_ax);
+        store<width>(ay + j, column_ay);
+        store<width>(az + j, column_az);
     };
     columns_from(i + 1, std::true_type{});
-    for (std::size_t j = i + 1 + kLanes; j < c.n; j += kLanes) {
+    for (std::size_t j = i + 1 + width; j < c.n; j += width) {
         columns_from(j, std::false_type{});
     }
     for (std::size_t r = 0; r < Rows; ++r) {
-        ax[i + r] += lane_total(sum_x[r]);
-        ay[i + r] += lane_total(sum_y[r]);
-        az[i + r] += lane_total(sum_z[r]);
+        ax[i + r] += lane_total<width>(sum_x[r]);
+        ay[i + r] += lane_total<width>(sum_y[r]);
+        az[i + r] += lane_total<width>(sum_z[r]);
     }
 }
 
@@ -195,21 +241,22 @@ template <std::size_t Rows, class Estimate>
     }
 }
 
-// One entry point per instruction set; flatten compiles the whole loop for that set. The row
-// counts keep the partial sums in registers: 32 vector registers with AVX-512, 16 below.
+// One entry point per instruction set; flatten compiles the whole loop for that set. Six rows
+// measured fastest with AVX-512 (eight spill its 32 registers); with AVX2 one to four rows
+// measured alike.
 [[gnu::target("avx512f"), gnu::flatten]] void pair_sums_avx512(const PairColumns& c)
 {
-    accumulate_pair_sums<4, HardwareEstimate>(c);
+    accumulate_pair_sums<6, HardwareEstimate>(c);
 }
 
 [[gnu::target("avx2,fma"), gnu::flatten]] void pair_sums_avx2(const PairColumns& c)
 {
-    accumulate_pair_sums<1, PortableEstimate>(c);
+    accumulate_pair_sums<2, PortableEstimate<4>>(c);
 }
 
 [[gnu::flatten]] void pair_sums_baseline(const PairColumns& c)
 {
-    accumulate_pair_sums<1, PortableEstimate>(c);
+    accumulate_pair_sums<1, PortableEstimate<2>>(c);
 }
 
 bool processor_runs(PairKernel kernel)

@@ -56,7 +56,9 @@ class JsonWriter {
 public:
     enum class Form { file, channel };
 
-    explicit JsonWriter(Form form);
+    // expected_length: room made at once for text of about that length, so that a long text is
+    // not copied each time the buffer doubles; longer text still fits.
+    explicit JsonWriter(Form form, std::size_t expected_length = 4096);
 
     void begin_object();
     void begin_array();

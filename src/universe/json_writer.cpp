@@ -252,7 +252,10 @@ char* write_real(char* out, double value)
 // The private operations are inline so that the compiler folds them into their callers: the
 // library is built position independent, and then it does not do so for ordinary functions.
 
-JsonWriter::JsonWriter(Form form) : form_(form) { buffer_.resize(4096); }
+JsonWriter::JsonWriter(Form form, std::size_t expected_length) : form_(form)
+{
+    buffer_.resize(std::max<std::size_t>(expected_length, 64));
+}
 
 inline char* JsonWriter::room(std::size_t characters)
 {

@@ -439,7 +439,10 @@ Json build_render_payload(const SystemModel& system, std::string_view mode)
 
 std::string render_payload_text(const SystemModel& system, std::string_view mode)
 {
-    JsonWriter writer(JsonWriter::Form::channel);
+    // About a kilobyte a record in the shipped systems.
+    constexpr std::size_t kExpectedRecordLength = 1024;
+    JsonWriter writer(JsonWriter::Form::channel,
+                      kExpectedRecordLength * (system.objects.size() + system.populations.size() + 1));
     write_render_payload(writer, system, mode);
     return writer.take();
 }

@@ -238,6 +238,13 @@ private:
     std::unordered_map<std::string_view, Slots> slots_;
 };
 
+template <typename Sink>
+void real_member(Sink& out, std::string_view key, double value)
+{
+    out.key(key);
+    out.real(value);
+}
+
 // One object of the payload: its record as to_dict holds it, then its scene sizes.
 template <typename Sink>
 void write_object_item(Sink& out, const CelestialObject& object, const SceneIndex& index,
@@ -253,18 +260,13 @@ void write_object_item(Sink& out, const CelestialObject& object, const SceneInde
     FieldWriter(out).write_members(object);
     out.key("scene");
     out.begin_object();
-    out.key("radius");
-    out.real(radius);
-    out.key("orbit_radius");
-    out.real(orbit_radius);
+    real_member(out, "radius", radius);
+    real_member(out, "orbit_radius", orbit_radius);
     out.key("lod");
     out.begin_object();
-    out.key("physical_radius");
-    out.real(lod.physical_radius);
-    out.key("min_apparent_pixels");
-    out.real(lod.min_apparent_pixels);
-    out.key("max_visibility_boost");
-    out.real(lod.max_visibility_boost);
+    real_member(out, "physical_radius", lod.physical_radius);
+    real_member(out, "min_apparent_pixels", lod.min_apparent_pixels);
+    real_member(out, "max_visibility_boost", lod.max_visibility_boost);
     out.end();
     out.end();
     out.end();
@@ -284,10 +286,8 @@ void write_population_item(Sink& out, const PopulationField& field, const SceneI
     FieldWriter(out).write_members(field);
     out.key("scene");
     out.begin_object();
-    out.key("inner_radius");
-    out.real(std::min(inner, outer));
-    out.key("outer_radius");
-    out.real(std::max(inner, outer));
+    real_member(out, "inner_radius", std::min(inner, outer));
+    real_member(out, "outer_radius", std::max(inner, outer));
     out.end();
     out.end();
 }

@@ -25,7 +25,7 @@ void Vec3Array::set_row(std::size_t i, const Vec3& value)
 
 namespace {
 
-// The generic vectors below never cross a call that is not inlined, so the warning that passing
+// The generic vectors below never cross a call that is not inlined, so the warning that returning
 // them changes the calling convention does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -66,15 +66,16 @@ inline Lanes<Width> load(const double* from)
 }
 
 template <std::size_t Width>
-inline void store(double* to, Lanes<Width> value)
+inline void store(double* to, const Lanes<Width>& value)
 {
     std::memcpy(to, &value, sizeof value);
 }
 
 // Pairwise, so the adds do not wait on each other.
 template <std::size_t Width>
-inline double lane_total(Lanes<Width> lanes)
+inline double lane_total(const Lanes<Width>& sums)
 {
+    Lanes<Width> lanes = sums;
     for (std::size_t half = Width / 2; half > 0; half /= 2) {
         for (std::size_t k = 0; k < half; ++k) {
             lanes[k] += lanes[k + half];
@@ -87,7 +88,7 @@ inline double lane_total(Lanes<Width> lanes)
 // divide per pair would bound the loop by the divider unit.
 struct HardwareEstimate {
     static constexpr std::size_t width = 8;
-    [[gnu::target("avx512f")]] static Lanes<width> inverse_sqrt(Lanes<width> s)
+    [[gnu::target("avx512f")]] static Lanes<width> inverse_sqrt(const Lanes<width>& s)
     {
         // The masked form: the plain one starts from an undefined register GCC 12 warns about.
         return reinterpret_cast<Lanes<width>>(
@@ -99,7 +100,7 @@ struct HardwareEstimate {
 template <std::size_t Width>
 struct PortableEstimate {
     static constexpr std::size_t width = Width;
-    static Lanes<width> inverse_sqrt(Lanes<width> s)
+    static Lanes<width> inverse_sqrt(const Lanes<width>& s)
     {
         Lanes<width> y = reinterpret_cast<Lanes<width>>(
             0x5FE6EB50C7B537A9ULL - (reinterpret_cast<LaneBits<width>>(s) >> 1));
@@ -115,7 +116,7 @@ struct PortableEstimate {
 // coefficient as 315/128 · E². The result is within 1.8 ulp of the exact value, closer than
 // 1.0 / (s * std::sqrt(s)) at 2.5 ulp.
 template <class Estimate, class Vector>
-[[gnu::always_inline]] inline Vector inverse_cube_sqrt(Vector s)
+[[gnu::always_inline]] inline Vector inverse_cube_sqrt(const Vector& s)
 {
     constexpr double e2_coefficient = 1.875 + 2.4609375 * 0x1p-26;
     const Vector y = Estimate::inverse_sqrt(s);
@@ -141,7 +142,7 @@ struct PairColumns {
 
 // w where column i + 1 + k, k the lane, lies beyond row i + r of a block starting at row i, else 0.
 template <std::size_t Width>
-inline Lanes<Width> lane_after_row(std::size_t r, Lanes<Width> w)
+inline Lanes<Width> lane_after_row(std::size_t r, const Lanes<Width>& w)
 {
     LaneBits<Width> lane;
     for (std::size_t k = 0; k < Width; ++k) {

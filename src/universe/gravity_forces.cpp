@@ -25,8 +25,10 @@ void Vec3Array::set_row(std::size_t i, const Vec3& value)
 
 namespace {
 
-// The generic vectors below never cross a call that is not inlined, so the warning that returning
-// them changes the calling convention does not apply.
+// Every function below that takes or returns generic vectors is inlined, also in unoptimised
+// builds, into an entry point compiled for one instruction set: vectors never cross a call between
+// code built for different sets, whose calling conventions for them differ. So the warning about
+// that does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 // The widest vector is eight doubles (AVX-512); the columns are padded for it.
@@ -58,7 +60,7 @@ template <std::size_t Width>
 using LaneBits = typename LaneTypes<Width>::Bits;
 
 template <std::size_t Width>
-inline Lanes<Width> load(const double* from)
+[[gnu::always_inline]] inline Lanes<Width> load(const double* from)
 {
     Lanes<Width> value;
     std::memcpy(&value, from, sizeof value);
@@ -66,14 +68,14 @@ inline Lanes<Width> load(const double* from)
 }
 
 template <std::size_t Width>
-inline void store(double* to, const Lanes<Width>& value)
+[[gnu::always_inline]] inline void store(double* to, const Lanes<Width>& value)
 {
     std::memcpy(to, &value, sizeof value);
 }
 
 // Pairwise, so the adds do not wait on each other.
 template <std::size_t Width>
-inline double lane_total(const Lanes<Width>& sums)
+[[gnu::always_inline]] inline double lane_total(const Lanes<Width>& sums)
 {
     Lanes<Width> lanes = sums;
     for (std::size_t half = Width / 2; half > 0; half /= 2) {
@@ -100,7 +102,7 @@ struct HardwareEstimate {
 template <std::size_t Width>
 struct PortableEstimate {
     static constexpr std::size_t width = Width;
-    static Lanes<width> inverse_sqrt(const Lanes<width>& s)
+    [[gnu::always_inline]] static Lanes<width> inverse_sqrt(const Lanes<width>& s)
     {
         Lanes<width> y = reinterpret_cast<Lanes<width>>(
             0x5FE6EB50C7B537A9ULL - (reinterpret_cast<LaneBits<width>>(s) >> 1));
@@ -142,7 +144,7 @@ struct PairColumns {
 
 // w where column i + 1 + k, k the lane, lies beyond row i + r of a block starting at row i, else 0.
 template <std::size_t Width>
-inline Lanes<Width> lane_after_row(std::size_t r, const Lanes<Width>& w)
+[[gnu::always_inline]] inline Lanes<Width> lane_after_row(std::size_t r, const Lanes<Width>& w)
 {
     LaneBits<Width> lane;
     for (std::size_t k = 0; k < Width; ++k) {

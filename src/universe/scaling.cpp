@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -235,7 +236,10 @@ private:
     const SystemModel& system_;
     std::string_view mode_;
     std::vector<Sizes> sizes_;
-    std::unordered_map<std::string_view, Slots> slots_;
+    // The index's nodes come from one arena, freed at once with it: one allocation and one free
+    // for each of 10,000 ids cost a sixth of the payload's time.
+    std::pmr::monotonic_buffer_resource arena_;
+    std::pmr::unordered_map<std::string_view, Slots> slots_{&arena_};
 };
 
 template <typename Sink>

@@ -32,8 +32,6 @@ void JsonBuilder::key(std::string_view key) { key_.assign(key); }
 
 void JsonBuilder::value(const Json& value) { place(value); }
 
-void JsonBuilder::value(Json&& value) { place(std::move(value)); }
-
 void JsonBuilder::text(std::string_view text) { place(Json(std::string(text))); }
 
 void JsonBuilder::integer(std::int64_t number) { place(Json(number)); }

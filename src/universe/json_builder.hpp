@@ -23,7 +23,6 @@ public:
     void key(std::string_view key);
 
     void value(const Json& value);
-    void value(Json&& value);
     void text(std::string_view text);
     void integer(std::int64_t number);
     void real(double number);

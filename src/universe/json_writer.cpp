@@ -254,7 +254,7 @@ char* write_real(char* out, double value)
 
 JsonWriter::JsonWriter(Form form, std::size_t expected_length) : form_(form)
 {
-    buffer_.resize(std::max<std::size_t>(expected_length, 64));
+    buffer_.resize(expected_length);
 }
 
 inline char* JsonWriter::room(std::size_t characters)

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "universe/gravity.hpp"
-#include "universe/json.hpp"
-#include "universe/model.hpp"
+#include "universe/physics/gravity.hpp"
+#include "universe/json/json.hpp"
+#include "universe/model/model.hpp"
 
 namespace {
 

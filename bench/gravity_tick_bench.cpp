@@ -12,10 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "universe/gravity.hpp"
-#include "universe/json.hpp"
-#include "universe/model.hpp"
-#include "universe/scaling.hpp"
+#include "universe/physics/gravity.hpp"
+#include "universe/json/json.hpp"
+#include "universe/model/model.hpp"
+#include "universe/view/scaling.hpp"
 
 namespace {
 

@@ -16,9 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "universe/json.hpp"
-#include "universe/json_memory.hpp"
-#include "universe/model.hpp"
+#include "universe/json/json.hpp"
+#include "universe/json/json_memory.hpp"
+#include "universe/model/model.hpp"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "universe/json.hpp"
-#include "universe/json_memory.hpp"
-#include "universe/model.hpp"
-#include "universe/scaling.hpp"
+#include "universe/json/json.hpp"
+#include "universe/json/json_memory.hpp"
+#include "universe/model/model.hpp"
+#include "universe/view/scaling.hpp"
 
 namespace {
 

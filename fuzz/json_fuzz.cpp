@@ -1,7 +1,7 @@
 // libFuzzer harness for the JSON reader and writers: any input is either refused with a parse
 // error or read into a document that copies unchanged and reads back unchanged from both of
 // its text forms.
-#include "universe/json.hpp"
+#include "universe/json/json.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "cli/commands.hpp"
-#include "universe/details_report.hpp"
-#include "universe/model.hpp"
+#include "universe/view/details_report.hpp"
+#include "universe/model/model.hpp"
 
 namespace vantorel::cli {
 

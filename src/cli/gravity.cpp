@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "cli/commands.hpp"
-#include "universe/gravity.hpp"
-#include "universe/json.hpp"
-#include "universe/model.hpp"
-#include "universe/reports.hpp"
-#include "universe/scaling.hpp"
+#include "universe/physics/gravity.hpp"
+#include "universe/json/json.hpp"
+#include "universe/model/model.hpp"
+#include "universe/view/reports.hpp"
+#include "universe/view/scaling.hpp"
 
 namespace vantorel::cli {
 

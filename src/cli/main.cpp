@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/commands.hpp"
-#include "universe/json_memory.hpp"
+#include "universe/json/json_memory.hpp"
 
 namespace {
 

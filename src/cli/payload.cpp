@@ -6,9 +6,9 @@
 #include <string>
 
 #include "cli/commands.hpp"
-#include "universe/json.hpp"
-#include "universe/model.hpp"
-#include "universe/scaling.hpp"
+#include "universe/json/json.hpp"
+#include "universe/model/model.hpp"
+#include "universe/view/scaling.hpp"
 
 namespace vantorel::cli {
 

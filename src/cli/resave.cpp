@@ -1,7 +1,7 @@
 // vantorel-cli resave INPUT OUTPUT: load a system file and write it back as File / Save does.
 
 #include "cli/commands.hpp"
-#include "universe/model.hpp"
+#include "universe/model/model.hpp"
 
 namespace vantorel::cli {
 

@@ -8,7 +8,7 @@
 #include <QStringDecoder>
 
 #include "ui/file_paths.hpp"
-#include "universe/json_memory.hpp"
+#include "universe/json/json_memory.hpp"
 
 namespace vantorel {
 

@@ -288,8 +288,9 @@ void MainWindow::_about() {
         QStringLiteral("Vantorel ") + QLatin1String(VERSION) +
             QStringLiteral("\n\n"
                            "Vantorel is a local Qt and Three.js framework for constructing and "
-                           "exploring finite, multi-scale universes.\n\n"
-                           "0.2.6 is a gravity integration/debug pass: exclusive gravity position "
+                           "exploring finite, multi-scale universes.\n\n") +
+            QLatin1String(VERSION) +
+            QStringLiteral(" is a gravity integration/debug pass: exclusive gravity position "
                            "authority, visible runtime gravity trails, deliberate selected-body "
                            "velocity perturbation, per-body runtime diagnostics, and renderer "
                            "interaction-state recovery."));

@@ -15,9 +15,10 @@
 #include <QString>
 
 #include "ui/prompts.hpp"
-#include "universe/bridge.hpp"
-#include "universe/gravity.hpp"
-#include "universe/model.hpp"
+#include "universe/version.hpp"
+#include "universe/view/bridge.hpp"
+#include "universe/physics/gravity.hpp"
+#include "universe/model/model.hpp"
 
 class QAction;
 class QCloseEvent;
@@ -33,8 +34,6 @@ class QWebChannel;
 namespace vantorel {
 
 class RendererView;
-
-inline constexpr char VERSION[] = "0.2.6";
 
 class MainWindow : public QMainWindow {
     Q_OBJECT

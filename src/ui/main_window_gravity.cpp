@@ -14,9 +14,9 @@
 #include <QTimer>
 
 #include "ui/main_window.hpp"
-#include "universe/number_format.hpp"
-#include "universe/reports.hpp"
-#include "universe/scaling.hpp"
+#include "universe/json/number_format.hpp"
+#include "universe/view/reports.hpp"
+#include "universe/view/scaling.hpp"
 
 namespace vantorel {
 

@@ -6,7 +6,7 @@
 #include "ui/file_paths.hpp"
 #include "ui/main_window.hpp"
 #include "ui/renderer_view.hpp"
-#include "universe/scaling.hpp"
+#include "universe/view/scaling.hpp"
 
 namespace vantorel {
 

@@ -8,7 +8,7 @@
 #include <QTreeWidget>
 
 #include "ui/main_window.hpp"
-#include "universe/details_report.hpp"
+#include "universe/view/details_report.hpp"
 
 namespace vantorel {
 

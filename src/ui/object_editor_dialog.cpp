@@ -20,8 +20,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "universe/number_format.hpp"
-#include "universe/templates.hpp"
+#include "universe/json/number_format.hpp"
+#include "universe/model/templates.hpp"
 
 namespace vantorel {
 

@@ -14,8 +14,8 @@
 #include <QString>
 
 #include "ui/prompts.hpp"
-#include "universe/json.hpp"
-#include "universe/model.hpp"
+#include "universe/json/json.hpp"
+#include "universe/model/model.hpp"
 
 class QCheckBox;
 class QComboBox;

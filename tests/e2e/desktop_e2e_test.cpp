@@ -39,7 +39,7 @@
 #include "ui/main_window.hpp"
 #include "ui/object_editor_dialog.hpp"
 #include "ui/renderer_view.hpp"
-#include "universe/number_format.hpp"
+#include "universe/json/number_format.hpp"
 
 using namespace vantorel;
 using namespace vantorel::e2e;

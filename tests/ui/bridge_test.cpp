@@ -15,7 +15,7 @@
 #include <QWebChannelAbstractTransport>
 
 #include "bridge_recorder.hpp"
-#include "universe/bridge.hpp"
+#include "universe/view/bridge.hpp"
 
 using vantorel::Json;
 using vantorel::RendererBridge;

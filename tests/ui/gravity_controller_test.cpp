@@ -17,7 +17,7 @@
 #include <QTreeWidget>
 
 #include "bridge_recorder.hpp"
-#include "universe/json.hpp"
+#include "universe/json/json.hpp"
 #include "window_fixture.hpp"
 
 using namespace vantorel;

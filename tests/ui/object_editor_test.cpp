@@ -21,8 +21,8 @@
 
 #include "scripted_prompts.hpp"
 #include "ui/object_editor_dialog.hpp"
-#include "universe/json.hpp"
-#include "universe/model.hpp"
+#include "universe/json/json.hpp"
+#include "universe/model/model.hpp"
 
 using namespace vantorel;
 using vantorel::testing::PromptKind;

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "universe/bridge.hpp"
+#include "universe/view/bridge.hpp"
 
 namespace vantorel::testing {
 

@@ -1,0 +1,62 @@
+#pragma once
+// Force evaluation of the gravity engine, kept apart from the integrator step: the softened
+// pairwise Newtonian accelerations and the column layout of the N×3 arrays they work on.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "universe/physics/vec3.hpp"
+
+namespace vantorel {
+
+// An N×3 array of reals stored as three contiguous columns, so that the pair loop streams each
+// axis. Row i belongs to body i.
+struct Vec3Array {
+    std::vector<double> x;
+    std::vector<double> y;
+    std::vector<double> z;
+
+    std::size_t size() const { return x.size(); }
+    void assign_zeros(std::size_t rows);
+    Vec3 row(std::size_t i) const { return {x[i], y[i], z[i]}; }
+    void set_row(std::size_t i, const Vec3& value);
+
+    bool operator==(const Vec3Array&) const = default;
+};
+
+// The instruction sets the pair loop is built for. All give the same results up to rounding;
+// the widest one the processor has is chosen when the program starts.
+enum class PairKernel { baseline, avx2, avx512 };
+
+// The kernels this processor can run, narrowest first.
+std::vector<PairKernel> supported_pair_kernels();
+
+// Accelerations in km/s² of bodies at positions (km) with masses (kg):
+//   a_i = g × Σ_{j≠i} m_j d_ij (|d_ij|² + ε²)^(-3/2),  d_ij = r_j − r_i,  ε = softening_km,
+// g in km³ kg⁻¹ s⁻². Each unordered pair is evaluated once and applied to both bodies. Equals the
+// formula up to summation order and rounding (each pair's weight within a few ulp).
+class SoftenedForces {
+public:
+    SoftenedForces();
+    // Runs the given kernel, which must be one of supported_pair_kernels().
+    explicit SoftenedForces(PairKernel kernel);
+
+    void compute(const Vec3Array& positions_km, std::span<const double> masses_kg, double g,
+                 double softening_km, Vec3Array& accelerations_km_s2);
+
+private:
+    PairKernel kernel_;
+    // Copies of the inputs padded to whole vector blocks, so that the pair loop needs no scalar
+    // remainder. Kept between calls to avoid an allocation per step.
+    std::vector<double> x_;
+    std::vector<double> y_;
+    std::vector<double> z_;
+    std::vector<double> mass_;
+    std::vector<double> softening2_;
+    std::vector<double> ax_;
+    std::vector<double> ay_;
+    std::vector<double> az_;
+};
+
+} // namespace vantorel

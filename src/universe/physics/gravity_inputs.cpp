@@ -1,0 +1,86 @@
+#include "universe/physics/gravity_inputs.hpp"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace vantorel::gravity_inputs {
+
+namespace {
+
+// The number in value, or an error naming what was read ("Earth: orbit.eccentricity").
+double required_number(const Json& value, const std::string& what, bool finite_only)
+{
+    const std::optional<double> number = number_value(value);
+    if (!number) {
+        throw std::invalid_argument(what + " is not a number.");
+    }
+    if (finite_only && !std::isfinite(*number)) {
+        throw std::invalid_argument(what + " is not a finite number.");
+    }
+    return *number;
+}
+
+std::string key_path(const CelestialObject& object, std::string_view section_name,
+                     std::string_view key)
+{
+    std::string path = object.name;
+    path += ": ";
+    path += section_name;
+    path += '.';
+    path += key;
+    return path;
+}
+
+} // namespace
+
+std::optional<double> object_number(const CelestialObject& object, const Json& section,
+                                    std::string_view section_name, std::string_view key,
+                                    KeyRule rule)
+{
+    if (!section.is_object()) {
+        throw std::invalid_argument(object.name + ": " + std::string(section_name) +
+                                    " is not an object.");
+    }
+    const auto found = section.find(key);
+    if (found == section.end() || (rule.null_is_absent && found->is_null())) {
+        return std::nullopt;
+    }
+    return required_number(*found, key_path(object, section_name, key), rule.finite_only);
+}
+
+std::optional<Vec3> object_start_vector(const CelestialObject& object, std::string_view key)
+{
+    if (!object.orbit.is_object()) {
+        throw std::invalid_argument(object.name + ": orbit is not an object.");
+    }
+    const auto found = object.orbit.find(key);
+    if (found == object.orbit.end() || !found->is_array() || found->size() != 3) {
+        return std::nullopt;
+    }
+    const std::string path = key_path(object, "orbit", key);
+    Vec3 vector{};
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        const std::string element = path + '[' + static_cast<char>('0' + axis) + ']';
+        vector[axis] = required_number((*found)[axis], element, true);
+    }
+    return vector;
+}
+
+std::optional<double> gravity_setting(const Json& physics, std::string_view key)
+{
+    if (!physics.is_object()) {
+        return std::nullopt;
+    }
+    const auto gravity = physics.find("gravity");
+    if (gravity == physics.end() || !gravity->is_object()) {
+        return std::nullopt;
+    }
+    const auto found = gravity->find(key);
+    if (found == gravity->end()) {
+        return std::nullopt;
+    }
+    return required_number(*found, "physics.gravity." + std::string(key), true);
+}
+
+} // namespace vantorel::gravity_inputs

@@ -1,0 +1,91 @@
+#include "universe/view/bridge.hpp"
+
+namespace vantorel {
+
+namespace {
+
+QString channel_text(const Json& document) {
+    return QString::fromStdString(to_channel_text(document));
+}
+
+} // namespace
+
+RendererBridge::RendererBridge(QObject* parent) : QObject(parent) {}
+
+void RendererBridge::send_system(const Json& payload) {
+    send_system_text(to_channel_text(payload));
+}
+
+void RendererBridge::send_system_text(std::string_view payload_text) {
+    _pending_payload = QString::fromUtf8(payload_text.data(), static_cast<qsizetype>(payload_text.size()));
+    if (_ready) emit systemChanged(_pending_payload);
+}
+
+void RendererBridge::focus(const QString& object_id) {
+    if (_ready) emit focusRequested(object_id);
+}
+
+void RendererBridge::set_speed(double speed) {
+    if (_ready) emit speedChanged(speed);
+}
+
+void RendererBridge::follow(const QString& object_id, bool enabled) {
+    _follow_object_id = object_id;
+    _follow_enabled = enabled;
+    if (_ready) emit followRequested(_follow_object_id, _follow_enabled);
+}
+
+void RendererBridge::set_gravity_mode(bool enabled) {
+    _gravity_mode = enabled;
+    if (_ready) emit gravityModeChanged(_gravity_mode);
+}
+
+void RendererBridge::set_orbit_lines_visible(bool visible) {
+    _orbit_lines_visible = visible;
+    if (_ready) emit orbitLinesVisibleChanged(_orbit_lines_visible);
+}
+
+void RendererBridge::set_gravity_trails_visible(bool visible) {
+    _gravity_trails_visible = visible;
+    if (_ready) emit gravityTrailsVisibleChanged(_gravity_trails_visible);
+}
+
+void RendererBridge::clear_gravity_trails() {
+    if (_ready) emit gravityTrailsClearRequested();
+}
+
+void RendererBridge::reset_interaction() {
+    if (_ready) emit interactionResetRequested();
+}
+
+void RendererBridge::send_gravity_state(const Json& state) {
+    _pending_gravity_state = channel_text(state);
+    if (_ready && _gravity_mode) emit gravityStateChanged(_pending_gravity_state);
+}
+
+void RendererBridge::mark_not_ready() {
+    _ready = false;
+}
+
+void RendererBridge::renderer_ready() {
+    _ready = true;
+    emit rendererMessage(QStringLiteral("Renderer bridge online"));
+    if (!_pending_payload.isEmpty()) emit systemChanged(_pending_payload);
+    if (_follow_enabled && !_follow_object_id.isEmpty()) emit followRequested(_follow_object_id, true);
+    emit orbitLinesVisibleChanged(_orbit_lines_visible);
+    emit gravityTrailsVisibleChanged(_gravity_trails_visible);
+    if (_gravity_mode) {
+        emit gravityModeChanged(true);
+        if (!_pending_gravity_state.isEmpty()) emit gravityStateChanged(_pending_gravity_state);
+    }
+}
+
+void RendererBridge::select_object(const QString& object_id) {
+    emit selectionChanged(object_id);
+}
+
+void RendererBridge::log(const QString& message) {
+    emit rendererMessage(message);
+}
+
+} // namespace vantorel

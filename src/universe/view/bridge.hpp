@@ -1,0 +1,86 @@
+#pragma once
+// The one object the renderer page sees, published on the web channel as "universeBridge".
+// Towards the page: signals carrying documents and requests, the read-only `ready` property and
+// three slots. Towards the window: plain member functions, which the channel does not publish,
+// so the page cannot call them. Each window-side operation records the latest state and emits
+// only once the page has called renderer_ready; renderer_ready replays the recorded state.
+
+#include <string>
+#include <string_view>
+
+#include <QObject>
+#include <QString>
+
+#include "universe/json/json.hpp"
+
+namespace vantorel {
+
+class RendererBridge : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool ready READ ready NOTIFY rendererMessage)
+
+public:
+    explicit RendererBridge(QObject* parent = nullptr);
+
+    bool ready() const { return _ready; }
+
+    // Window side. Not slots and not Q_INVOKABLE: the channel publishes only the three slots.
+    void send_system(const Json& payload);
+    // The payload already in the channel text form (render_payload_text): the same as sending
+    // the document, without building it first.
+    void send_system_text(std::string_view payload_text);
+    void focus(const QString& object_id);
+    void set_speed(double speed);
+    void follow(const QString& object_id, bool enabled);
+    void set_gravity_mode(bool enabled);
+    void set_orbit_lines_visible(bool visible);
+    void set_gravity_trails_visible(bool visible);
+    void clear_gravity_trails();
+    void reset_interaction();
+    void send_gravity_state(const Json& state);
+
+    // A page is being (re)loaded: nothing goes out until it calls renderer_ready. Emits nothing.
+    void mark_not_ready();
+
+    // The recorded state, for the window and for tests.
+    const QString& pending_payload() const { return _pending_payload; }
+    const QString& pending_gravity_state() const { return _pending_gravity_state; }
+    const QString& follow_object_id() const { return _follow_object_id; }
+    bool follow_enabled() const { return _follow_enabled; }
+    bool gravity_mode() const { return _gravity_mode; }
+    bool orbit_lines_visible() const { return _orbit_lines_visible; }
+    bool gravity_trails_visible() const { return _gravity_trails_visible; }
+
+signals:
+    void systemChanged(const QString& payload);
+    void focusRequested(const QString& object_id);
+    void speedChanged(double speed);
+    void followRequested(const QString& object_id, bool enabled);
+    void gravityModeChanged(bool enabled);
+    void gravityStateChanged(const QString& state);
+    void orbitLinesVisibleChanged(bool visible);
+    void gravityTrailsVisibleChanged(bool visible);
+    void gravityTrailsClearRequested();
+    void interactionResetRequested();
+    void rendererMessage(const QString& message);
+    void selectionChanged(const QString& object_id);
+
+public slots:
+    // The page has connected its handlers: replay what was recorded. No guard: every call
+    // replays in full.
+    void renderer_ready();
+    void select_object(const QString& object_id);
+    void log(const QString& message);
+
+private:
+    bool _ready = false;
+    QString _pending_payload;
+    QString _follow_object_id;
+    bool _follow_enabled = false;
+    bool _gravity_mode = false;
+    QString _pending_gravity_state;
+    bool _orbit_lines_visible = true;
+    bool _gravity_trails_visible = true;
+};
+
+} // namespace vantorel

@@ -1,0 +1,67 @@
+#include "universe/view/reports.hpp"
+
+#include <charconv>
+#include <cstdint>
+
+#include "universe/json/number_format.hpp"
+#include "universe/version.hpp"
+
+namespace vantorel {
+
+namespace {
+
+std::string integer_text(std::int64_t value)
+{
+    char buffer[24];
+    return {buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr};
+}
+
+std::string vector_text(const Vec3& v, std::string (*format)(double), double scale = 1.0)
+{
+    return "[" + format(v[0] * scale) + ", " + format(v[1] * scale) + ", " + format(v[2] * scale) +
+           "]";
+}
+
+std::string body_block(const GravityEngine& engine, const CelestialObject& selected)
+{
+    BodyRuntimeDiagnostics body;
+    try {
+        body = engine.body_runtime_diagnostics(selected.id);
+    } catch (const GravityError&) {
+        return "Selected body: " + selected.name + " is not part of the massive gravity state.\n\n";
+    }
+    return "Selected body: " + body.name + "\n" +
+           "Position: " + vector_text(body.position_km, format_N3) + " km\n" +
+           "Velocity: " + vector_text(body.velocity_km_s, format_N6) + " km/s\n" +
+           "Speed: " + format_N6(body.speed_km_s) + " km/s\n" +
+           "Acceleration: " + vector_text(body.acceleration_km_s2, format_E6, 1000.0) +
+           " m/s\u00b2\n" +
+           "Acceleration magnitude: " + format_E6(body.acceleration_m_s2) + " m/s\u00b2\n\n";
+}
+
+} // namespace
+
+std::string gravity_diagnostics_text(const GravityEngine& engine, const CelestialObject* selected)
+{
+    const GravityDiagnostics& record = engine.diagnostics;
+    const std::string pair =
+        record.min_pair ? record.min_pair->first + " / " + record.min_pair->second : "n/a";
+    std::string text = "Newtonian N-body laboratory\n\n";
+    text += "Massive bodies: " + integer_text(record.body_count) + "\n";
+    text += "Integrator: Velocity Verlet\n";
+    text += "Physics timestep: " + format_N3(record.timestep_seconds) + " s\n";
+    text += "Simulated time: " + format_N6(record.simulated_seconds / SECONDS_PER_DAY) + " days\n";
+    text += "Total energy: " + format_E6(record.total_energy_j) + " J\n";
+    const double drift_ppm = record.relative_energy_drift * 1'000'000.0;
+    text += "Relative energy drift: " + format_signed_F3(drift_ppm) + " ppm\n";
+    text += "Closest pair: " + pair + "\n";
+    text += "Minimum separation: " + format_N3(record.min_separation_km) + " km\n\n";
+    if (selected != nullptr) {
+        text += body_block(engine, *selected);
+    }
+    text += std::string("Population fields remain visual-only in ") + VERSION +
+            ". Runtime gravity state is not written into the system JSON.";
+    return text;
+}
+
+} // namespace vantorel

@@ -1,0 +1,16 @@
+#pragma once
+// Texts shown to the user that need no widget, shared by the window and vantorel-cli.
+
+#include <string>
+
+#include "universe/physics/gravity.hpp"
+#include "universe/model/model.hpp"
+
+namespace vantorel {
+
+// The text of the gravity Diagnostics dialog, lines joined by line feeds: the engine's stored
+// diagnostics record (not recomputed) and, when `selected` (the selected object of the model, or
+// nullptr) is given, its body block, or a short note when it is not a massive body.
+std::string gravity_diagnostics_text(const GravityEngine& engine, const CelestialObject* selected);
+
+} // namespace vantorel

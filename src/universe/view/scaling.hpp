@@ -1,0 +1,61 @@
+#pragma once
+// Display scaling: physical radii and distances (km) into scene units, and the two documents
+// sent to the renderer page. Scene units are the page's length unit. Nothing here keeps state.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "universe/json/json.hpp"
+#include "universe/model/model.hpp"
+#include "universe/physics/constants.hpp"
+#include "universe/physics/vec3.hpp"
+
+namespace vantorel {
+
+// A record value that cannot be read as a number, or a section that is not a JSON object where a
+// key must be read from it. The message names the record and the key and is shown unchanged:
+// "Earth: physical.radius_km is not a number."
+class PayloadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Level-of-detail hints for the page, in the key order of the payload.
+struct LodSettings {
+    double physical_radius; // scene units: the body's true scene radius
+    double min_apparent_pixels; // smallest on-screen size the page keeps the body at
+    double max_visibility_boost; // largest temporary enlargement beyond physical_radius
+};
+
+// Reference radius in km: physical.radius_km as stored, else a black hole's horizon from its
+// mass, else 1000 km. Throws PayloadError for a value that cannot be read as a number.
+double _physical_radius_km(const CelestialObject& object);
+
+// Scene radius of a body from its radius in km and its type; independent of the scale mode.
+double _body_scene_radius(double radius_km, std::string_view object_type);
+
+LodSettings _lod_settings(std::string_view object_type, double physical_scene_radius);
+
+// Scene distance of an orbit around a star or the system centre; distance in km.
+double _orbit_scene_radius(double distance_km, std::string_view mode);
+
+// Scene distance of a local orbit, as a multiple of the parent's scene radius (never below 2.4
+// of them); distance and parent radius in km.
+double _child_orbit_scene_radius(double distance_km, double parent_radius_km,
+                                 double parent_scene_radius, std::string_view mode);
+
+// The whole system with scene sizes and orbit distances, for the page. An empty mode means the
+// document's display.scale_mode, else "astronomical". Throws PayloadError; never partial.
+Json build_render_payload(const SystemModel& system, std::string_view mode = {});
+
+// The same payload in the channel text form, written straight from the model without building
+// the document first: what the page is sent. Throws PayloadError; never partial.
+std::string render_payload_text(const SystemModel& system, std::string_view mode = {});
+
+// Scene positions of the bodies in `positions` (barycentric km, engine frame), each offset from
+// its parent when the parent is listed too. Without simulated_seconds: the caller adds it.
+Json build_gravity_scene_state(const SystemModel& system, const PositionMap& positions,
+                               std::string_view mode = {});
+
+} // namespace vantorel

@@ -1,0 +1,186 @@
+// vantorel-cli gravity: records, gravity scene state, diagnostics text, failures and usage.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_runner.hpp"
+#include "temp_dir.hpp"
+#include "universe/physics/gravity.hpp"
+#include "universe/json/json.hpp"
+#include "universe/model/model.hpp"
+#include "universe/view/reports.hpp"
+
+namespace vantorel {
+namespace {
+
+using test::run_cli;
+using test::TempDir;
+
+const char* const kStarAndPlanet = R"({
+  "name": "Pair",
+  "display": {"scale_mode": "educational"},
+  "objects": [
+    {"id": "sun", "name": "Sun", "type": "star", "physical": {"mass_solar": 1.0, "radius_km": 696000}},
+    {"id": "earth", "name": "Earth", "type": "planet", "parent": "sun",
+     "physical": {"mass_kg": 5.9722e24, "radius_km": 6371},
+     "orbit": {"semi_major_axis_km": 149597870.7, "eccentricity": 0.0167}},
+    {"id": "dust", "name": "Dust", "type": "moon", "parent": "earth"}
+  ]
+})";
+
+const std::vector<std::string> kRecordKeys = {
+    "body_count",      "simulated_seconds", "timestep_seconds",      "requested_seconds",
+    "advanced_seconds", "capped_seconds",   "total_energy_j",        "relative_energy_drift",
+    "min_separation_km", "min_pair",        "last_event"};
+
+std::vector<std::string> lines_of(const std::string& text, std::size_t count)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (lines.size() < count) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::vector<std::string> keys_of(const Json& object)
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.items()) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+TEST(CliGravity, PrintsEachRecordTheSceneStateAndTheDiagnosticsText)
+{
+    TempDir dir;
+    const auto input = dir.write("pair.json", kStarAndPlanet);
+    const test::CliResult result =
+        run_cli({"gravity", input.string(), "--advance", "2700", "--calls", "2", "--perturb", "earth",
+                 "1.0", "--mode", "compact", "--select", "earth"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+
+    // Four records (initialize, perturbation, two advances), the state, then the text.
+    const std::vector<std::string> lines = lines_of(result.out, 5);
+    ASSERT_EQ(lines.size(), 6u);
+    const double simulated[] = {0.0, 0.0, 2700.0, 5400.0};
+    const double requested[] = {0.0, 0.0, 2700.0, 2700.0};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(lines[i]);
+        const Json record = parse_json(lines[i]);
+        EXPECT_EQ(keys_of(record), kRecordKeys);
+        EXPECT_EQ(lines[i], to_channel_text(record)); // channel text form
+        EXPECT_EQ(record["body_count"], 2);
+        EXPECT_EQ(record["simulated_seconds"].get<double>(), simulated[i]);
+        EXPECT_EQ(record["requested_seconds"].get<double>(), requested[i]);
+        EXPECT_EQ(record["relative_energy_drift"].get<double>() == 0.0, i < 2);
+        EXPECT_EQ(record["min_pair"], Json::array({"Sun", "Earth"}));
+        EXPECT_EQ(record["last_event"], "");
+    }
+
+    const Json state = parse_json(lines[4]);
+    EXPECT_EQ(keys_of(state), (std::vector<std::string>{"scale_mode", "objects", "simulated_seconds"}));
+    EXPECT_EQ(state["scale_mode"], "compact");
+    EXPECT_EQ(keys_of(state["objects"]), (std::vector<std::string>{"sun", "earth"}));
+    EXPECT_EQ(state["simulated_seconds"].get<double>(), 5400.0);
+
+    // The same run in this process gives the same dialog text.
+    const SystemModel system = SystemModel::load(input);
+    GravityEngine engine;
+    engine.initialize(system);
+    engine.velocity_multiplier("earth", 1.0);
+    engine.advance(2700.0);
+    engine.advance(2700.0);
+    EXPECT_EQ(lines[5], gravity_diagnostics_text(engine, &system.objects[1]) + "\n");
+    EXPECT_NE(lines[5].find("Selected body: Earth\n"), std::string::npos);
+}
+
+TEST(CliGravity, WithoutAdvanceOnlyTheFirstRecordIsPrinted)
+{
+    TempDir dir;
+    const auto input = dir.write("solo.json", R"({"objects": [
+        {"id": "s", "name": "Solo", "type": "star", "physical": {"mass_kg": 1e30}},
+        {"id": "dust", "name": "Dust", "type": "moon", "parent": "s"}]})");
+    const test::CliResult result = run_cli({"gravity", input.string(), "--select", "dust"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const std::vector<std::string> lines = lines_of(result.out, 2);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find(R"("min_separation_km": Infinity, "min_pair": null, "last_event": "")"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(lines[1], R"({"scale_mode": "astronomical", "objects": {"s": {"position": [0.0, 0.0, 0.0]}}, "simulated_seconds": 0.0})");
+    EXPECT_NE(lines[2].find("Selected body: Dust is not part of the massive gravity state.\n\n"),
+              std::string::npos);
+    EXPECT_TRUE(lines[2].ends_with("into the system JSON.\n"));
+}
+
+TEST(CliGravity, FailuresPrintTheDesktopMessageAndNothingElse)
+{
+    TempDir dir;
+    const auto pair = dir.write("pair.json", kStarAndPlanet).string();
+    const auto massless = dir.write("massless.json", R"({"objects": [{"id": "a", "name": "A", "type": "moon"}]})").string();
+    const auto bad_number = dir.write("bad.json", R"({"objects": [
+        {"id": "s", "name": "Sun", "type": "star", "physical": {"mass_kg": 1e30}},
+        {"id": "e", "name": "Earth", "type": "planet", "parent": "s", "physical": {"mass_kg": 1e24},
+         "orbit": {"semi_major_axis_km": 1e8, "eccentricity": "round"}}]})").string();
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"gravity", massless}, "This system has no objects with positive mass."},
+        {{"gravity", bad_number}, "Earth: orbit.eccentricity is not a number."},
+        {{"gravity", pair, "--select", "zz"}, "No object with id 'zz'."},
+        {{"gravity", pair, "--perturb", "earth", "-1"}, "Velocity multiplier must be a finite value >= 0."},
+        {{"gravity", pair, "--perturb", "dust", "2", "--advance", "10"}, "Object 'dust' is not a massive gravity body."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        const test::CliResult result = run_cli(c.args);
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "vantorel-cli: " + c.err + "\n");
+    }
+    const test::CliResult missing = run_cli({"gravity", (dir / "missing.json").string()});
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_TRUE(missing.err.starts_with("vantorel-cli: ")) << missing.err;
+}
+
+TEST(CliGravity, MalformedCommandLinesAreUsageErrors)
+{
+    TempDir dir;
+    const auto pair = dir.write("pair.json", kStarAndPlanet).string();
+    const std::vector<std::vector<std::string>> cases = {
+        {"gravity"},
+        {"gravity", pair, pair},
+        {"gravity", pair, "--calls", "2"},
+        {"gravity", pair, "--advance", "abc"},
+        {"gravity", pair, "--advance", "inf"},
+        {"gravity", pair, "--advance"},
+        {"gravity", pair, "--advance", "10", "--calls", "-1"},
+        {"gravity", pair, "--advance", "10", "--calls", "1.5"},
+        {"gravity", pair, "--advance", "10", "--advance", "20"},
+        {"gravity", pair, "--perturb", "earth"},
+        {"gravity", pair, "--perturb", "earth", "fast"},
+        {"gravity", pair, "--speed", "2"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        const test::CliResult result = run_cli(args);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(result.err.starts_with("vantorel-cli: ")) << result.err;
+    }
+}
+
+} // namespace
+} // namespace vantorel

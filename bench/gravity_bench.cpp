@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "universe/physics/gravity.hpp"
 #include "universe/json/json.hpp"
 #include "universe/model/model.hpp"
+#include "universe/physics/gravity.hpp"
 
 namespace {
 
@@ -20,8 +20,7 @@ using vantorel::Json;
 constexpr int kSteps = 256;
 
 // A star with n − 1 planets on orbits spread from 0.3 to 40 AU, tilted and turned at random.
-vantorel::SystemModel star_with_planets(int n)
-{
+vantorel::SystemModel star_with_planets(int n) {
     std::mt19937_64 random(static_cast<unsigned>(n));
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     vantorel::SystemModel system;
@@ -49,16 +48,14 @@ vantorel::SystemModel star_with_planets(int n)
     return system;
 }
 
-void set_pair_counter(benchmark::State& state, int n)
-{
+void set_pair_counter(benchmark::State& state, int n) {
     const double pairs_per_iteration = kSteps * 0.5 * n * (n - 1);
-    state.counters["s_per_pair"] = benchmark::Counter(
-        pairs_per_iteration,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["s_per_pair"] =
+        benchmark::Counter(pairs_per_iteration, benchmark::Counter::kIsIterationInvariantRate |
+                                                    benchmark::Counter::kInvert);
 }
 
-void BM_EngineAdvance(benchmark::State& state)
-{
+void BM_EngineAdvance(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     vantorel::GravityEngine engine;
     engine.initialize(star_with_planets(n));
@@ -76,8 +73,7 @@ struct PlainBody {
     double m;
 };
 
-void plain_accelerations(std::vector<PlainBody>& bodies, double softening2)
-{
+void plain_accelerations(std::vector<PlainBody>& bodies, double softening2) {
     for (PlainBody& body : bodies) {
         double sum[3] = {0.0, 0.0, 0.0};
         for (const PlainBody& other : bodies) {
@@ -98,8 +94,7 @@ void plain_accelerations(std::vector<PlainBody>& bodies, double softening2)
     }
 }
 
-double plain_energy(const std::vector<PlainBody>& bodies)
-{
+double plain_energy(const std::vector<PlainBody>& bodies) {
     double energy = 0.0;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         const PlainBody& b = bodies[i];
@@ -114,8 +109,7 @@ double plain_energy(const std::vector<PlainBody>& bodies)
     return energy * 1e6;
 }
 
-void BM_PlainReferenceAdvance(benchmark::State& state)
-{
+void BM_PlainReferenceAdvance(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     vantorel::GravityEngine engine;
     engine.initialize(star_with_planets(n));
@@ -148,8 +142,7 @@ void BM_PlainReferenceAdvance(benchmark::State& state)
     set_pair_counter(state, n);
 }
 
-void body_counts(benchmark::internal::Benchmark* benchmark)
-{
+void body_counts(benchmark::internal::Benchmark* benchmark) {
     for (const int n : {10, 32, 100, 316, 1000, 3162}) {
         benchmark->Arg(n);
     }

@@ -12,9 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "universe/physics/gravity.hpp"
 #include "universe/json/json.hpp"
 #include "universe/model/model.hpp"
+#include "universe/physics/gravity.hpp"
 #include "universe/view/scaling.hpp"
 
 namespace {
@@ -27,22 +27,19 @@ using vantorel::SystemModel;
 // The largest request of a tick: 33 ms at the top speed of 10,000 days per second, in s.
 constexpr double kTopSpeedTickSeconds = 0.033 * 10000.0 * vantorel::SECONDS_PER_DAY;
 
-SystemModel startup_system()
-{
+SystemModel startup_system() {
     return SystemModel::load(std::filesystem::path(VANTOREL_SOURCE_ROOT) / "systems" /
                              "solar_system.json");
 }
 
-std::string numbered(const char* prefix, std::size_t number)
-{
+std::string numbered(const char* prefix, std::size_t number) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     return prefix + std::string(digits, end);
 }
 
 // A star and `count` − 1 massive planets on well separated, slightly inclined orbits.
-SystemModel many_bodies(std::size_t count)
-{
+SystemModel many_bodies(std::size_t count) {
     SystemModel system = SystemModel::create("Many bodies");
     CelestialObject star;
     star.id = "star";
@@ -67,29 +64,25 @@ SystemModel many_bodies(std::size_t count)
     return system;
 }
 
-SystemModel system_for(std::int64_t which)
-{
+SystemModel system_for(std::int64_t which) {
     return which == 0 ? startup_system() : many_bodies(static_cast<std::size_t>(which));
 }
 
-void label(benchmark::State& state, const SystemModel& system, const GravityEngine& engine)
-{
+void label(benchmark::State& state, const SystemModel& system, const GravityEngine& engine) {
     state.SetLabel(std::to_string(engine.masses.size()) + " bodies, " +
                    std::to_string(system.objects.size()) + " objects, " +
                    std::to_string(engine.max_substeps) + " steps a tick");
 }
 
 // The window's _send_gravity_state, up to the text the bridge emits.
-std::string state_text(const SystemModel& system, const GravityEngine& engine)
-{
-    Json state = vantorel::build_gravity_scene_state(system, engine.physical_positions(),
-                                                     "astronomical");
+std::string state_text(const SystemModel& system, const GravityEngine& engine) {
+    Json state =
+        vantorel::build_gravity_scene_state(system, engine.physical_positions(), "astronomical");
     state["simulated_seconds"] = engine.simulated_seconds;
     return vantorel::to_channel_text(state);
 }
 
-void BM_WholeTick(benchmark::State& state)
-{
+void BM_WholeTick(benchmark::State& state) {
     const SystemModel system = system_for(state.range(0));
     GravityEngine engine;
     engine.initialize(system);
@@ -100,8 +93,7 @@ void BM_WholeTick(benchmark::State& state)
     label(state, system, engine);
 }
 
-void BM_StateAndText(benchmark::State& state)
-{
+void BM_StateAndText(benchmark::State& state) {
     const SystemModel system = system_for(state.range(0));
     GravityEngine engine;
     engine.initialize(system);
@@ -112,8 +104,7 @@ void BM_StateAndText(benchmark::State& state)
 }
 
 // 0: the start-up system; otherwise that many bodies.
-void systems(benchmark::internal::Benchmark* benchmark)
-{
+void systems(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
 }
 

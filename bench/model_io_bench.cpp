@@ -32,21 +32,18 @@ constexpr std::size_t kObjectCount = 40000;
 // splitmix64: the same numbers on every platform, unlike the standard distributions.
 class Numbers {
 public:
-    std::uint64_t next()
-    {
+    std::uint64_t next() {
         std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
         return z ^ (z >> 31);
     }
     // Uniform in [low, high), full precision.
-    double uniform(double low, double high)
-    {
+    double uniform(double low, double high) {
         return low + (high - low) * static_cast<double>(next() >> 11) * 0x1.0p-53;
     }
     // Like a hand-entered value: at most `decimals` digits after the point.
-    double rounded(double low, double high, int decimals)
-    {
+    double rounded(double low, double high, int decimals) {
         const double scale = std::pow(10.0, decimals);
         return std::round(uniform(low, high) * scale) / scale;
     }
@@ -56,12 +53,13 @@ private:
     std::uint64_t state_ = 20240611;
 };
 
-std::string id_of(std::size_t index) { return "body-" + std::to_string(index); }
+std::string id_of(std::size_t index) {
+    return "body-" + std::to_string(index);
+}
 
 // Every section is present; stellar and black_hole are filled for their own types only, as in
 // real systems.
-CelestialObject generated_object(std::size_t index, Numbers& numbers)
-{
+CelestialObject generated_object(std::size_t index, Numbers& numbers) {
     static const char* const kTypes[] = {"star", "planet", "dwarf_planet", "moon", "black_hole"};
     static const char* const kClasses[] = {"O5V", "B2III", "A0V", "F5IV", "G2V", "K1V", "M4.5Ve"};
     CelestialObject object;
@@ -69,10 +67,13 @@ CelestialObject generated_object(std::size_t index, Numbers& numbers)
     object.type = kTypes[index % 5];
     // Every seventh name and description carries text outside ASCII.
     const bool accented = index % 7 == 0;
-    object.name = accented ? "\xC3\x86gir-" + std::to_string(index) + " \xE2\x98\x85" : "Body " + std::to_string(index);
-    if (index > 0) object.parent = id_of(numbers.below(index));
+    object.name = accented ? "\xC3\x86gir-" + std::to_string(index) + " \xE2\x98\x85"
+                           : "Body " + std::to_string(index);
+    if (index > 0)
+        object.parent = id_of(numbers.below(index));
 
-    object.physical = {{"radius_km", numbers.rounded(100.0, 700000.0, 1)}, {"mass_kg", numbers.uniform(1e18, 1e31)}};
+    object.physical = {{"radius_km", numbers.rounded(100.0, 700000.0, 1)},
+                       {"mass_kg", numbers.uniform(1e18, 1e31)}};
     object.orbit = {{"semi_major_axis_km", numbers.rounded(1e4, 1e10, 1)},
                     {"period_days", numbers.uniform(0.1, 1e5)},
                     {"eccentricity", numbers.rounded(0.0, 0.9, 4)},
@@ -92,25 +93,25 @@ CelestialObject generated_object(std::size_t index, Numbers& numbers)
                              {"accretion_disk", {{"enabled", true}, {"particle_count", 4000}}}};
     }
     object.render = {{"label", index % 3 != 0}};
-    object.description = accented ? "R\xC3\xA9gion \xE2\x80\x94 \xE6\x98\x9F\xE5\x9B\xA2 \xF0\x9F\xAA\x90"
-                                  : "Generated body " + std::to_string(index) + ".";
+    object.description =
+        accented ? "R\xC3\xA9gion \xE2\x80\x94 \xE6\x98\x9F\xE5\x9B\xA2 \xF0\x9F\xAA\x90"
+                 : "Generated body " + std::to_string(index) + ".";
     return object;
 }
 
-SystemModel generated_system()
-{
+SystemModel generated_system() {
     SystemModel system = SystemModel::create("Benchmark \xE2\x80\x94 40,000 bodies");
     Numbers numbers;
     system.objects.reserve(kObjectCount);
-    for (std::size_t i = 0; i < kObjectCount; ++i) system.objects.push_back(generated_object(i, numbers));
+    for (std::size_t i = 0; i < kObjectCount; ++i)
+        system.objects.push_back(generated_object(i, numbers));
     return system;
 }
 
 fs::path g_system_file;
 std::int64_t g_file_bytes = 0;
 
-void BM_Load(benchmark::State& state)
-{
+void BM_Load(benchmark::State& state) {
     for (auto _ : state) {
         SystemModel loaded = SystemModel::load(g_system_file);
         benchmark::DoNotOptimize(loaded.objects.data());
@@ -118,17 +119,16 @@ void BM_Load(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * g_file_bytes);
 }
 
-void BM_Save(benchmark::State& state)
-{
+void BM_Save(benchmark::State& state) {
     const SystemModel system = SystemModel::load(g_system_file);
     const fs::path target = g_system_file.string() + ".saved";
-    for (auto _ : state) system.save(target);
+    for (auto _ : state)
+        system.save(target);
     state.SetBytesProcessed(state.iterations() * g_file_bytes);
     fs::remove(target);
 }
 
-std::string file_text()
-{
+std::string file_text() {
     std::FILE* file = std::fopen(g_system_file.c_str(), "rb");
     std::string text(static_cast<std::size_t>(g_file_bytes), '\0');
     const std::size_t read = std::fread(text.data(), 1, text.size(), file);
@@ -137,17 +137,17 @@ std::string file_text()
     return text;
 }
 
-void BM_ParseJson(benchmark::State& state)
-{
+void BM_ParseJson(benchmark::State& state) {
     const std::string text = file_text();
-    for (auto _ : state) benchmark::DoNotOptimize(vantorel::parse_json(text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vantorel::parse_json(text));
     state.SetBytesProcessed(state.iterations() * g_file_bytes);
 }
 
-void BM_ToFileText(benchmark::State& state)
-{
+void BM_ToFileText(benchmark::State& state) {
     const Json document = vantorel::parse_json(file_text());
-    for (auto _ : state) benchmark::DoNotOptimize(vantorel::to_file_text(document));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vantorel::to_file_text(document));
     state.SetBytesProcessed(state.iterations() * g_file_bytes);
 }
 
@@ -158,8 +158,7 @@ BENCHMARK(BM_ToFileText)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     vantorel::tune_memory_for_json(); // as the programs do
     benchmark::Initialize(&argc, argv);
     bool keep_file = false;
@@ -174,7 +173,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (!keep_file) g_system_file = fs::temp_directory_path() / "vantorel_model_io_bench.json";
+    if (!keep_file)
+        g_system_file = fs::temp_directory_path() / "vantorel_model_io_bench.json";
 
     generated_system().save(g_system_file);
     g_file_bytes = static_cast<std::int64_t>(fs::file_size(g_system_file));
@@ -183,6 +183,7 @@ int main(int argc, char** argv)
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!keep_file) fs::remove(g_system_file);
+    if (!keep_file)
+        fs::remove(g_system_file);
     return 0;
 }

@@ -22,16 +22,14 @@ using vantorel::PopulationField;
 using vantorel::PositionMap;
 using vantorel::SystemModel;
 
-std::string numbered(std::string_view prefix, std::size_t number)
-{
+std::string numbered(std::string_view prefix, std::size_t number) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     return std::string(prefix) + std::string(digits, end);
 }
 
 CelestialObject make_object(std::string id, std::string type, std::string parent, double radius_km,
-                            double distance_km)
-{
+                            double distance_km) {
     CelestialObject object;
     object.name = id;
     object.id = std::move(id);
@@ -55,8 +53,7 @@ CelestialObject make_object(std::string id, std::string type, std::string parent
 
 // Stars with planets and dwarf planets, planets with moons, belts and rings: `count` objects in
 // parent-first order, and one population field for every 50 objects.
-SystemModel generated_system(std::size_t count)
-{
+SystemModel generated_system(std::size_t count) {
     SystemModel system = SystemModel::create("Generated");
     system.objects.reserve(count);
     std::size_t star = 0;
@@ -91,8 +88,7 @@ SystemModel generated_system(std::size_t count)
 }
 
 // Every object is a body somewhere on a spiral, in km.
-PositionMap generated_positions(const SystemModel& system)
-{
+PositionMap generated_positions(const SystemModel& system) {
     PositionMap positions;
     positions.reserve(system.objects.size());
     double angle = 0.0;
@@ -106,8 +102,7 @@ PositionMap generated_positions(const SystemModel& system)
 }
 
 // What the window sends: the payload written as channel text straight from the model.
-void BM_RenderPayload(benchmark::State& state)
-{
+void BM_RenderPayload(benchmark::State& state) {
     const SystemModel system = generated_system(static_cast<std::size_t>(state.range(0)));
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -120,8 +115,7 @@ void BM_RenderPayload(benchmark::State& state)
 BENCHMARK(BM_RenderPayload)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // For comparison: the payload built as a document, then encoded.
-void BM_RenderPayloadDocument(benchmark::State& state)
-{
+void BM_RenderPayloadDocument(benchmark::State& state) {
     const SystemModel system = generated_system(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         const std::string text =
@@ -131,8 +125,7 @@ void BM_RenderPayloadDocument(benchmark::State& state)
 }
 BENCHMARK(BM_RenderPayloadDocument)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_GravitySceneState(benchmark::State& state)
-{
+void BM_GravitySceneState(benchmark::State& state) {
     const SystemModel system = generated_system(static_cast<std::size_t>(state.range(0)));
     const PositionMap positions = generated_positions(system);
     for (auto _ : state) {
@@ -146,11 +139,11 @@ BENCHMARK(BM_GravitySceneState)->Arg(100)->Arg(1000)->Unit(benchmark::kMicroseco
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     vantorel::tune_memory_for_json(); // as the programs do
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -12,17 +12,16 @@
 
 namespace {
 
-void require(bool condition, const char* what, const std::string& text)
-{
-    if (condition) return;
+void require(bool condition, const char* what, const std::string& text) {
+    if (condition)
+        return;
     std::fprintf(stderr, "json_fuzz: %s\n%s\n", what, text.substr(0, 2000).c_str());
     std::abort();
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vantorel;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     Json document;
@@ -33,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const Json copy = document;
-    require(same_json(copy, document), "a copy differs from the document", to_channel_text(document));
+    require(same_json(copy, document), "a copy differs from the document",
+            to_channel_text(document));
 
     const std::string file = to_file_text(document);
     Json from_file;
@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const JsonParseError& error) {
         require(false, error.what(), channel);
     }
-    require(same_json(from_channel, document), "the channel form reads back as another document", channel);
+    require(same_json(from_channel, document), "the channel form reads back as another document",
+            channel);
     return 0;
 }

@@ -4,13 +4,12 @@
 #include <stdexcept>
 
 #include "cli/commands.hpp"
-#include "universe/view/details_report.hpp"
 #include "universe/model/model.hpp"
+#include "universe/view/details_report.hpp"
 
 namespace vantorel::cli {
 
-int describe(Args args)
-{
+int describe(Args args) {
     if (args.size() != 2) {
         throw UsageError("describe takes exactly two arguments, INPUT and ID");
     }

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "cli/commands.hpp"
-#include "universe/physics/gravity.hpp"
 #include "universe/json/json.hpp"
 #include "universe/model/model.hpp"
+#include "universe/physics/gravity.hpp"
 #include "universe/view/reports.hpp"
 #include "universe/view/scaling.hpp"
 
@@ -29,8 +29,7 @@ struct GravityOptions {
     std::optional<std::string> select;
 };
 
-double decimal_argument(const std::string& text, std::string_view option)
-{
+double decimal_argument(const std::string& text, std::string_view option) {
     const std::optional<double> value = parse_decimal(text);
     if (!value) {
         throw UsageError(std::string(option) + " needs a decimal number, not '" + text + "'");
@@ -38,8 +37,7 @@ double decimal_argument(const std::string& text, std::string_view option)
     return *value;
 }
 
-std::int64_t count_argument(const std::string& text)
-{
+std::int64_t count_argument(const std::string& text) {
     std::int64_t count = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
     if (error != std::errc() || end != text.data() + text.size() || count < 0) {
@@ -48,8 +46,7 @@ std::int64_t count_argument(const std::string& text)
     return count;
 }
 
-GravityOptions parse_options(Args args)
-{
+GravityOptions parse_options(Args args) {
     GravityOptions options;
     std::size_t i = 0;
     // The values that follow an option, refusing a repeated option.
@@ -95,8 +92,7 @@ GravityOptions parse_options(Args args)
     return options;
 }
 
-Json diagnostics_json(const GravityDiagnostics& record)
-{
+Json diagnostics_json(const GravityDiagnostics& record) {
     Json json = Json::object();
     json["body_count"] = record.body_count;
     json["simulated_seconds"] = record.simulated_seconds;
@@ -115,8 +111,7 @@ Json diagnostics_json(const GravityDiagnostics& record)
 }
 
 // A full disk or a closed pipe must not pass for a printed report.
-void print(const std::string& text)
-{
+void print(const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
         std::fflush(stdout) != 0) {
         throw std::runtime_error("cannot write the gravity report to standard output");
@@ -125,8 +120,7 @@ void print(const std::string& text)
 
 } // namespace
 
-int gravity(Args args)
-{
+int gravity(Args args) {
     const GravityOptions options = parse_options(args);
     const SystemModel system = SystemModel::load(*options.input);
     const CelestialObject* selected = nullptr;

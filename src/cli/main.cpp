@@ -23,12 +23,13 @@ constexpr Command kCommands[] = {
     {"resave", "resave INPUT OUTPUT", vantorel::cli::resave},
     {"payload", "payload INPUT [--mode MODE]", vantorel::cli::payload},
     {"describe", "describe INPUT ID", vantorel::cli::describe},
-    {"gravity", "gravity INPUT [--advance SECONDS] [--calls N] [--perturb ID FACTOR] [--mode MODE] [--select ID]",
+    {"gravity",
+     "gravity INPUT [--advance SECONDS] [--calls N] [--perturb ID FACTOR] [--mode MODE] [--select "
+     "ID]",
      vantorel::cli::gravity},
 };
 
-void print_usage(std::FILE* out)
-{
+void print_usage(std::FILE* out) {
     std::fputs("usage: vantorel-cli COMMAND ...\ncommands:\n", out);
     for (const Command& command : kCommands) {
         std::fprintf(out, "  vantorel-cli %.*s\n", static_cast<int>(command.usage.size()),
@@ -38,8 +39,7 @@ void print_usage(std::FILE* out)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     vantorel::tune_memory_for_json();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
@@ -57,8 +57,8 @@ int main(int argc, char** argv)
         try {
             return command.run(vantorel::cli::Args(args).subspan(1));
         } catch (const vantorel::cli::UsageError& error) {
-            std::cerr << "vantorel-cli: " << error.what() << "\nusage: vantorel-cli " << command.usage
-                      << '\n';
+            std::cerr << "vantorel-cli: " << error.what() << "\nusage: vantorel-cli "
+                      << command.usage << '\n';
             return 2;
         } catch (const std::exception& error) {
             std::cerr << "vantorel-cli: " << error.what() << '\n';

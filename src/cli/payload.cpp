@@ -12,8 +12,7 @@
 
 namespace vantorel::cli {
 
-int payload(Args args)
-{
+int payload(Args args) {
     std::optional<std::string> input;
     std::optional<std::string> mode;
     for (std::size_t i = 0; i < args.size(); ++i) {

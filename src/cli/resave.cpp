@@ -5,8 +5,7 @@
 
 namespace vantorel::cli {
 
-int resave(Args args)
-{
+int resave(Args args) {
     if (args.size() != 2) {
         throw UsageError("resave takes exactly two arguments, INPUT and OUTPUT");
     }

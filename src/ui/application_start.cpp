@@ -15,7 +15,8 @@ namespace vantorel {
 void apply_stylesheet(QApplication& app, const std::filesystem::path& project_root) {
     const std::filesystem::path path = project_root / "assets" / "default.qss";
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) return;
+    if (!std::filesystem::exists(path, error))
+        return;
     QFile file(to_qstring(path));
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "vantorel: cannot read %s; starting without a stylesheet.\n",

@@ -45,11 +45,11 @@ constexpr int kPanelMaxWidth = 470;
 } // namespace
 
 MainWindow::MainWindow(std::filesystem::path root, Prompts* prompts, MonotonicClock monotonic_clock)
-    : project_root(std::move(root)),
-      system_path(project_root / "systems" / "solar_system.json"),
+    : project_root(std::move(root)), system_path(project_root / "systems" / "solar_system.json"),
       owned_prompts_(prompts ? nullptr : std::make_unique<QtPrompts>()),
       prompts_(prompts ? prompts : owned_prompts_.get()),
-      monotonic_clock_(monotonic_clock ? std::move(monotonic_clock) : MonotonicClock(steady_seconds)) {
+      monotonic_clock_(monotonic_clock ? std::move(monotonic_clock)
+                                       : MonotonicClock(steady_seconds)) {
     gravity_last_tick = monotonic_clock_();
     gravity_last_warning = 0.0;
     gravity_timer = new QTimer(this);
@@ -59,7 +59,8 @@ MainWindow::MainWindow(std::filesystem::path root, Prompts* prompts, MonotonicCl
     resize(1500, 900);
     const std::filesystem::path icon = project_root / "assets" / "images" / "icon.png";
     std::error_code no_icon;
-    if (std::filesystem::is_regular_file(icon, no_icon)) setWindowIcon(QIcon(to_qstring(icon)));
+    if (std::filesystem::is_regular_file(icon, no_icon))
+        setWindowIcon(QIcon(to_qstring(icon)));
 
     bridge = new RendererBridge(this);
     web = new RendererView(project_root, this);
@@ -206,7 +207,8 @@ void MainWindow::_build_menus() {
 
     QMenu* file_menu = bar->addMenu(QStringLiteral("File"));
     add_entry(file_menu, QStringLiteral("New System..."), this, &MainWindow::_new_system, "Ctrl+N");
-    add_entry(file_menu, QStringLiteral("Open System..."), this, &MainWindow::_open_system, "Ctrl+O");
+    add_entry(file_menu, QStringLiteral("Open System..."), this, &MainWindow::_open_system,
+              "Ctrl+O");
     file_menu->addSeparator();
     add_entry(file_menu, QStringLiteral("Save"), this, &MainWindow::_save_system, "Ctrl+S");
     add_entry(file_menu, QStringLiteral("Save System As..."), this, &MainWindow::_save_system_as,
@@ -222,19 +224,21 @@ void MainWindow::_build_menus() {
     add_entry(objects_menu, QStringLiteral("Delete Selected"), this, &MainWindow::_delete_selected);
 
     QMenu* gravity_menu = bar->addMenu(QStringLiteral("Gravitational Simulation"));
-    gravity_initialize_action = add_entry(gravity_menu, QStringLiteral("Initialize from Designed Orbits"),
-                                          this, &MainWindow::_gravity_initialize);
+    gravity_initialize_action =
+        add_entry(gravity_menu, QStringLiteral("Initialize from Designed Orbits"), this,
+                  &MainWindow::_gravity_initialize);
     gravity_menu->addSeparator();
     gravity_start_action = add_entry(gravity_menu, QStringLiteral("Start Gravity Simulation"), this,
                                      &MainWindow::_gravity_start);
     gravity_pause_action = add_entry(gravity_menu, QStringLiteral("Pause Gravity Simulation"), this,
                                      &MainWindow::_gravity_pause);
     gravity_menu->addSeparator();
-    gravity_reset_action = add_entry(gravity_menu, QStringLiteral("Return to Designed Orbits"), this,
-                                     &MainWindow::_gravity_reset_to_designed);
+    gravity_reset_action = add_entry(gravity_menu, QStringLiteral("Return to Designed Orbits"),
+                                     this, &MainWindow::_gravity_reset_to_designed);
     gravity_menu->addSeparator();
-    gravity_perturb_action = add_entry(gravity_menu, QStringLiteral("Perturb Selected Body Velocity..."),
-                                       this, &MainWindow::_gravity_perturb_selected);
+    gravity_perturb_action =
+        add_entry(gravity_menu, QStringLiteral("Perturb Selected Body Velocity..."), this,
+                  &MainWindow::_gravity_perturb_selected);
     gravity_diagnostics_action = add_entry(gravity_menu, QStringLiteral("Diagnostics..."), this,
                                            &MainWindow::_gravity_show_diagnostics);
     _update_gravity_actions();
@@ -259,15 +263,18 @@ void MainWindow::_show_status(const QString& message) {
 }
 
 void MainWindow::_update_title() {
-    if (!system) return;
+    if (!system)
+        return;
     QString title = QStringLiteral("Vantorel ") + QLatin1String(VERSION) + QStringLiteral(" — ") +
                     QString::fromStdString(system->name);
-    if (dirty) title += QStringLiteral(" *");
+    if (dirty)
+        title += QStringLiteral(" *");
     setWindowTitle(title);
 }
 
 bool MainWindow::_confirm_discard_changes(const QString& action) {
-    if (!dirty) return true;
+    if (!dirty)
+        return true;
     return prompts().ask_yes_no(
         this, QMessageBox::Question, QStringLiteral("Unsaved Universe"),
         QStringLiteral("This system has unsaved changes. Continue and %1?").arg(action),

@@ -15,10 +15,10 @@
 #include <QString>
 
 #include "ui/prompts.hpp"
+#include "universe/model/model.hpp"
+#include "universe/physics/gravity.hpp"
 #include "universe/version.hpp"
 #include "universe/view/bridge.hpp"
-#include "universe/physics/gravity.hpp"
-#include "universe/model/model.hpp"
 
 class QAction;
 class QCloseEvent;

@@ -25,10 +25,12 @@ QString scale_mode_of(const SystemModel& system) {
 }
 
 bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (lower(a[i]) != lower(b[i]))
+            return false;
     }
     return true;
 }
@@ -48,8 +50,8 @@ void MainWindow::_load_system(const std::filesystem::path& path) {
     system_path = path;
     dirty = false;
     _populate_tree();
-    const int mode_index = scale_combo->findText(scale_mode_of(*system), Qt::MatchFixedString |
-                                                                         Qt::MatchCaseSensitive);
+    const int mode_index = scale_combo->findText(scale_mode_of(*system),
+                                                 Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (mode_index >= 0) {
         const QSignalBlocker blocker(scale_combo);
         scale_combo->setCurrentIndex(mode_index);
@@ -61,13 +63,16 @@ void MainWindow::_load_system(const std::filesystem::path& path) {
 }
 
 void MainWindow::_new_system() {
-    if (!_confirm_discard_changes(QStringLiteral("create a new system"))) return;
+    if (!_confirm_discard_changes(QStringLiteral("create a new system")))
+        return;
     const std::optional<QString> answer =
         prompts().text_input(this, QStringLiteral("New System"), QStringLiteral("System name:"),
                              QStringLiteral("Untitled System"));
-    if (!answer) return;
+    if (!answer)
+        return;
     const QString name = answer->trimmed();
-    if (name.isEmpty()) return;
+    if (name.isEmpty())
+        return;
 
     _deactivate_gravity();
     _release_follow();
@@ -89,16 +94,18 @@ void MainWindow::_new_system() {
 }
 
 void MainWindow::_open_system() {
-    if (!_confirm_discard_changes(QStringLiteral("open another system"))) return;
-    const QString chosen = prompts().open_file_name(this, QStringLiteral("Open System"),
-                                                    to_qstring(project_root / "systems"),
-                                                    kSystemFilter);
-    if (chosen.isEmpty()) return;
+    if (!_confirm_discard_changes(QStringLiteral("open another system")))
+        return;
+    const QString chosen = prompts().open_file_name(
+        this, QStringLiteral("Open System"), to_qstring(project_root / "systems"), kSystemFilter);
+    if (chosen.isEmpty())
+        return;
     _load_system(to_path(chosen));
 }
 
 void MainWindow::_save_system() {
-    if (!system) return;
+    if (!system)
+        return;
     if (!system_path || _is_reference_path(*system_path)) {
         _save_system_as();
         return;
@@ -106,7 +113,8 @@ void MainWindow::_save_system() {
     try {
         system->save(*system_path);
     } catch (const std::exception& error) {
-        prompts().critical(this, QStringLiteral("Save Failed"), QString::fromStdString(error.what()));
+        prompts().critical(this, QStringLiteral("Save Failed"),
+                           QString::fromStdString(error.what()));
         return;
     }
     dirty = false;
@@ -115,26 +123,28 @@ void MainWindow::_save_system() {
 }
 
 void MainWindow::_save_system_as() {
-    if (!system) return;
-    const QString suggested = _safe_filename(QString::fromStdString(system->name)) +
-                              QStringLiteral(".json");
-    const QString chosen =
-        prompts().save_file_name(this, QStringLiteral("Save System As"),
-                                 to_qstring(project_root / "saves") + QLatin1Char('/') + suggested,
-                                 kSystemFilter);
-    if (chosen.isEmpty()) return;
+    if (!system)
+        return;
+    const QString suggested =
+        _safe_filename(QString::fromStdString(system->name)) + QStringLiteral(".json");
+    const QString chosen = prompts().save_file_name(
+        this, QStringLiteral("Save System As"),
+        to_qstring(project_root / "saves") + QLatin1Char('/') + suggested, kSystemFilter);
+    if (chosen.isEmpty())
+        return;
     const std::filesystem::path picked = to_path(chosen);
     const std::filesystem::path target = _with_json_extension(picked);
     // The dialog asked before replacing the file the user picked, but not the one the added
     // extension reaches.
     std::error_code error;
     if (target != picked && std::filesystem::exists(target, error)) {
-        const bool replace = prompts().ask_yes_no(
-            this, QMessageBox::Warning, QStringLiteral("Save System As"),
-            to_qstring(target.filename()) +
-                QStringLiteral(" already exists.\nDo you want to replace it?"),
-            /*default_yes=*/false);
-        if (!replace) return;
+        const bool replace =
+            prompts().ask_yes_no(this, QMessageBox::Warning, QStringLiteral("Save System As"),
+                                 to_qstring(target.filename()) +
+                                     QStringLiteral(" already exists.\nDo you want to replace it?"),
+                                 /*default_yes=*/false);
+        if (!replace)
+            return;
     }
     try {
         system->save(target);
@@ -165,14 +175,17 @@ QString MainWindow::_safe_filename(const QString& name) {
     }
     qsizetype begin = 0;
     qsizetype end = safe.size();
-    while (begin < end && safe[begin] == QLatin1Char('_')) ++begin;
-    while (end > begin && safe[end - 1] == QLatin1Char('_')) --end;
+    while (begin < end && safe[begin] == QLatin1Char('_'))
+        ++begin;
+    while (end > begin && safe[end - 1] == QLatin1Char('_'))
+        --end;
     safe = safe.mid(begin, end - begin);
     return safe.isEmpty() ? QStringLiteral("universe_system") : safe;
 }
 
 std::filesystem::path MainWindow::_with_json_extension(std::filesystem::path chosen) {
-    if (!ascii_iequal(chosen.extension().native(), ".json")) chosen.replace_extension(".json");
+    if (!ascii_iequal(chosen.extension().native(), ".json"))
+        chosen.replace_extension(".json");
     return chosen;
 }
 

@@ -34,7 +34,8 @@ QString text_of(const std::string& utf8) {
 } // namespace
 
 void MainWindow::_update_gravity_actions() {
-    if (!gravity_initialize_action) return; // the menu is not built yet
+    if (!gravity_initialize_action)
+        return; // the menu is not built yet
     const bool loaded = system.has_value();
     gravity_initialize_action->setEnabled(loaded && !gravity_running);
     gravity_start_action->setEnabled(loaded && !gravity_running);
@@ -55,7 +56,8 @@ void MainWindow::_deactivate_gravity() {
 }
 
 bool MainWindow::_gravity_initialize() {
-    if (!system) return false;
+    if (!system)
+        return false;
     gravity_timer->stop();
     gravity_running = false;
 
@@ -95,7 +97,8 @@ bool MainWindow::_gravity_initialize() {
 }
 
 void MainWindow::_gravity_start() {
-    if (!gravity_initialized && !_gravity_initialize()) return;
+    if (!gravity_initialized && !_gravity_initialize())
+        return;
     gravity_running = true;
     gravity_last_tick = monotonic_now();
     gravity_timer->start();
@@ -104,7 +107,8 @@ void MainWindow::_gravity_start() {
 }
 
 void MainWindow::_gravity_pause() {
-    if (!gravity_initialized) return;
+    if (!gravity_initialized)
+        return;
     gravity_timer->stop();
     gravity_running = false;
     bridge->reset_interaction();
@@ -115,7 +119,8 @@ void MainWindow::_gravity_pause() {
 }
 
 void MainWindow::_gravity_reset_to_designed() {
-    if (!system) return;
+    if (!system)
+        return;
     // Leaving gravity mode is the same whatever asks for it; only here the designed system is
     // shown again at once. The engine keeps its state until the next initialization.
     _deactivate_gravity();
@@ -124,14 +129,16 @@ void MainWindow::_gravity_reset_to_designed() {
 }
 
 bool MainWindow::_send_gravity_state() {
-    if (!system || !gravity_initialized) return true;
+    if (!system || !gravity_initialized)
+        return true;
     Json state;
     try {
         state = build_gravity_scene_state(*system, gravity.physical_positions(),
                                           scale_combo->currentText().toStdString());
     } catch (const std::exception& error) {
         // Stopped before the box opens, so that no tick fails again behind it.
-        if (gravity_running) _gravity_pause();
+        if (gravity_running)
+            _gravity_pause();
         prompts().warning(this, QStringLiteral("Render Payload Failed"),
                           QString::fromUtf8(error.what()));
         return false;
@@ -142,7 +149,8 @@ bool MainWindow::_send_gravity_state() {
 }
 
 void MainWindow::_gravity_tick() {
-    if (!gravity_running || !gravity_initialized) return;
+    if (!gravity_running || !gravity_initialized)
+        return;
 
     const double now = monotonic_now();
     const double real_dt = std::clamp(now - gravity_last_tick, 0.0, kMaxTickSeconds);
@@ -158,7 +166,8 @@ void MainWindow::_gravity_tick() {
                            QString::fromUtf8(error.what()));
         return;
     }
-    if (!_send_gravity_state()) return;
+    if (!_send_gravity_state())
+        return;
 
     if (!record.last_event.empty()) {
         // The touching state is on the page before the box opens.
@@ -198,7 +207,8 @@ void MainWindow::_gravity_perturb_selected() {
         QStringLiteral("Multiply ") + name +
             QStringLiteral("'s CURRENT runtime barycentric velocity by (%):"),
         50.0, 0.0, 500.0, 2);
-    if (!percent) return;
+    if (!percent)
+        return;
 
     const double factor = *percent / 100.0;
     try {
@@ -209,7 +219,8 @@ void MainWindow::_gravity_perturb_selected() {
         return;
     }
     bridge->clear_gravity_trails();
-    if (!_send_gravity_state()) return;
+    if (!_send_gravity_state())
+        return;
     _show_status(QStringLiteral("Gravity test perturbation applied: ") + name +
                  QStringLiteral(" velocity × ") + text_of(format_F3(factor)) +
                  QStringLiteral(". Designed orbit unchanged."));

@@ -36,13 +36,16 @@ QString delete_question(const std::string& name, std::size_t descendant_count) {
 } // namespace
 
 void MainWindow::_add_object() {
-    if (!system) return;
+    if (!system)
+        return;
     const CelestialObject* selected = _selected_object();
     std::optional<std::string> default_parent;
-    if (selected) default_parent = selected->id;
+    if (selected)
+        default_parent = selected->id;
 
     ObjectEditorDialog dialog(project_root, *system, prompts(), nullptr, default_parent, this);
-    if (!prompts().run_dialog(dialog)) return;
+    if (!prompts().run_dialog(dialog))
+        return;
 
     const QString name = dialog.name_edit->text().trimmed();
     const std::string id = system->unique_object_id(name.toStdString());
@@ -52,7 +55,8 @@ void MainWindow::_add_object() {
 }
 
 void MainWindow::_edit_selected() {
-    if (!system) return;
+    if (!system)
+        return;
     const CelestialObject* selected = _selected_object();
     if (!selected) {
         _show_status(QStringLiteral("Select an object to edit"));
@@ -64,7 +68,8 @@ void MainWindow::_edit_selected() {
     const std::string id = selected->id;
 
     ObjectEditorDialog dialog(project_root, *system, prompts(), selected, std::nullopt, this);
-    if (!prompts().run_dialog(dialog)) return;
+    if (!prompts().run_dialog(dialog))
+        return;
 
     CelestialObject& stored = system->objects[position];
     stored = dialog.result_object(id);
@@ -74,7 +79,8 @@ void MainWindow::_edit_selected() {
 }
 
 void MainWindow::_duplicate_selected() {
-    if (!system) return;
+    if (!system)
+        return;
     const CelestialObject* selected = _selected_object();
     if (!selected) {
         _show_status(QStringLiteral("Select an object to duplicate"));
@@ -91,7 +97,8 @@ void MainWindow::_duplicate_selected() {
 }
 
 void MainWindow::_delete_selected() {
-    if (!system) return;
+    if (!system)
+        return;
     const CelestialObject* selected = _selected_object();
     if (!selected) {
         _show_status(QStringLiteral("Select an object to delete"));
@@ -104,7 +111,8 @@ void MainWindow::_delete_selected() {
     const bool confirmed =
         prompts().ask_yes_no(this, QMessageBox::Warning, QStringLiteral("Delete Celestial Object"),
                              delete_question(name, descendant_count), /*default_yes=*/false);
-    if (!confirmed) return;
+    if (!confirmed)
+        return;
 
     _release_follow();
     const std::size_t removed = system->remove_object_tree(id).size();
@@ -116,12 +124,14 @@ void MainWindow::_delete_selected() {
 }
 
 void MainWindow::_system_modified(const std::optional<std::string>& select_id) {
-    if (gravity_initialized) _deactivate_gravity();
+    if (gravity_initialized)
+        _deactivate_gravity();
     dirty = true;
     _populate_tree(select_id);
     _push_system();
     _update_title();
-    if (select_id) bridge->focus(text_of(*select_id));
+    if (select_id)
+        bridge->focus(text_of(*select_id));
 }
 
 } // namespace vantorel

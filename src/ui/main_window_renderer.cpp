@@ -21,7 +21,8 @@ void MainWindow::_reload_renderer() {
 void MainWindow::_scale_changed() {
     if (system) {
         // Written into the document without marking it modified; the next save keeps it.
-        if (system->display.is_null()) system->display = Json::object();
+        if (system->display.is_null())
+            system->display = Json::object();
         if (system->display.is_object()) {
             system->display["scale_mode"] = scale_combo->currentText().toStdString();
         }
@@ -34,7 +35,8 @@ void MainWindow::_scale_changed() {
 }
 
 void MainWindow::_push_system() {
-    if (!system) return;
+    if (!system)
+        return;
     std::string payload_text;
     try {
         // Written as text straight from the model: the page gets the same text as from the

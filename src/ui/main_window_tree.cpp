@@ -48,12 +48,14 @@ void MainWindow::_populate_tree(const std::optional<std::string>& select_id) {
                 QTreeWidgetItem* parent_item;
             };
             std::vector<Pending> stack;
-            for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, nullptr});
+            for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+                stack.push_back({*it, nullptr});
             while (!stack.empty()) {
                 const Pending next = stack.back();
                 stack.pop_back();
                 const CelestialObject& obj = *next.obj;
-                if (first_with_id.at(obj.id) != &obj || object_items.count(obj.id)) continue;
+                if (first_with_id.at(obj.id) != &obj || object_items.count(obj.id))
+                    continue;
                 auto* item = new QTreeWidgetItem();
                 item->setText(0, _icon_for(obj) + QStringLiteral("  ") + text_of(obj.name));
                 item->setData(0, Qt::UserRole, text_of(obj.id));
@@ -64,7 +66,8 @@ void MainWindow::_populate_tree(const std::optional<std::string>& select_id) {
                     tree->addTopLevelItem(item);
                 }
                 const auto found = children.find(obj.id);
-                if (found == children.end()) continue;
+                if (found == children.end())
+                    continue;
                 for (auto it = found->second.rbegin(); it != found->second.rend(); ++it) {
                     stack.push_back({*it, item});
                 }
@@ -73,33 +76,43 @@ void MainWindow::_populate_tree(const std::optional<std::string>& select_id) {
         tree->expandAll();
         if (select_id && !select_id->empty()) {
             const auto found = object_items.find(*select_id);
-            if (found != object_items.end()) tree->setCurrentItem(found->second);
+            if (found != object_items.end())
+                tree->setCurrentItem(found->second);
         }
     }
     if (select_id && !select_id->empty() && object_items.count(*select_id) && system) {
-        if (const CelestialObject* obj = system->object_by_id(*select_id)) _show_details(*obj);
+        if (const CelestialObject* obj = system->object_by_id(*select_id))
+            _show_details(*obj);
     }
 }
 
 QString MainWindow::_icon_for(const CelestialObject& obj) {
-    if (obj.type == "star") return QStringLiteral("☀");
-    if (obj.type == "planet") return QStringLiteral("●");
-    if (obj.type == "dwarf_planet") return QStringLiteral("◉");
-    if (obj.type == "moon") return QStringLiteral("○");
-    if (obj.type == "black_hole") return QStringLiteral("◈");
+    if (obj.type == "star")
+        return QStringLiteral("☀");
+    if (obj.type == "planet")
+        return QStringLiteral("●");
+    if (obj.type == "dwarf_planet")
+        return QStringLiteral("◉");
+    if (obj.type == "moon")
+        return QStringLiteral("○");
+    if (obj.type == "black_hole")
+        return QStringLiteral("◈");
     return QStringLiteral("·");
 }
 
 const CelestialObject* MainWindow::_selected_object() const {
-    if (!system) return nullptr;
+    if (!system)
+        return nullptr;
     const QList<QTreeWidgetItem*> selected = tree->selectedItems();
-    if (selected.isEmpty()) return nullptr;
+    if (selected.isEmpty())
+        return nullptr;
     return system->object_by_id(selected.first()->data(0, Qt::UserRole).toString().toStdString());
 }
 
 void MainWindow::_tree_selection_changed() {
     const CelestialObject* obj = _selected_object();
-    if (!obj) return;
+    if (!obj)
+        return;
     _show_details(*obj);
     const QString id = text_of(obj->id);
     bridge->focus(id);
@@ -111,7 +124,8 @@ void MainWindow::_tree_selection_changed() {
 
 void MainWindow::_renderer_selected(const QString& object_id) {
     const auto found = object_items.find(object_id.toStdString());
-    if (found == object_items.end()) return;
+    if (found == object_items.end())
+        return;
     // Signals stay on: the tree's own selection change does the rest.
     tree->setCurrentItem(found->second);
 }
@@ -145,7 +159,8 @@ void MainWindow::_toggle_follow_selected(bool enabled) {
 }
 
 void MainWindow::_release_follow() {
-    if (!follow_enabled) return;
+    if (!follow_enabled)
+        return;
     follow_enabled = false;
     {
         const QSignalBlocker blocker(follow_button);

@@ -43,11 +43,10 @@ struct NumericField {
 
 // In tab order, which is also the order in which the numbers are checked.
 const std::array<NumericField, 15> NUMERIC_FIELDS{{
-    {"Radius (km)", &ObjectEditorDialog::radius_edit, "physical", "radius_km", "radius",
-     "Radius"},
+    {"Radius (km)", &ObjectEditorDialog::radius_edit, "physical", "radius_km", "radius", "Radius"},
     {"Mass (kg)", &ObjectEditorDialog::mass_edit, "physical", "mass_kg", "mass", "Mass"},
-    {"Orbit distance (km)", &ObjectEditorDialog::orbit_distance_edit, "orbit",
-     "semi_major_axis_km", "orbit_distance", "Orbit distance"},
+    {"Orbit distance (km)", &ObjectEditorDialog::orbit_distance_edit, "orbit", "semi_major_axis_km",
+     "orbit_distance", "Orbit distance"},
     {"Orbital period (days)", &ObjectEditorDialog::orbit_period_edit, "orbit", "period_days",
      "orbit_period", "Orbital period"},
     {"Eccentricity (0 \u2264 e < 1)", &ObjectEditorDialog::eccentricity_edit, "orbit",
@@ -60,8 +59,8 @@ const std::array<NumericField, 15> NUMERIC_FIELDS{{
      "argument_periapsis_deg", "periapsis", "Argument of periapsis"},
     {"True anomaly (\u00b0)", &ObjectEditorDialog::anomaly_edit, "orbit", "true_anomaly_deg",
      "anomaly", "True anomaly"},
-    {"Rotation period (days)", &ObjectEditorDialog::rotation_period_edit, "rotation",
-     "period_days", "rotation_period", "Rotation period"},
+    {"Rotation period (days)", &ObjectEditorDialog::rotation_period_edit, "rotation", "period_days",
+     "rotation_period", "Rotation period"},
     {"Axial tilt (\u00b0)", &ObjectEditorDialog::axial_tilt_edit, "rotation", "axial_tilt_deg",
      "axial_tilt", "Axial tilt"},
     {"Temperature (K)", &ObjectEditorDialog::temperature_edit, "stellar", "temperature_k",
@@ -86,9 +85,11 @@ constexpr const char* ECCENTRICITY_RANGE_MESSAGE =
 const Json* find_path(const Json& root, std::initializer_list<const char*> keys) {
     const Json* node = &root;
     for (const char* key : keys) {
-        if (!node->is_object()) return nullptr;
+        if (!node->is_object())
+            return nullptr;
         const auto found = node->find(key);
-        if (found == node->end()) return nullptr;
+        if (found == node->end())
+            return nullptr;
         node = &*found;
     }
     return node;
@@ -96,7 +97,8 @@ const Json* find_path(const Json& root, std::initializer_list<const char*> keys)
 
 // Text values only; anything else shows as an empty field.
 QString text_of(const Json* value) {
-    if (value == nullptr || !value->is_string()) return {};
+    if (value == nullptr || !value->is_string())
+        return {};
     return QString::fromStdString(value->get_ref<const std::string&>());
 }
 
@@ -109,12 +111,14 @@ bool enabled_flag(const Json& record, const char* part) {
 // can be set inside it.
 Json& object_member(Json& parent, const char* key) {
     Json& member = parent[key];
-    if (!member.is_object()) member = Json::object();
+    if (!member.is_object())
+        member = Json::object();
     return member;
 }
 
 void add_enabled_when_missing(Json& section, const char* key) {
-    if (!section.contains(key)) section[key] = Json{{"enabled", true}};
+    if (!section.contains(key))
+        section[key] = Json{{"enabled", true}};
 }
 
 // Relative with "/" inside the project root, so that a system file stays portable with its
@@ -122,8 +126,10 @@ void add_enabled_when_missing(Json& section, const char* key) {
 QString texture_reference(const std::filesystem::path& chosen,
                           const std::filesystem::path& project_root) {
     const std::filesystem::path file = resolved_path(chosen);
-    if (file.empty()) return to_qstring(chosen);
-    if (!lies_inside(file, project_root)) return to_qstring(file);
+    if (file.empty())
+        return to_qstring(chosen);
+    if (!lies_inside(file, project_root))
+        return to_qstring(file);
     const std::filesystem::path relative = file.lexically_relative(resolved_path(project_root));
     return QString::fromStdU16String(relative.generic_u16string());
 }
@@ -133,19 +139,16 @@ QString texture_reference(const std::filesystem::path& chosen,
 ObjectEditorDialog::ObjectEditorDialog(std::filesystem::path project_root_,
                                        const SystemModel& system_, Prompts& prompts_,
                                        const CelestialObject* obj,
-                                       std::optional<std::string> default_parent,
-                                       QWidget* parent)
-    : QDialog(parent),
-      project_root(std::move(project_root_)),
-      system(system_),
+                                       std::optional<std::string> default_parent, QWidget* parent)
+    : QDialog(parent), project_root(std::move(project_root_)), system(system_),
       original(obj != nullptr ? std::optional<CelestialObject>(*obj) : std::nullopt),
-      templates(load_templates(project_root)),
-      prompts(prompts_) {
+      templates(load_templates(project_root)), prompts(prompts_) {
     setWindowTitle(original ? "Edit Celestial Object" : "Add Celestial Object");
     resize(620, 680);
 
     type_combo = new QComboBox(this);
-    for (const char* type : OBJECT_TYPES) type_combo->addItem(type);
+    for (const char* type : OBJECT_TYPES)
+        type_combo->addItem(type);
     connect(type_combo, &QComboBox::currentTextChanged, this,
             &ObjectEditorDialog::_refresh_templates);
     template_combo = new QComboBox(this);
@@ -156,7 +159,8 @@ ObjectEditorDialog::ObjectEditorDialog(std::filesystem::path project_root_,
     parent_combo = new QComboBox(this);
     _populate_parents();
 
-    for (const NumericField& field : NUMERIC_FIELDS) this->*field.edit = new QLineEdit(this);
+    for (const NumericField& field : NUMERIC_FIELDS)
+        this->*field.edit = new QLineEdit(this);
     description_edit = new QPlainTextEdit(this);
     description_edit->setMaximumHeight(90);
     texture_edit = new QLineEdit(this);
@@ -188,7 +192,8 @@ ObjectEditorDialog::ObjectEditorDialog(std::filesystem::path project_root_,
         _refresh_templates();
         if (default_parent) {
             const int entry = parent_combo->findData(QString::fromStdString(*default_parent));
-            if (entry >= 0) parent_combo->setCurrentIndex(entry);
+            if (entry >= 0)
+                parent_combo->setCurrentIndex(entry);
         }
     }
     _building = false;
@@ -249,8 +254,7 @@ QWidget* ObjectEditorDialog::_black_hole_tab() {
     return page;
 }
 
-void ObjectEditorDialog::_add_numeric_rows(QFormLayout* form, std::size_t first,
-                                           std::size_t end) {
+void ObjectEditorDialog::_add_numeric_rows(QFormLayout* form, std::size_t first, std::size_t end) {
     for (std::size_t i = first; i < end; ++i) {
         form->addRow(NUMERIC_FIELDS[i].row_label, this->*NUMERIC_FIELDS[i].edit);
     }
@@ -265,7 +269,8 @@ void ObjectEditorDialog::_populate_parents() {
     parent_combo->clear();
     parent_combo->addItem("None / system root", QVariant());
     for (const CelestialObject& candidate : system.objects) {
-        if (excluded.contains(candidate.id)) continue;
+        if (excluded.contains(candidate.id))
+            continue;
         parent_combo->addItem(QString::fromStdString(candidate.name + " [" + candidate.type + "]"),
                               QString::fromStdString(candidate.id));
     }
@@ -275,7 +280,8 @@ void ObjectEditorDialog::_populate_parents() {
 void ObjectEditorDialog::_load_object(const CelestialObject& obj) {
     const QString type = QString::fromStdString(obj.type);
     // The type box is disabled in edit mode; a type outside the list is shown as it is stored.
-    if (type_combo->findText(type) < 0) type_combo->addItem(type);
+    if (type_combo->findText(type) < 0)
+        type_combo->addItem(type);
     type_combo->setCurrentText(type);
     _refresh_templates();
 
@@ -316,7 +322,8 @@ void ObjectEditorDialog::_refresh_templates() {
     template_combo->clear();
     template_combo->addItem("Custom / blank", QVariant());
     // An edited object of a type outside the list is offered no templates of that type.
-    if (std::find(OBJECT_TYPES.begin(), OBJECT_TYPES.end(), type) == OBJECT_TYPES.end()) return;
+    if (std::find(OBJECT_TYPES.begin(), OBJECT_TYPES.end(), type) == OBJECT_TYPES.end())
+        return;
     for (std::size_t index : templates_for_type(templates, type)) {
         template_combo->addItem(QString::fromStdString(template_label(templates[index])),
                                 QVariant::fromValue(static_cast<qulonglong>(index)));
@@ -324,22 +331,27 @@ void ObjectEditorDialog::_refresh_templates() {
 }
 
 void ObjectEditorDialog::_template_changed(int index) {
-    if (_building) return;
+    if (_building)
+        return;
     const QVariant carried = template_combo->itemData(index);
-    if (!carried.isValid()) return;
+    if (!carried.isValid())
+        return;
     const Json& tmpl = templates.at(carried.toULongLong());
-    if (tmpl.empty()) return;
+    if (tmpl.empty())
+        return;
     _apply_template(tmpl);
 }
 
 // Absent, null or empty gives an empty field. A stored value that is not a number is shown as
 // it is stored, so that OK names the field instead of the value being dropped unseen.
 QString ObjectEditorDialog::_num_text(const Json* value) {
-    if (value == nullptr || value->is_null()) return {};
+    if (value == nullptr || value->is_null())
+        return {};
     if (const std::optional<double> number = number_value(*value)) {
         return QString::fromStdString(format_G12(*number));
     }
-    if (value->is_string()) return text_of(value);
+    if (value->is_string())
+        return text_of(value);
     return QString::fromStdString(to_channel_text(*value));
 }
 
@@ -348,9 +360,11 @@ QString ObjectEditorDialog::_num_text(const Json* value) {
 std::optional<double> ObjectEditorDialog::_optional_float(const QLineEdit& field,
                                                           const char* label) const {
     const QString text = field.text().trimmed();
-    if (text.isEmpty()) return std::nullopt;
+    if (text.isEmpty())
+        return std::nullopt;
     const std::optional<double> number = parse_decimal(text.toStdString());
-    if (!number) throw InvalidValueError(std::string(label) + " must be a number.");
+    if (!number)
+        throw InvalidValueError(std::string(label) + " must be a number.");
     return number;
 }
 
@@ -385,7 +399,8 @@ void ObjectEditorDialog::_browse_texture() {
     const QString chosen =
         prompts.open_file_name(this, "Select Texture", to_qstring(project_root / "textures"),
                                "Images (*.png *.jpg *.jpeg *.webp);;All Files (*)");
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty())
+        return;
     texture_edit->setText(texture_reference(to_path(chosen), project_root));
 }
 
@@ -399,15 +414,18 @@ void ObjectEditorDialog::_set_or_remove(Json& section, const char* key,
 }
 
 Json ObjectEditorDialog::_start_record(const std::string& id) const {
-    if (original) return original->to_dict();
+    if (original)
+        return original->to_dict();
     const QVariant carried = template_combo->currentData();
-    if (carried.isValid()) return templates.at(carried.toULongLong());
+    if (carried.isValid())
+        return templates.at(carried.toULongLong());
     Json blank = Json::object();
     blank["id"] = id;
     blank["name"] = "New Object";
     blank["type"] = type_combo->currentText().toStdString();
     blank["parent"] = nullptr;
-    for (const char* section : RECORD_SECTIONS) blank[section] = Json::object();
+    for (const char* section : RECORD_SECTIONS)
+        blank[section] = Json::object();
     blank["description"] = "";
     return blank;
 }
@@ -425,13 +443,15 @@ CelestialObject ObjectEditorDialog::result_object(const std::string& id) const {
         parent_id.isValid() ? Json(parent_id.toString().toStdString()) : Json(nullptr);
     record["description"] = description_edit->toPlainText().trimmed().toStdString();
     // A section that is not an object (possible in a hand-written file) counts as missing.
-    for (const char* section : RECORD_SECTIONS) object_member(record, section);
+    for (const char* section : RECORD_SECTIONS)
+        object_member(record, section);
 
     for (std::size_t i = 0; i < MOTION_TAB_NUMBERS_END; ++i) {
         const NumericField& field = NUMERIC_FIELDS[i];
         _set_or_remove(record[field.section], field.key, values.at(field.value_key));
     }
-    if (values.at("anomaly")) record["orbit"].erase("mean_anomaly_deg");
+    if (values.at("anomaly"))
+        record["orbit"].erase("mean_anomaly_deg");
 
     const std::string texture = texture_edit->text().trimmed().toStdString();
     if (texture.empty()) {
@@ -444,10 +464,12 @@ CelestialObject ObjectEditorDialog::result_object(const std::string& id) const {
         Json& stellar = record["stellar"];
         const std::string spectral = spectral_edit->text().trimmed().toStdString();
         // An emptied field keeps the stored class: the star tab cannot express "no class".
-        if (!spectral.empty()) stellar["spectral_class"] = spectral;
+        if (!spectral.empty())
+            stellar["spectral_class"] = spectral;
         _set_or_remove(stellar, "temperature_k", values.at("temperature"));
         _set_or_remove(stellar, "luminosity_solar", values.at("luminosity"));
-        if (!stellar.contains("category")) stellar["category"] = "main_sequence";
+        if (!stellar.contains("category"))
+            stellar["category"] = "main_sequence";
         add_enabled_when_missing(record["appearance"], "corona");
     } else if (!original) {
         record["stellar"] = Json::object();

@@ -57,7 +57,8 @@ std::optional<QString> QtPrompts::text_input(QWidget* parent, const QString& tit
                                              const QString& label, const QString& text) {
     bool ok = false;
     QString answer = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
-    if (!ok) return std::nullopt;
+    if (!ok)
+        return std::nullopt;
     return answer;
 }
 
@@ -73,7 +74,8 @@ std::optional<double> QtPrompts::number_input(QWidget* parent, const QString& ti
     dialog.setDoubleDecimals(decimals);
     dialog.setDoubleRange(min, max);
     dialog.setDoubleValue(value);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
     return dialog.doubleValue();
 }
 

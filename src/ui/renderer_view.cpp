@@ -8,7 +8,6 @@
 
 namespace vantorel {
 
-
 RendererRequestGuard::RendererRequestGuard(std::filesystem::path project_root, QObject* parent)
     : QWebEngineUrlRequestInterceptor(parent), root(resolved_path(project_root)) {}
 
@@ -18,13 +17,15 @@ bool RendererRequestGuard::allows(const QUrl& url) const {
         scheme == QLatin1String("blob")) {
         return true;
     }
-    if (scheme != QLatin1String("file") || !url.host().isEmpty()) return false;
+    if (scheme != QLatin1String("file") || !url.host().isEmpty())
+        return false;
     // Resolved first: neither ".." nor a symbolic link leads out of the project root.
     return lies_inside(to_path(url.toLocalFile()), root);
 }
 
 void RendererRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
-    if (!allows(info.requestUrl())) info.block(true);
+    if (!allows(info.requestUrl()))
+        info.block(true);
 }
 
 RendererPage::RendererPage(const std::filesystem::path& project_root, QObject* parent)

@@ -14,26 +14,24 @@ using test::run_cli;
 
 const std::string kGolden = std::string(VANTOREL_TEST_DATA) + "/model/golden.json";
 
-TEST(CliDescribe, PrintsTitleThenBody)
-{
+TEST(CliDescribe, PrintsTitleThenBody) {
     const struct {
         const char* id;
         std::string out;
     } cases[] = {
-        {"earth",
-         "Earth  [planet]\n"
-         "Parent: Sun\n"
-         "Radius: 6,371.000 km\n"
-         "Mass: 5.9720e+24 kg\n"
-         "Orbit: 149,597,870.700 km\n"
-         "Period: 365.256 days\n"
-         "Eccentricity: 0.0167\n"
-         "Inclination: 1e-05\u00b0\n"
-         "True anomaly: 0\u00b0\n"
-         "Rotation: 0.99727 days (prograde)\n"
-         "Axial tilt: 23.44\u00b0\n"
-         "\n"
-         "Home \U0001F30D, \u00abBlue Marble\u00bb.\n"},
+        {"earth", "Earth  [planet]\n"
+                  "Parent: Sun\n"
+                  "Radius: 6,371.000 km\n"
+                  "Mass: 5.9720e+24 kg\n"
+                  "Orbit: 149,597,870.700 km\n"
+                  "Period: 365.256 days\n"
+                  "Eccentricity: 0.0167\n"
+                  "Inclination: 1e-05\u00b0\n"
+                  "True anomaly: 0\u00b0\n"
+                  "Rotation: 0.99727 days (prograde)\n"
+                  "Axial tilt: 23.44\u00b0\n"
+                  "\n"
+                  "Home \U0001F30D, \u00abBlue Marble\u00bb.\n"},
         {"probe", "Probe  [artificial]\nNo additional data.\n"},
     };
     for (const auto& c : cases) {
@@ -45,8 +43,7 @@ TEST(CliDescribe, PrintsTitleThenBody)
     }
 }
 
-TEST(CliDescribe, FailuresAndUsage)
-{
+TEST(CliDescribe, FailuresAndUsage) {
     const std::string missing = std::string(VANTOREL_TEST_DATA) + "/model/missing.json";
     const struct {
         std::vector<std::string> args;
@@ -70,7 +67,8 @@ TEST(CliDescribe, FailuresAndUsage)
             EXPECT_EQ(result.err, c.err_start);
         } else {
             EXPECT_TRUE(result.err.starts_with(c.err_start)) << result.err;
-            EXPECT_NE(result.err.find("usage: vantorel-cli describe INPUT ID\n"), std::string::npos);
+            EXPECT_NE(result.err.find("usage: vantorel-cli describe INPUT ID\n"),
+                      std::string::npos);
         }
     }
 }

@@ -7,9 +7,9 @@
 
 #include "cli_runner.hpp"
 #include "temp_dir.hpp"
-#include "universe/physics/gravity.hpp"
 #include "universe/json/json.hpp"
 #include "universe/model/model.hpp"
+#include "universe/physics/gravity.hpp"
 #include "universe/view/reports.hpp"
 
 namespace vantorel {
@@ -31,12 +31,11 @@ const char* const kStarAndPlanet = R"({
 })";
 
 const std::vector<std::string> kRecordKeys = {
-    "body_count",      "simulated_seconds", "timestep_seconds",      "requested_seconds",
-    "advanced_seconds", "capped_seconds",   "total_energy_j",        "relative_energy_drift",
-    "min_separation_km", "min_pair",        "last_event"};
+    "body_count",        "simulated_seconds", "timestep_seconds", "requested_seconds",
+    "advanced_seconds",  "capped_seconds",    "total_energy_j",   "relative_energy_drift",
+    "min_separation_km", "min_pair",          "last_event"};
 
-std::vector<std::string> lines_of(const std::string& text, std::size_t count)
-{
+std::vector<std::string> lines_of(const std::string& text, std::size_t count) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (lines.size() < count) {
@@ -51,8 +50,7 @@ std::vector<std::string> lines_of(const std::string& text, std::size_t count)
     return lines;
 }
 
-std::vector<std::string> keys_of(const Json& object)
-{
+std::vector<std::string> keys_of(const Json& object) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : object.items()) {
         keys.push_back(key);
@@ -60,13 +58,12 @@ std::vector<std::string> keys_of(const Json& object)
     return keys;
 }
 
-TEST(CliGravity, PrintsEachRecordTheSceneStateAndTheDiagnosticsText)
-{
+TEST(CliGravity, PrintsEachRecordTheSceneStateAndTheDiagnosticsText) {
     TempDir dir;
     const auto input = dir.write("pair.json", kStarAndPlanet);
     const test::CliResult result =
-        run_cli({"gravity", input.string(), "--advance", "2700", "--calls", "2", "--perturb", "earth",
-                 "1.0", "--mode", "compact", "--select", "earth"});
+        run_cli({"gravity", input.string(), "--advance", "2700", "--calls", "2", "--perturb",
+                 "earth", "1.0", "--mode", "compact", "--select", "earth"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.err, "");
 
@@ -89,7 +86,8 @@ TEST(CliGravity, PrintsEachRecordTheSceneStateAndTheDiagnosticsText)
     }
 
     const Json state = parse_json(lines[4]);
-    EXPECT_EQ(keys_of(state), (std::vector<std::string>{"scale_mode", "objects", "simulated_seconds"}));
+    EXPECT_EQ(keys_of(state),
+              (std::vector<std::string>{"scale_mode", "objects", "simulated_seconds"}));
     EXPECT_EQ(state["scale_mode"], "compact");
     EXPECT_EQ(keys_of(state["objects"]), (std::vector<std::string>{"sun", "earth"}));
     EXPECT_EQ(state["simulated_seconds"].get<double>(), 5400.0);
@@ -105,8 +103,7 @@ TEST(CliGravity, PrintsEachRecordTheSceneStateAndTheDiagnosticsText)
     EXPECT_NE(lines[5].find("Selected body: Earth\n"), std::string::npos);
 }
 
-TEST(CliGravity, WithoutAdvanceOnlyTheFirstRecordIsPrinted)
-{
+TEST(CliGravity, WithoutAdvanceOnlyTheFirstRecordIsPrinted) {
     TempDir dir;
     const auto input = dir.write("solo.json", R"({"objects": [
         {"id": "s", "name": "Solo", "type": "star", "physical": {"mass_kg": 1e30}},
@@ -118,21 +115,25 @@ TEST(CliGravity, WithoutAdvanceOnlyTheFirstRecordIsPrinted)
     EXPECT_NE(lines[0].find(R"("min_separation_km": Infinity, "min_pair": null, "last_event": "")"),
               std::string::npos)
         << lines[0];
-    EXPECT_EQ(lines[1], R"({"scale_mode": "astronomical", "objects": {"s": {"position": [0.0, 0.0, 0.0]}}, "simulated_seconds": 0.0})");
+    EXPECT_EQ(
+        lines[1],
+        R"({"scale_mode": "astronomical", "objects": {"s": {"position": [0.0, 0.0, 0.0]}}, "simulated_seconds": 0.0})");
     EXPECT_NE(lines[2].find("Selected body: Dust is not part of the massive gravity state.\n\n"),
               std::string::npos);
     EXPECT_TRUE(lines[2].ends_with("into the system JSON.\n"));
 }
 
-TEST(CliGravity, FailuresPrintTheDesktopMessageAndNothingElse)
-{
+TEST(CliGravity, FailuresPrintTheDesktopMessageAndNothingElse) {
     TempDir dir;
     const auto pair = dir.write("pair.json", kStarAndPlanet).string();
-    const auto massless = dir.write("massless.json", R"({"objects": [{"id": "a", "name": "A", "type": "moon"}]})").string();
+    const auto massless =
+        dir.write("massless.json", R"({"objects": [{"id": "a", "name": "A", "type": "moon"}]})")
+            .string();
     const auto bad_number = dir.write("bad.json", R"({"objects": [
         {"id": "s", "name": "Sun", "type": "star", "physical": {"mass_kg": 1e30}},
         {"id": "e", "name": "Earth", "type": "planet", "parent": "s", "physical": {"mass_kg": 1e24},
-         "orbit": {"semi_major_axis_km": 1e8, "eccentricity": "round"}}]})").string();
+         "orbit": {"semi_major_axis_km": 1e8, "eccentricity": "round"}}]})")
+                                .string();
     const struct {
         std::vector<std::string> args;
         std::string err;
@@ -140,8 +141,10 @@ TEST(CliGravity, FailuresPrintTheDesktopMessageAndNothingElse)
         {{"gravity", massless}, "This system has no objects with positive mass."},
         {{"gravity", bad_number}, "Earth: orbit.eccentricity is not a number."},
         {{"gravity", pair, "--select", "zz"}, "No object with id 'zz'."},
-        {{"gravity", pair, "--perturb", "earth", "-1"}, "Velocity multiplier must be a finite value >= 0."},
-        {{"gravity", pair, "--perturb", "dust", "2", "--advance", "10"}, "Object 'dust' is not a massive gravity body."},
+        {{"gravity", pair, "--perturb", "earth", "-1"},
+         "Velocity multiplier must be a finite value >= 0."},
+        {{"gravity", pair, "--perturb", "dust", "2", "--advance", "10"},
+         "Object 'dust' is not a massive gravity body."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.err);
@@ -155,8 +158,7 @@ TEST(CliGravity, FailuresPrintTheDesktopMessageAndNothingElse)
     EXPECT_TRUE(missing.err.starts_with("vantorel-cli: ")) << missing.err;
 }
 
-TEST(CliGravity, MalformedCommandLinesAreUsageErrors)
-{
+TEST(CliGravity, MalformedCommandLinesAreUsageErrors) {
     TempDir dir;
     const auto pair = dir.write("pair.json", kStarAndPlanet).string();
     const std::vector<std::vector<std::string>> cases = {

@@ -18,8 +18,7 @@ using test::TempDir;
 
 const fs::path kFixtures = fs::path(VANTOREL_TEST_DATA) / "model";
 
-TEST(CliResave, WritesTheSavedFormOfTheInput)
-{
+TEST(CliResave, WritesTheSavedFormOfTheInput) {
     const struct {
         const char* input;
         const char* expected;
@@ -31,7 +30,8 @@ TEST(CliResave, WritesTheSavedFormOfTheInput)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
         const fs::path out = dir / "out.json";
-        const test::CliResult result = run_cli({"resave", (kFixtures / c.input).string(), out.string()});
+        const test::CliResult result =
+            run_cli({"resave", (kFixtures / c.input).string(), out.string()});
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, "");
@@ -39,11 +39,11 @@ TEST(CliResave, WritesTheSavedFormOfTheInput)
     }
 }
 
-TEST(CliResave, FailuresPrintTheDesktopMessageOnOneLine)
-{
+TEST(CliResave, FailuresPrintTheDesktopMessageOnOneLine) {
     TempDir dir;
     const fs::path missing = dir / "missing.json";
-    const fs::path broken = dir.write("broken.json", R"({"objects": [{"name": "A", "type": "star"}]})");
+    const fs::path broken =
+        dir.write("broken.json", R"({"objects": [{"name": "A", "type": "star"}]})");
     const struct {
         std::vector<std::string> args;
         std::string err;
@@ -54,7 +54,8 @@ TEST(CliResave, FailuresPrintTheDesktopMessageOnOneLine)
          "vantorel-cli: Cannot load '" + broken.string() +
              "': Object 1 is missing the required key 'id'.\n"},
         {{"resave", (kFixtures / "golden.json").string(), dir.path().string()},
-         "vantorel-cli: Cannot write '" + dir.path().string() + "': " + std::strerror(EISDIR) + ".\n"},
+         "vantorel-cli: Cannot write '" + dir.path().string() + "': " + std::strerror(EISDIR) +
+             ".\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[1]);
@@ -66,8 +67,7 @@ TEST(CliResave, FailuresPrintTheDesktopMessageOnOneLine)
     }
 }
 
-TEST(CliResave, WrongArgumentCountIsAUsageError)
-{
+TEST(CliResave, WrongArgumentCountIsAUsageError) {
     const std::vector<std::vector<std::string>> cases = {
         {"resave"},
         {"resave", "in.json"},

@@ -52,10 +52,11 @@ namespace {
 constexpr int kWaitMs = kPageTimeoutMs;
 
 // Runs a shared step that checks things itself, and ends the calling step when it failed.
-#define STEP(call)                                                                            \
-    do {                                                                                      \
-        call;                                                                                 \
-        if (QTest::currentTestFailed()) return;                                               \
+#define STEP(call)                                                                                 \
+    do {                                                                                           \
+        call;                                                                                      \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
     } while (false)
 
 std::string file_bytes(const std::filesystem::path& path) {
@@ -131,11 +132,13 @@ void DesktopE2eTest::initTestCase() {
 }
 
 void DesktopE2eTest::init() {
-    if (session_broken) QSKIP("an earlier step failed, so the session cannot go on from here");
+    if (session_broken)
+        QSKIP("an earlier step failed, so the session cannot go on from here");
 }
 
 void DesktopE2eTest::cleanup() {
-    if (QTest::currentTestFailed()) session_broken = true;
+    if (QTest::currentTestFailed())
+        session_broken = true;
 }
 
 void DesktopE2eTest::startup_shows_the_system() {
@@ -250,7 +253,7 @@ void DesktopE2eTest::gravity_run_pause_diagnostics_perturb_return() {
 
     bridge_log->clear();
     STEP(choose_menu_entry(QStringLiteral("Gravitational Simulation"),
-                      QStringLiteral("Start Gravity Simulation")));
+                           QStringLiteral("Start Gravity Simulation")));
     QCOMPARE(status(), QStringLiteral("Gravitational Simulation running"));
     QVERIFY(status_log.filter(QStringLiteral("Gravity initialized · ")).size() == 1);
     QVERIFY(window->gravity_running);
@@ -260,13 +263,12 @@ void DesktopE2eTest::gravity_run_pause_diagnostics_perturb_return() {
                              kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(window->gravity.simulated_seconds > 86400.0, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(
-        page->overlay_status().startsWith(
-            QStringLiteral("educational scale · gravity laboratory")),
+        page->overlay_status().startsWith(QStringLiteral("educational scale · gravity laboratory")),
         kWaitMs);
     STEP(expect_drawing(QStringLiteral("06-gravity-running")));
 
     STEP(choose_menu_entry(QStringLiteral("Gravitational Simulation"),
-                      QStringLiteral("Pause Gravity Simulation")));
+                           QStringLiteral("Pause Gravity Simulation")));
     QVERIFY(!window->gravity_running);
     QVERIFY(window->gravity_initialized);
     const double days = window->gravity.simulated_seconds / 86400.0;
@@ -294,7 +296,7 @@ void DesktopE2eTest::gravity_run_pause_diagnostics_perturb_return() {
     bridge_log->clear();
     prompts.number_answers.push_back(150.0);
     STEP(choose_menu_entry(QStringLiteral("Gravitational Simulation"),
-                      QStringLiteral("Perturb Selected Body Velocity...")));
+                           QStringLiteral("Perturb Selected Body Velocity...")));
     const auto inputs = prompts.of_kind(PromptKind::NumberInput);
     QVERIFY(!inputs.empty());
     QCOMPARE(inputs.back().text, QStringLiteral("Multiply Mars's CURRENT runtime barycentric "
@@ -308,7 +310,7 @@ void DesktopE2eTest::gravity_run_pause_diagnostics_perturb_return() {
 
     bridge_log->clear();
     STEP(choose_menu_entry(QStringLiteral("Gravitational Simulation"),
-                      QStringLiteral("Return to Designed Orbits")));
+                           QStringLiteral("Return to Designed Orbits")));
     QCOMPARE(status(), QStringLiteral("Returned to Designed Orbit mode"));
     QVERIFY(!window->gravity_initialized);
     QVERIFY(bridge_log->lines.contains(QStringLiteral("gravityModeChanged false")));
@@ -436,9 +438,9 @@ void DesktopE2eTest::save_as_then_open_gives_the_same_file() {
     QVERIFY(written.find("\"vesta_prime\"") != std::string::npos);
     QVERIFY(written.find("\"scale_mode\": \"educational\"") != std::string::npos);
     // The reference system is never written by a save.
-    QCOMPARE(file_bytes(project->root() / "systems" / "solar_system.json"),
-             file_bytes(std::filesystem::path(VANTOREL_BUILD_ROOT) / "systems" /
-                        "solar_system.json"));
+    QCOMPARE(
+        file_bytes(project->root() / "systems" / "solar_system.json"),
+        file_bytes(std::filesystem::path(VANTOREL_BUILD_ROOT) / "systems" / "solar_system.json"));
 
     // Open it again: the same system comes back, in the scale mode it was saved with.
     bridge_log->clear();
@@ -507,7 +509,8 @@ void DesktopE2eTest::cleanupTestCase() {
 
 QPushButton* DesktopE2eTest::panel_button(const QString& text) const {
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
-        if (button->text() == text) return button;
+        if (button->text() == text)
+            return button;
     }
     qFatal("the window has no button %s", qPrintable(text));
 }
@@ -530,12 +533,14 @@ void DesktopE2eTest::choose_menu_entry(const QString& menu_title, const QString&
     QMenuBar* bar = window->menuBar();
     QMenu* menu = nullptr;
     for (QAction* action : bar->actions()) {
-        if (action->menu() && action->text() == menu_title) menu = action->menu();
+        if (action->menu() && action->text() == menu_title)
+            menu = action->menu();
     }
     QVERIFY2(menu, qPrintable("no menu " + menu_title));
     QAction* target = nullptr;
     for (QAction* action : menu->actions()) {
-        if (action->text() == entry) target = action;
+        if (action->text() == entry)
+            target = action;
     }
     QVERIFY2(target, qPrintable("no entry " + entry + " in " + menu_title));
     QVERIFY2(target->isEnabled(), qPrintable(entry + " is disabled"));
@@ -566,14 +571,18 @@ void DesktopE2eTest::answer_next_editor(std::function<void(ObjectEditorDialog&)>
                                         const QString& shot) {
     prompts.dialog_answers.push_back([this, fill, shot](QDialog& dialog) {
         auto* editor = qobject_cast<ObjectEditorDialog*>(&dialog);
-        if (!editor) return false;
+        if (!editor)
+            return false;
         editor->show();
-        if (!QTest::qWaitForWindowExposed(editor)) return false;
+        if (!QTest::qWaitForWindowExposed(editor))
+            return false;
         fill(*editor);
-        if (QTest::currentTestFailed()) return false;
+        if (QTest::currentTestFailed())
+            return false;
         artifacts->save(*editor, shot);
         auto* buttons = editor->findChild<QDialogButtonBox*>();
-        if (!buttons) return false;
+        if (!buttons)
+            return false;
         QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
         return editor->result() == QDialog::Accepted;
     });

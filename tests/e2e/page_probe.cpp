@@ -24,7 +24,8 @@ bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
-        if (clock.elapsed() > timeout_ms) return false;
+        if (clock.elapsed() > timeout_ms)
+            return false;
         QTest::qWait(kPollMs);
     }
     return true;
@@ -35,7 +36,8 @@ std::optional<QVariant> PageProbe::evaluate(const QString& script, int timeout_m
     auto answer = std::make_shared<std::optional<QVariant>>();
     view.page()->runJavaScript(script, QWebEngineScript::MainWorld,
                                [answer](const QVariant& value) { *answer = value; });
-    if (!wait_until([&] { return answer->has_value(); }, timeout_ms)) return std::nullopt;
+    if (!wait_until([&] { return answer->has_value(); }, timeout_ms))
+        return std::nullopt;
     return *answer;
 }
 
@@ -52,16 +54,16 @@ std::optional<QPoint> PageProbe::settled_position(const QString& id, int timeout
     QPointF previous;
     int agreeing = -1; // readings in a row that agree with the one before; -1: none yet
     while (clock.elapsed() <= timeout_ms) {
-        const QVariantMap place =
-            query(QStringLiteral("projectedPosition('%1')").arg(id)).toMap();
+        const QVariantMap place = query(QStringLiteral("projectedPosition('%1')").arg(id)).toMap();
         if (place.contains(QStringLiteral("x")) && place.contains(QStringLiteral("y"))) {
             const QPointF now(place.value(QStringLiteral("x")).toDouble(),
                               place.value(QStringLiteral("y")).toDouble());
-            const bool same = agreeing >= 0 && std::hypot(now.x() - previous.x(),
-                                                          now.y() - previous.y()) <= 1.0;
+            const bool same =
+                agreeing >= 0 && std::hypot(now.x() - previous.x(), now.y() - previous.y()) <= 1.0;
             agreeing = same ? agreeing + 1 : 0;
             previous = now;
-            if (agreeing >= 2) return now.toPoint();
+            if (agreeing >= 2)
+                return now.toPoint();
         } else {
             agreeing = -1;
         }
@@ -85,7 +87,8 @@ bool PageProbe::wait_for_frames(int timeout_ms) {
         "  requestAnimationFrame(count);"
         "  return true;"
         "})()"));
-    if (!started) return false;
+    if (!started)
+        return false;
     return wait_until(
         [this] {
             return evaluate(QStringLiteral("window.e2eFramesSeen")).value_or(0).toInt() >= 3;

@@ -21,20 +21,26 @@ inline std::optional<double> seconds_since_process_start() {
     // The command name in parentheses may hold blanks and parentheses: count fields after
     // the last ')'. There the state is field 3 of the line and the start time field 22.
     const std::size_t name_end = stat.rfind(')');
-    if (name_end == std::string::npos) return std::nullopt;
+    if (name_end == std::string::npos)
+        return std::nullopt;
     const char* cursor = stat.data() + name_end + 1;
     const char* const end = stat.data() + stat.size();
     constexpr int kStartTimeField = 22;
     for (int field = 3; field < kStartTimeField; ++field) {
-        while (cursor < end && *cursor == ' ') ++cursor;
-        while (cursor < end && *cursor != ' ') ++cursor;
+        while (cursor < end && *cursor == ' ')
+            ++cursor;
+        while (cursor < end && *cursor != ' ')
+            ++cursor;
     }
-    while (cursor < end && *cursor == ' ') ++cursor;
+    while (cursor < end && *cursor == ' ')
+        ++cursor;
     unsigned long long start_ticks = 0;
-    if (std::from_chars(cursor, end, start_ticks).ec != std::errc()) return std::nullopt;
+    if (std::from_chars(cursor, end, start_ticks).ec != std::errc())
+        return std::nullopt;
 
     timespec now{};
-    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) return std::nullopt;
+    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return std::nullopt;
     const double ticks_per_second = static_cast<double>(sysconf(_SC_CLK_TCK));
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 -
            static_cast<double>(start_ticks) / ticks_per_second;

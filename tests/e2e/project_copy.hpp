@@ -14,7 +14,8 @@ namespace vantorel::e2e {
 class ProjectCopy {
 public:
     explicit ProjectCopy(const std::filesystem::path& build_root) {
-        if (!dir.isValid()) throw std::runtime_error("cannot create a temporary project root");
+        if (!dir.isValid())
+            throw std::runtime_error("cannot create a temporary project root");
         for (const char* folder : {"assets", "systems", "renderer", "templates", "textures"}) {
             const std::filesystem::path source = build_root / folder;
             if (!std::filesystem::is_directory(source)) {

@@ -20,12 +20,14 @@ PixelCensus take_census(const QImage& image) {
     QHash<QRgb, int> counts;
     for (int y = 0; y < pixels.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int x = 0; x < pixels.width(); ++x) ++counts[line[x]];
+        for (int x = 0; x < pixels.width(); ++x)
+            ++counts[line[x]];
     }
     PixelCensus census;
     census.distinct_colours = static_cast<int>(counts.size());
     const qsizetype total = static_cast<qsizetype>(pixels.width()) * pixels.height();
-    if (total == 0) return census;
+    if (total == 0)
+        return census;
     const int background = *std::max_element(counts.cbegin(), counts.cend());
     census.share_off_background =
         static_cast<double>(total - background) / static_cast<double>(total);

@@ -17,7 +17,8 @@ int main(int argc, char* argv[]) {
     vantorel::MainWindow window(project_root);
     QObject::connect(window.bridge, &vantorel::RendererBridge::rendererMessage, &app,
                      [&app](const QString& message) {
-                         if (message != QStringLiteral("Renderer bridge online")) return;
+                         if (message != QStringLiteral("Renderer bridge online"))
+                             return;
                          app.exit(vantorel::probe::print_startup_seconds() ? 0 : 1);
                      });
     // A page that never reports ready must not hang the measuring script.

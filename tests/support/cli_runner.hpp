@@ -26,8 +26,7 @@ struct FileCloser {
 };
 using TemporaryStream = std::unique_ptr<std::FILE, FileCloser>;
 
-inline std::string read_back(std::FILE* file)
-{
+inline std::string read_back(std::FILE* file) {
     std::string text;
     std::rewind(file);
     char buffer[4096];
@@ -43,8 +42,7 @@ inline std::string read_back(std::FILE* file)
 // Output goes to unlinked temporary files, not pipes, so a large output cannot block the child.
 // A child still running after `watchdog_seconds` is killed by SIGALRM (exit code 128 + 14), so a
 // hang fails the test instead of stalling the suite.
-inline CliResult run_cli(const std::vector<std::string>& args, unsigned watchdog_seconds = 300)
-{
+inline CliResult run_cli(const std::vector<std::string>& args, unsigned watchdog_seconds = 300) {
     using cli_runner_detail::TemporaryStream;
     TemporaryStream out(std::tmpfile());
     TemporaryStream err(std::tmpfile());

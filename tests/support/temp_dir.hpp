@@ -14,9 +14,9 @@ namespace vantorel::test {
 
 class TempDir {
 public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantorel-test-XXXXXX").string();
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vantorel-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("cannot create a temporary folder");
         }
@@ -24,8 +24,7 @@ public:
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    ~TempDir()
-    {
+    ~TempDir() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
@@ -34,8 +33,7 @@ public:
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
     // Writes the bytes to a file of this folder and returns its path.
-    std::filesystem::path write(const std::string& name, std::string_view bytes) const
-    {
+    std::filesystem::path write(const std::string& name, std::string_view bytes) const {
         const std::filesystem::path file = path_ / name;
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -46,8 +44,7 @@ public:
     }
 
     // The names in this folder, sorted, hidden ones included.
-    std::vector<std::string> entries() const
-    {
+    std::vector<std::string> entries() const {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(path_)) {
             names.push_back(entry.path().filename().string());

@@ -210,7 +210,8 @@ void BridgeTest::mark_not_ready_emits_nothing() {
 void BridgeTest::channel_text_is_one_ascii_line() {
     RendererBridge bridge;
     Json payload = Json::object();
-    payload["name"] = "Th\xc3\xa9" "a \xe2\x98\x80";
+    payload["name"] = "Th\xc3\xa9"
+                      "a \xe2\x98\x80";
     payload["objects"] = Json::array({1, 2.5, nullptr, true});
     payload["empty"] = Json::object();
     payload["inf"] = std::numeric_limits<double>::infinity();
@@ -281,10 +282,10 @@ void BridgeTest::channel_publishes_only_the_page_surface() {
     for (const char* name : {"renderer_ready", "select_object", "log"}) {
         QVERIFY2(method_index.contains(QString::fromLatin1(name)), name);
     }
-    for (const char* name : {"send_system", "send_system_text", "focus", "set_speed", "follow", "set_gravity_mode",
-                             "set_orbit_lines_visible", "set_gravity_trails_visible",
-                             "clear_gravity_trails", "reset_interaction", "send_gravity_state",
-                             "mark_not_ready", "pending_payload"}) {
+    for (const char* name :
+         {"send_system", "send_system_text", "focus", "set_speed", "follow", "set_gravity_mode",
+          "set_orbit_lines_visible", "set_gravity_trails_visible", "clear_gravity_trails",
+          "reset_interaction", "send_gravity_state", "mark_not_ready", "pending_payload"}) {
         QVERIFY2(!method_index.contains(QString::fromLatin1(name)), name);
     }
 
@@ -296,8 +297,11 @@ void BridgeTest::channel_publishes_only_the_page_surface() {
         }
     }
     QVERIFY(ready_index >= 0);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Could not write value .* property ready"));
-    page.send({{"type", kSetProperty}, {"object", "universeBridge"}, {"property", ready_index},
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("Could not write value .* property ready"));
+    page.send({{"type", kSetProperty},
+               {"object", "universeBridge"},
+               {"property", ready_index},
                {"value", true}});
     QCoreApplication::processEvents();
     QVERIFY(!bridge.ready());
@@ -305,17 +309,21 @@ void BridgeTest::channel_publishes_only_the_page_surface() {
     // The page cannot delete the object it was given.
     QVERIFY(method_index.contains(QStringLiteral("deleteLater")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Not deleting non-wrapped object"));
-    page.send({{"type", kInvokeMethod}, {"object", "universeBridge"},
+    page.send({{"type", kInvokeMethod},
+               {"object", "universeBridge"},
                {"method", method_index.value(QStringLiteral("deleteLater"))},
-               {"args", QJsonArray()}, {"id", 2}});
+               {"args", QJsonArray()},
+               {"id", 2}});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(alive);
 
     // A published slot called through the channel replays to the page.
     QSignalSpy systems(&bridge, &RendererBridge::systemChanged);
-    page.send({{"type", kInvokeMethod}, {"object", "universeBridge"},
+    page.send({{"type", kInvokeMethod},
+               {"object", "universeBridge"},
                {"method", method_index.value(QStringLiteral("renderer_ready"))},
-               {"args", QJsonArray()}, {"id", 3}});
+               {"args", QJsonArray()},
+               {"id", 3}});
     QTRY_VERIFY(bridge.ready());
     QCOMPARE(systems.count(), 1);
 }

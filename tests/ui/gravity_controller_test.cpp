@@ -32,11 +32,13 @@ public:
     std::function<void()> on_box;
 
     void warning(QWidget* parent, const QString& title, const QString& text) override {
-        if (on_box) on_box();
+        if (on_box)
+            on_box();
         ScriptedPrompts::warning(parent, title, text);
     }
     void critical(QWidget* parent, const QString& title, const QString& text) override {
-        if (on_box) on_box();
+        if (on_box)
+            on_box();
         ScriptedPrompts::critical(parent, title, text);
     }
 };
@@ -77,8 +79,8 @@ public:
 QString gravity_enablement(const MainWindow& window) {
     QString flags;
     for (const QAction* action :
-         {window.gravity_initialize_action, window.gravity_start_action, window.gravity_pause_action,
-          window.gravity_reset_action, window.gravity_perturb_action,
+         {window.gravity_initialize_action, window.gravity_start_action,
+          window.gravity_pause_action, window.gravity_reset_action, window.gravity_perturb_action,
           window.gravity_diagnostics_action}) {
         flags += action->isEnabled() ? '1' : '0';
     }
@@ -86,11 +88,16 @@ QString gravity_enablement(const MainWindow& window) {
 }
 
 void run_command(MainWindow& window, const QString& command) {
-    if (command == "initialize") window._gravity_initialize();
-    else if (command == "start") window._gravity_start();
-    else if (command == "pause") window._gravity_pause();
-    else if (command == "reset") window._gravity_reset_to_designed();
-    else QFAIL(qPrintable("unknown command " + command));
+    if (command == "initialize")
+        window._gravity_initialize();
+    else if (command == "start")
+        window._gravity_start();
+    else if (command == "pause")
+        window._gravity_pause();
+    else if (command == "reset")
+        window._gravity_reset_to_designed();
+    else
+        QFAIL(qPrintable("unknown command " + command));
 }
 
 int count_of(const BridgeRecorder& recorder, const QString& signal) {
@@ -101,7 +108,8 @@ int count_of(const BridgeRecorder& recorder, const QString& signal) {
 Json last_state(const BridgeRecorder& recorder) {
     const QString prefix = QStringLiteral("gravityStateChanged ");
     for (auto line = recorder.lines.crbegin(); line != recorder.lines.crend(); ++line) {
-        if (line->startsWith(prefix)) return parse_json(line->mid(prefix.size()).toStdString());
+        if (line->startsWith(prefix))
+            return parse_json(line->mid(prefix.size()).toStdString());
     }
     return Json();
 }
@@ -162,8 +170,10 @@ void GravityControllerTest::enablement_data() {
     QTest::newRow("designed") << "pair.json" << QStringList{} << "110000";
     QTest::newRow("paused") << "pair.json" << QStringList{"initialize"} << "110111";
     QTest::newRow("running") << "pair.json" << QStringList{"start"} << "001111";
-    QTest::newRow("paused after running") << "pair.json" << QStringList{"start", "pause"} << "110111";
-    QTest::newRow("returned while running") << "pair.json" << QStringList{"start", "reset"} << "110000";
+    QTest::newRow("paused after running")
+        << "pair.json" << QStringList{"start", "pause"} << "110111";
+    QTest::newRow("returned while running")
+        << "pair.json" << QStringList{"start", "reset"} << "110000";
     QTest::newRow("initialize refused") << "massless.json" << QStringList{"initialize"} << "110000";
 }
 
@@ -172,7 +182,8 @@ void GravityControllerTest::enablement() {
     QFETCH(QStringList, commands);
     QFETCH(QString, enabled);
     GravityLab lab(startup.toStdString());
-    for (const QString& command : commands) run_command(*lab.window, command);
+    for (const QString& command : commands)
+        run_command(*lab.window, command);
     QCOMPARE(gravity_enablement(*lab.window), enabled);
 }
 
@@ -191,10 +202,12 @@ void GravityControllerTest::initialize_enters_gravity_mode() {
     QCOMPARE(lab.recorder->lines[2], QStringLiteral("gravityModeChanged true"));
     const Json state = last_state(*lab.recorder);
     QStringList keys;
-    for (const auto& [key, value] : state.items()) keys << QString::fromStdString(key);
+    for (const auto& [key, value] : state.items())
+        keys << QString::fromStdString(key);
     QCOMPARE(keys, QStringList({"scale_mode", "objects", "simulated_seconds"}));
     QStringList bodies; // the massless probe is no body
-    for (const auto& [key, value] : state["objects"].items()) bodies << QString::fromStdString(key);
+    for (const auto& [key, value] : state["objects"].items())
+        bodies << QString::fromStdString(key);
     QCOMPARE(bodies, QStringList({"sun", "earth"}));
     QCOMPARE(state["simulated_seconds"].get<double>(), 0.0);
     QCOMPARE(lab.status(), QStringLiteral("Gravity initialized · 2 massive bodies · Velocity "
@@ -272,7 +285,8 @@ void GravityControllerTest::failed_initialize_while_paused_leaves_gravity_mode()
     MainWindow& window = *lab.window;
     QVERIFY(window._gravity_initialize());
     // The model changes behind the controller's back: nothing has mass any more.
-    for (CelestialObject& object : window.system->objects) object.physical["mass_kg"] = 0.0;
+    for (CelestialObject& object : window.system->objects)
+        object.physical["mass_kg"] = 0.0;
     lab.recorder->clear();
 
     QVERIFY(!window._gravity_initialize());
@@ -350,8 +364,8 @@ void GravityControllerTest::tick_arithmetic() {
     const GravityDiagnostics& record = window.gravity.diagnostics;
     QVERIFY2(qAbs(record.requested_seconds - requested) <= 1e-6 * requested,
              qPrintable(QString::fromStdString(format_real(record.requested_seconds))));
-    QCOMPARE(record.advanced_seconds, record.requested_seconds > advanced ? advanced
-                                                                          : record.requested_seconds);
+    QCOMPARE(record.advanced_seconds,
+             record.requested_seconds > advanced ? advanced : record.requested_seconds);
     QCOMPARE(record.capped_seconds, record.requested_seconds - record.advanced_seconds);
     QCOMPARE(window.gravity.simulated_seconds, record.advanced_seconds);
     QCOMPARE(window.gravity_last_tick, lab.now);
@@ -412,7 +426,8 @@ void GravityControllerTest::pause_shows_simulated_days() {
     QVERIFY(!window.gravity_running);
     QVERIFY(!window.gravity_timer->isActive());
     QCOMPARE(lab.recorder->names(), QStringList({"interactionResetRequested"}));
-    QCOMPARE(lab.status(), QStringLiteral("Gravitational Simulation paused at 0.5000 simulated days"));
+    QCOMPARE(lab.status(),
+             QStringLiteral("Gravitational Simulation paused at 0.5000 simulated days"));
     lab.tick_after(0.25); // a tick that was already queued does nothing
     QCOMPARE(window.gravity.simulated_seconds, 43200.0);
 }
@@ -471,7 +486,8 @@ void GravityControllerTest::failing_advance_pauses_before_its_box() {
     QCOMPARE(lab.recorder->names(), QStringList({"interactionResetRequested"})); // nothing sent
     QVERIFY(window.gravity_initialized);
     QVERIFY(!window.gravity_running);
-    QCOMPARE(lab.status(), QStringLiteral("Gravitational Simulation paused at 0.0000 simulated days"));
+    QCOMPARE(lab.status(),
+             QStringLiteral("Gravitational Simulation paused at 0.0000 simulated days"));
     QCOMPARE(gravity_enablement(window), QStringLiteral("110111"));
 }
 
@@ -500,9 +516,12 @@ void GravityControllerTest::return_to_designed_orbits() {
 void GravityControllerTest::document_changes_leave_gravity_mode_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("status");
-    QTest::newRow("load") << "load" << "Loaded Lone Star";
-    QTest::newRow("new") << "new" << "Created Fresh System";
-    QTest::newRow("modify") << "modify" << "marker"; // the controller says nothing
+    QTest::newRow("load") << "load"
+                          << "Loaded Lone Star";
+    QTest::newRow("new") << "new"
+                         << "Created Fresh System";
+    QTest::newRow("modify") << "modify"
+                            << "marker"; // the controller says nothing
 }
 
 void GravityControllerTest::document_changes_leave_gravity_mode() {
@@ -510,7 +529,8 @@ void GravityControllerTest::document_changes_leave_gravity_mode() {
     QFETCH(QString, status);
     GravityLab lab("pair.json");
     MainWindow& window = *lab.window;
-    const std::filesystem::path other = lab.files.add_file("gravity/one_body.json", "saves/lone.json");
+    const std::filesystem::path other =
+        lab.files.add_file("gravity/one_body.json", "saves/lone.json");
     window._gravity_start();
     lab.tick_after(0.033);
     lab.recorder->clear();
@@ -555,7 +575,8 @@ void GravityControllerTest::perturbation_applies() {
     const Json designed_earth = window.system->objects[1].to_dict();
     window._gravity_start();
     lab.tick_after(3.0);
-    if (!running) window._gravity_pause();
+    if (!running)
+        window._gravity_pause();
     QVERIFY(window.gravity.diagnostics.relative_energy_drift != 0.0);
     const Vec3 before = window.gravity.velocities.row(1);
     const double simulated = window.gravity.simulated_seconds;
@@ -575,10 +596,12 @@ void GravityControllerTest::perturbation_applies() {
 
     const double factor = percent / 100.0;
     const Vec3 after = window.gravity.velocities.row(1);
-    for (std::size_t axis = 0; axis < 3; ++axis) QCOMPARE(after[axis], before[axis] * factor);
+    for (std::size_t axis = 0; axis < 3; ++axis)
+        QCOMPARE(after[axis], before[axis] * factor);
     QCOMPARE(window.gravity.diagnostics.relative_energy_drift, 0.0); // the drift starts again
     QCOMPARE(window.gravity.simulated_seconds, simulated);
-    QCOMPARE(lab.recorder->names(), QStringList({"gravityTrailsClearRequested", "gravityStateChanged"}));
+    QCOMPARE(lab.recorder->names(),
+             QStringList({"gravityTrailsClearRequested", "gravityStateChanged"}));
     QCOMPARE(lab.status(), QStringLiteral("Gravity test perturbation applied: Earth velocity × ") +
                                factor_text + QStringLiteral(". Designed orbit unchanged."));
     QCOMPARE(window.gravity_running, running);
@@ -597,15 +620,15 @@ void GravityControllerTest::perturbation_refused_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
     const std::optional<double> cancel;
-    QTest::newRow("outside gravity mode")
-        << false << "earth" << std::optional<double>(100.0) << PromptKind::Information
-        << "Gravity Perturbation" << "Initialize the Gravitational Simulation first.";
-    QTest::newRow("nothing selected")
-        << true << "" << std::optional<double>(100.0) << PromptKind::Information
-        << "Gravity Perturbation" << "Select a massive body in the System Objects tree first.";
-    QTest::newRow("massless selection")
-        << true << "probe" << std::optional<double>(100.0) << PromptKind::Warning
-        << "Gravity Perturbation Failed" << "Object 'probe' is not a massive gravity body.";
+    QTest::newRow("outside gravity mode") << false << "earth" << std::optional<double>(100.0)
+                                          << PromptKind::Information << "Gravity Perturbation"
+                                          << "Initialize the Gravitational Simulation first.";
+    QTest::newRow("nothing selected") << true << "" << std::optional<double>(100.0)
+                                      << PromptKind::Information << "Gravity Perturbation"
+                                      << "Select a massive body in the System Objects tree first.";
+    QTest::newRow("massless selection") << true << "probe" << std::optional<double>(100.0)
+                                        << PromptKind::Warning << "Gravity Perturbation Failed"
+                                        << "Object 'probe' is not a massive gravity body.";
     QTest::newRow("cancelled") << true << "earth" << cancel << PromptKind::NumberInput
                                << "Perturb Selected Body Velocity"
                                << "Multiply Earth's CURRENT runtime barycentric velocity by (%):";
@@ -620,9 +643,12 @@ void GravityControllerTest::perturbation_refused() {
     QFETCH(QString, text);
     GravityLab lab("pair.json");
     MainWindow& window = *lab.window;
-    if (initialize) QVERIFY(window._gravity_initialize());
-    if (selection.isEmpty()) window.tree->clearSelection();
-    else lab.select(selection.toStdString());
+    if (initialize)
+        QVERIFY(window._gravity_initialize());
+    if (selection.isEmpty())
+        window.tree->clearSelection();
+    else
+        lab.select(selection.toStdString());
     lab.prompts.number_answers.push_back(percent);
     lab.recorder->clear();
     const QString status = lab.status();
@@ -639,7 +665,8 @@ void GravityControllerTest::perturbation_refused() {
     QCOMPARE(window.gravity.initial_energy_j, reference);
     if (initialize) {
         const Vec3 after = window.gravity.velocities.row(1);
-        for (std::size_t axis = 0; axis < 3; ++axis) QCOMPARE(after[axis], before[axis]);
+        for (std::size_t axis = 0; axis < 3; ++axis)
+            QCOMPARE(after[axis], before[axis]);
     }
     QCOMPARE(window.gravity_initialized, initialize);
 }
@@ -685,11 +712,11 @@ void GravityControllerTest::diagnostics_of_a_one_body_run() {
 void GravityControllerTest::diagnostics_body_block_data() {
     QTest::addColumn<QString>("selection");
     QTest::addColumn<QString>("block");
-    QTest::newRow("massive body")
-        << "earth" << " km\n\nSelected body: Earth\nPosition: [";
-    QTest::newRow("massless object")
-        << "probe"
-        << " km\n\nSelected body: Probe is not part of the massive gravity state.\n\nPopulation fields";
+    QTest::newRow("massive body") << "earth"
+                                  << " km\n\nSelected body: Earth\nPosition: [";
+    QTest::newRow("massless object") << "probe"
+                                     << " km\n\nSelected body: Probe is not part of the massive "
+                                        "gravity state.\n\nPopulation fields";
 }
 
 void GravityControllerTest::diagnostics_body_block() {
@@ -733,7 +760,8 @@ void GravityControllerTest::null_display_and_physics_blocks() {
     QCOMPARE(lab.prompts.box_count(), 0);
     QVERIFY(window.gravity_running);
     QCOMPARE(window.gravity.timestep_seconds, 1800.0); // the engine's defaults
-    QCOMPARE(last_state(*lab.recorder)["scale_mode"].get<std::string>(), std::string("educational"));
+    QCOMPARE(last_state(*lab.recorder)["scale_mode"].get<std::string>(),
+             std::string("educational"));
     QCOMPARE(last_state(*lab.recorder)["simulated_seconds"].get<double>(), 21600.0);
 }
 

@@ -49,24 +49,29 @@ std::string file_bytes(const std::filesystem::path& path) {
 }
 
 QString entry_line(QAction* action) {
-    if (action->isSeparator()) return QStringLiteral("----");
+    if (action->isSeparator())
+        return QStringLiteral("----");
     QString line = action->text();
     const QString shortcut = action->shortcut().toString(QKeySequence::PortableText);
-    if (!shortcut.isEmpty()) line += QStringLiteral(" | ") + shortcut;
-    if (action->isCheckable()) line += action->isChecked() ? QStringLiteral(" [x]") : QStringLiteral(" [ ]");
+    if (!shortcut.isEmpty())
+        line += QStringLiteral(" | ") + shortcut;
+    if (action->isCheckable())
+        line += action->isChecked() ? QStringLiteral(" [x]") : QStringLiteral(" [ ]");
     return line;
 }
 
 QMenu* menu_titled(MainWindow& window, const QString& title) {
     for (QAction* action : window.menuBar()->actions()) {
-        if (action->text() == title) return action->menu();
+        if (action->text() == title)
+            return action->menu();
     }
     return nullptr;
 }
 
 QAction* entry(MainWindow& window, const QString& menu, const QString& text) {
     for (QAction* action : menu_titled(window, menu)->actions()) {
-        if (action->text() == text) return action;
+        if (action->text() == text)
+            return action;
     }
     return nullptr;
 }
@@ -143,20 +148,29 @@ void MainWindowTest::menu_table_data() {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("entries");
     QTest::newRow("File") << "File"
-                          << QStringList{"New System... | Ctrl+N", "Open System... | Ctrl+O", "----",
-                                         "Save | Ctrl+S", "Save System As... | Ctrl+Shift+S",
-                                         "----", "Exit"};
+                          << QStringList{"New System... | Ctrl+N",
+                                         "Open System... | Ctrl+O",
+                                         "----",
+                                         "Save | Ctrl+S",
+                                         "Save System As... | Ctrl+Shift+S",
+                                         "----",
+                                         "Exit"};
     QTest::newRow("Vantorel") << "Vantorel"
                               << QStringList{"Add Object...", "Edit Selected...",
                                              "Duplicate Selected", "Delete Selected"};
-    QTest::newRow("Gravitational Simulation")
-        << "Gravitational Simulation"
-        << QStringList{"Initialize from Designed Orbits", "----", "Start Gravity Simulation",
-                       "Pause Gravity Simulation", "----", "Return to Designed Orbits", "----",
-                       "Perturb Selected Body Velocity...", "Diagnostics..."};
+    QTest::newRow("Gravitational Simulation") << "Gravitational Simulation"
+                                              << QStringList{"Initialize from Designed Orbits",
+                                                             "----",
+                                                             "Start Gravity Simulation",
+                                                             "Pause Gravity Simulation",
+                                                             "----",
+                                                             "Return to Designed Orbits",
+                                                             "----",
+                                                             "Perturb Selected Body Velocity...",
+                                                             "Diagnostics..."};
     QTest::newRow("View") << "View"
-                          << QStringList{"Show Orbital Lines [x]", "Show Gravity Trails [x]", "----",
-                                         "Reset Camera Controls", "Reload Renderer"};
+                          << QStringList{"Show Orbital Lines [x]", "Show Gravity Trails [x]",
+                                         "----", "Reset Camera Controls", "Reload Renderer"};
     QTest::newRow("Help") << "Help" << QStringList{"About"};
 }
 
@@ -167,7 +181,8 @@ void MainWindowTest::menu_table() {
     MainWindow& window = fixture.open();
 
     QStringList titles;
-    for (QAction* action : window.menuBar()->actions()) titles << action->text();
+    for (QAction* action : window.menuBar()->actions())
+        titles << action->text();
     QCOMPARE(titles, QStringList({"File", "Vantorel", "Gravitational Simulation", "View", "Help"}));
 
     QMenu* found = menu_titled(window, menu);
@@ -184,7 +199,8 @@ void MainWindowTest::gravity_entries_disabled_without_document() {
     WindowFixture fixture("");
     MainWindow& window = fixture.open();
     for (QAction* action : menu_titled(window, "Gravitational Simulation")->actions()) {
-        if (!action->isSeparator()) QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+        if (!action->isSeparator())
+            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
     }
     // Every other entry stays enabled.
     for (const char* menu : {"File", "Vantorel", "View", "Help"}) {
@@ -202,9 +218,9 @@ void MainWindowTest::view_entries_reach_the_bridge() {
     entry(window, "View", "Show Orbital Lines")->trigger();
     entry(window, "View", "Show Gravity Trails")->trigger();
     entry(window, "View", "Reset Camera Controls")->trigger();
-    QCOMPARE(recorder.lines, QStringList({"orbitLinesVisibleChanged false",
-                                          "gravityTrailsVisibleChanged false",
-                                          "interactionResetRequested"}));
+    QCOMPARE(recorder.lines,
+             QStringList({"orbitLinesVisibleChanged false", "gravityTrailsVisibleChanged false",
+                          "interactionResetRequested"}));
     entry(window, "View", "Reload Renderer")->trigger();
     QVERIFY(!window.bridge->ready());
     QCOMPARE(recorder.lines.size(), 3); // a reload itself says nothing to the page
@@ -240,7 +256,8 @@ void MainWindowTest::frame_layout() {
     QVERIFY(window.details->wordWrap());
     QVERIFY(window.details->textInteractionFlags() & Qt::TextSelectableByMouse);
     QStringList modes;
-    for (int i = 0; i < window.scale_combo->count(); ++i) modes << window.scale_combo->itemText(i);
+    for (int i = 0; i < window.scale_combo->count(); ++i)
+        modes << window.scale_combo->itemText(i);
     QCOMPARE(modes, QStringList({"astronomical", "educational", "compact", "true_scale"}));
     QCOMPARE(window.speed->value(), 1.0);
     QCOMPARE(window.speed->minimum(), 0.0);
@@ -295,7 +312,8 @@ void MainWindowTest::title_follows_dirty_flag() {
     fixture.prompts.text_answers.push_back(QStringLiteral("Orion"));
     window._new_system();
     QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel 0.2.6 — Orion *"));
-    fixture.prompts.save_file_answers.push_back(to_qstring(fixture.root() / "saves" / "orion.json"));
+    fixture.prompts.save_file_answers.push_back(
+        to_qstring(fixture.root() / "saves" / "orion.json"));
     window._save_system();
     QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel 0.2.6 — Orion"));
 }
@@ -322,15 +340,16 @@ void MainWindowTest::close_requests() {
         fixture.prompts.text_answers.push_back(QStringLiteral("Orion"));
         window._new_system();
     }
-    for (bool answer : answers) fixture.prompts.yes_no_answers.push_back(answer);
+    for (bool answer : answers)
+        fixture.prompts.yes_no_answers.push_back(answer);
     QCOMPARE(request_close(window), accepted);
 
     const auto asked = fixture.prompts.of_kind(PromptKind::YesNo);
     QCOMPARE(int(asked.size()), questions);
     if (questions) {
         QCOMPARE(asked[0].title, QStringLiteral("Unsaved Universe"));
-        QCOMPARE(asked[0].text, QStringLiteral(
-                                    "This system has unsaved changes. Continue and exit Vantorel?"));
+        QCOMPARE(asked[0].text,
+                 QStringLiteral("This system has unsaved changes. Continue and exit Vantorel?"));
         QCOMPARE(asked[0].icon, QMessageBox::Question);
         QVERIFY(!asked[0].default_yes);
     }
@@ -408,8 +427,9 @@ void MainWindowTest::new_system() {
     QVERIFY(window.object_items.empty());
     QCOMPARE(window.scale_combo->currentText(), QStringLiteral("astronomical"));
     QCOMPARE(window.details_title->text(), QStringLiteral("Empty system"));
-    QCOMPARE(window.details->text(), QStringLiteral(
-        "Use + Add Object to create the first star, planet, moon, or black hole."));
+    QCOMPARE(
+        window.details->text(),
+        QStringLiteral("Use + Add Object to create the first star, planet, moon, or black hole."));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Created Orion Arm"));
     QVERIFY(window.gravity_initialize_action->isEnabled());
     QVERIFY(window.gravity_start_action->isEnabled());
@@ -424,7 +444,8 @@ void MainWindowTest::new_system_cancelled_data() {
     QTest::addColumn<QList<bool>>("discard_answers");
     QTest::addColumn<std::optional<QString>>("name");
     QTest::addColumn<int>("name_dialogs");
-    QTest::newRow("name dialog cancelled") << false << QList<bool>{} << std::optional<QString>() << 1;
+    QTest::newRow("name dialog cancelled")
+        << false << QList<bool>{} << std::optional<QString>() << 1;
     QTest::newRow("blank name") << false << QList<bool>{} << std::optional<QString>("  \t ") << 1;
     QTest::newRow("changes kept") << true << QList<bool>{false} << std::optional<QString>("X") << 0;
 }
@@ -436,15 +457,18 @@ void MainWindowTest::new_system_cancelled() {
     QFETCH(int, name_dialogs);
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    if (modified) window.dirty = true;
-    for (bool answer : discard_answers) fixture.prompts.yes_no_answers.push_back(answer);
+    if (modified)
+        window.dirty = true;
+    for (bool answer : discard_answers)
+        fixture.prompts.yes_no_answers.push_back(answer);
     fixture.prompts.text_answers.push_back(name);
     const QString status = window.statusBar()->currentMessage();
     window._new_system();
     QCOMPARE(int(fixture.prompts.of_kind(PromptKind::TextInput).size()), name_dialogs);
     if (modified) {
-        QCOMPARE(fixture.prompts.of_kind(PromptKind::YesNo)[0].text,
-                 QStringLiteral("This system has unsaved changes. Continue and create a new system?"));
+        QCOMPARE(
+            fixture.prompts.of_kind(PromptKind::YesNo)[0].text,
+            QStringLiteral("This system has unsaved changes. Continue and create a new system?"));
     }
     QCOMPARE(QString::fromStdString(window.system->name), QStringLiteral("Tiny System"));
     QCOMPARE(window.dirty, modified);
@@ -559,12 +583,18 @@ void MainWindowTest::save_from_reference_folder_opens_save_as() {
 void MainWindowTest::save_as_extension_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
-    QTest::newRow("other extension replaced") << "orion.txt" << "orion.json";
-    QTest::newRow("no extension") << "orion" << "orion.json";
-    QTest::newRow("upper-case kept") << "orion.JSON" << "orion.JSON";
-    QTest::newRow("last extension only") << "my.system" << "my.json";
-    QTest::newRow("json kept") << "orion.json" << "orion.json";
-    QTest::newRow("two extensions") << "orion.json.bak" << "orion.json.json";
+    QTest::newRow("other extension replaced") << "orion.txt"
+                                              << "orion.json";
+    QTest::newRow("no extension") << "orion"
+                                  << "orion.json";
+    QTest::newRow("upper-case kept") << "orion.JSON"
+                                     << "orion.JSON";
+    QTest::newRow("last extension only") << "my.system"
+                                         << "my.json";
+    QTest::newRow("json kept") << "orion.json"
+                               << "orion.json";
+    QTest::newRow("two extensions") << "orion.json.bak"
+                                    << "orion.json.json";
 }
 
 void MainWindowTest::save_as_extension() {
@@ -582,7 +612,8 @@ void MainWindowTest::save_as_extension() {
     QCOMPARE(*window.system_path, target);
     QVERIFY(!window.dirty);
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Saved ") + to_qstring(target));
-    if (chosen != written) QVERIFY(!std::filesystem::exists(saves / to_path(chosen)));
+    if (chosen != written)
+        QVERIFY(!std::filesystem::exists(saves / to_path(chosen)));
     QVERIFY(SystemModel::load(target).to_dict() == window.system->to_dict());
 }
 
@@ -598,7 +629,8 @@ void MainWindowTest::save_as_added_extension_reaches_existing_file() {
     window._save_system_as();
     const auto asked = fixture.prompts.of_kind(PromptKind::YesNo);
     QCOMPARE(asked.size(), std::size_t(1));
-    QCOMPARE(asked[0].text, QStringLiteral("orion.json already exists.\nDo you want to replace it?"));
+    QCOMPARE(asked[0].text,
+             QStringLiteral("orion.json already exists.\nDo you want to replace it?"));
     QVERIFY(!asked[0].default_yes);
     QCOMPARE(file_bytes(existing), before);
     QVERIFY(window.dirty);
@@ -694,19 +726,32 @@ void MainWindowTest::reference_path() {
 void MainWindowTest::safe_filename_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("safe");
-    QTest::newRow("blank") << "Solar System" << "Solar_System";
-    QTest::newRow("runs kept") << "Alpha/Beta: 2" << "Alpha_Beta__2";
-    QTest::newRow("accented letter") << "Théa" << "Théa";
-    QTest::newRow("superscript digit") << "Orbit²" << "Orbit²";
-    QTest::newRow("punctuation only") << "?!*" << "universe_system";
-    QTest::newRow("empty") << "" << "universe_system";
-    QTest::newRow("trimmed") << "  Untitled System \t" << "Untitled_System";
-    QTest::newRow("hyphens kept at the ends") << "-a b-" << "-a_b-";
-    QTest::newRow("underscores stripped") << "__a__" << "a";
-    QTest::newRow("case kept") << "MiXeD" << "MiXeD";
-    QTest::newRow("symbol outside the BMP") << "a\U0001F680b" << "a_b";
-    QTest::newRow("letter outside the BMP") << "\U0001D400x" << "\U0001D400x";
-    QTest::newRow("path separators") << "../etc/passwd" << "etc_passwd";
+    QTest::newRow("blank") << "Solar System"
+                           << "Solar_System";
+    QTest::newRow("runs kept") << "Alpha/Beta: 2"
+                               << "Alpha_Beta__2";
+    QTest::newRow("accented letter") << "Théa"
+                                     << "Théa";
+    QTest::newRow("superscript digit") << "Orbit²"
+                                       << "Orbit²";
+    QTest::newRow("punctuation only") << "?!*"
+                                      << "universe_system";
+    QTest::newRow("empty") << ""
+                           << "universe_system";
+    QTest::newRow("trimmed") << "  Untitled System \t"
+                             << "Untitled_System";
+    QTest::newRow("hyphens kept at the ends") << "-a b-"
+                                              << "-a_b-";
+    QTest::newRow("underscores stripped") << "__a__"
+                                          << "a";
+    QTest::newRow("case kept") << "MiXeD"
+                               << "MiXeD";
+    QTest::newRow("symbol outside the BMP") << "a\U0001F680b"
+                                            << "a_b";
+    QTest::newRow("letter outside the BMP") << "\U0001D400x"
+                                            << "\U0001D400x";
+    QTest::newRow("path separators") << "../etc/passwd"
+                                     << "etc_passwd";
 }
 
 void MainWindowTest::safe_filename() {

@@ -49,13 +49,15 @@ std::function<bool(QDialog&)> press_cancel(Fill fill) {
 
 void outline(QTreeWidgetItem* item, int depth, QStringList& lines) {
     lines << QString(depth * 2, ' ') + item->data(0, Qt::UserRole).toString();
-    for (int i = 0; i < item->childCount(); ++i) outline(item->child(i), depth + 1, lines);
+    for (int i = 0; i < item->childCount(); ++i)
+        outline(item->child(i), depth + 1, lines);
 }
 
 // The tree as identifiers indented two spaces a level.
 QStringList outline(QTreeWidget* tree) {
     QStringList lines;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) outline(tree->topLevelItem(i), 0, lines);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        outline(tree->topLevelItem(i), 0, lines);
     return lines;
 }
 
@@ -69,30 +71,27 @@ void select(MainWindow& window, const char* id) {
 }
 
 // Json has no QTest::toString: a mismatch prints both sides instead.
-#define COMPARE_JSON(actual, expected)                                                          \
-    do {                                                                                        \
-        const Json actual_value = (actual);                                                     \
-        const Json expected_value = (expected);                                                 \
-        QVERIFY2(actual_value == expected_value,                                                \
-                 (actual_value.dump() + "\n  expected: " + expected_value.dump()).c_str());     \
+#define COMPARE_JSON(actual, expected)                                                             \
+    do {                                                                                           \
+        const Json actual_value = (actual);                                                        \
+        const Json expected_value = (expected);                                                    \
+        QVERIFY2(actual_value == expected_value,                                                   \
+                 (actual_value.dump() + "\n  expected: " + expected_value.dump()).c_str());        \
     } while (false)
 
 QStringList ids_of(const MainWindow& window) {
     QStringList ids;
-    for (const CelestialObject& obj : window.system->objects) ids << QString::fromStdString(obj.id);
+    for (const CelestialObject& obj : window.system->objects)
+        ids << QString::fromStdString(obj.id);
     return ids;
 }
 
 // Everything a refused command must leave as it was.
 struct WindowState {
     explicit WindowState(MainWindow& window)
-        : document(window.system->to_dict()),
-          dirty(window.dirty),
-          tree(outline(window.tree)),
-          selected(selected_id(window)),
-          title(window.windowTitle()),
-          details_title(window.details_title->text()),
-          details(window.details->text()),
+        : document(window.system->to_dict()), dirty(window.dirty), tree(outline(window.tree)),
+          selected(selected_id(window)), title(window.windowTitle()),
+          details_title(window.details_title->text()), details(window.details->text()),
           payload(window.bridge->pending_payload()) {}
 
     bool operator==(const WindowState&) const = default;
@@ -111,10 +110,18 @@ enum class Command { Add, Edit, Duplicate, Delete };
 
 void run(MainWindow& window, Command command) {
     switch (command) {
-    case Command::Add: window._add_object(); break;
-    case Command::Edit: window._edit_selected(); break;
-    case Command::Duplicate: window._duplicate_selected(); break;
-    case Command::Delete: window._delete_selected(); break;
+    case Command::Add:
+        window._add_object();
+        break;
+    case Command::Edit:
+        window._edit_selected();
+        break;
+    case Command::Duplicate:
+        window._duplicate_selected();
+        break;
+    case Command::Delete:
+        window._delete_selected();
+        break;
     }
 }
 
@@ -287,9 +294,9 @@ void ObjectCommandsTest::duplicate_names_and_identifiers() {
     expected.id = "earth_copy";
     expected.name = "Earth Copy";
     COMPARE_JSON(objects[4].to_dict(), expected.to_dict());
-    QCOMPARE(outline(window.tree), QStringList({"sun", "  earth", "    luna", "  mars",
-                                                "  earth_copy", "  earth_copy_2",
-                                                "  earth_copy_copy"}));
+    QCOMPARE(outline(window.tree),
+             QStringList({"sun", "  earth", "    luna", "  mars", "  earth_copy", "  earth_copy_2",
+                          "  earth_copy_copy"}));
     QCOMPARE(selected_id(window), QStringLiteral("earth_copy_copy"));
     QCOMPARE(window.details_title->text(), QStringLiteral("Earth Copy Copy  [planet]"));
     QCOMPARE(recorder.lines.last(), QStringLiteral("focusRequested earth_copy_copy"));
@@ -306,11 +313,13 @@ void ObjectCommandsTest::delete_object_data() {
         << "sun"
         << "Delete Sun?\n\nThis will also delete 3 child object(s).\n\n"
            "This cannot be undone unless the system was previously saved."
-        << QStringList() << "Deleted 4 object(s)." << "Deleted Sun";
+        << QStringList() << "Deleted 4 object(s)."
+        << "Deleted Sun";
     QTest::newRow("without descendants")
         << "mars"
         << "Delete Mars?\n\nThis cannot be undone unless the system was previously saved."
-        << QStringList({"sun", "earth", "luna"}) << "Deleted 1 object(s)." << "Deleted Mars";
+        << QStringList({"sun", "earth", "luna"}) << "Deleted 1 object(s)."
+        << "Deleted Mars";
 }
 
 void ObjectCommandsTest::delete_object() {
@@ -391,7 +400,8 @@ void ObjectCommandsTest::refusals() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
     window.bridge->renderer_ready();
-    if (selected) select(window, "earth");
+    if (selected)
+        select(window, "earth");
     const QString status_before = window.statusBar()->currentMessage();
     const WindowState before(window);
     BridgeRecorder recorder(*window.bridge);

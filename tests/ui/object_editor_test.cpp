@@ -71,7 +71,8 @@ SystemModel fixture_system() {
        "black_hole": {"mass_solar": 4000000.0, "spin": 0.9,
                       "accretion_disk": {"enabled": true, "particle_count": 2000}}}
     ])");
-    for (const Json& item : objects) system.objects.push_back(CelestialObject::from_dict(item));
+    for (const Json& item : objects)
+        system.objects.push_back(CelestialObject::from_dict(item));
     return system;
 }
 
@@ -120,7 +121,8 @@ bool accepted(const ObjectEditorDialog& dialog) {
 
 QStringList items_of(const QComboBox& combo) {
     QStringList items;
-    for (int i = 0; i < combo.count(); ++i) items << combo.itemText(i);
+    for (int i = 0; i < combo.count(); ++i)
+        items << combo.itemText(i);
     return items;
 }
 
@@ -138,8 +140,12 @@ QStringList row_labels(QWidget* page) {
 }
 
 // Compared as written, so that value kinds (6371 against 6371.0) and key order count.
-QString dumped(const Json& value) { return QString::fromStdString(value.dump()); }
-QString dumped(const char* json_text) { return dumped(parse_json(json_text)); }
+QString dumped(const Json& value) {
+    return QString::fromStdString(value.dump());
+}
+QString dumped(const char* json_text) {
+    return dumped(parse_json(json_text));
+}
 
 int entry_for_template(const QComboBox& combo, const QString& label) {
     return combo.findText(label);
@@ -197,12 +203,14 @@ void ObjectEditorTest::shows_the_fixed_texts() {
 
     auto* tabs = add.findChild<QTabWidget*>();
     QStringList titles;
-    for (int i = 0; i < tabs->count(); ++i) titles << tabs->tabText(i);
+    for (int i = 0; i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
     QCOMPARE(titles, (QStringList{"Object", "Motion", "Appearance", "Star", "Black Hole"}));
 
     const QList<QStringList> rows{
         {"Object type", "Template", "Name", "Parent", "Radius (km)", "Mass (kg)", "Description"},
-        {"Orbit distance (km)", "Orbital period (days)", QString::fromUtf8("Eccentricity (0 \u2264 e < 1)"),
+        {"Orbit distance (km)", "Orbital period (days)",
+         QString::fromUtf8("Eccentricity (0 \u2264 e < 1)"),
          QString::fromUtf8("Inclination (\u00b0)"), QString::fromUtf8("Ascending node (\u00b0)"),
          QString::fromUtf8("Argument of periapsis (\u00b0)"),
          QString::fromUtf8("True anomaly (\u00b0)"), "Rotation period (days)",
@@ -212,14 +220,16 @@ void ObjectEditorTest::shows_the_fixed_texts() {
         {QString::fromUtf8("Mass (M\u2609)"), QString::fromUtf8("Spin (0\u20131)"),
          "Accretion disk", "Relativistic jets"},
     };
-    for (int i = 0; i < tabs->count(); ++i) QCOMPARE(row_labels(tabs->widget(i)), rows[i]);
+    for (int i = 0; i < tabs->count(); ++i)
+        QCOMPARE(row_labels(tabs->widget(i)), rows[i]);
 
     QCOMPARE(items_of(*add.type_combo),
              (QStringList{"star", "planet", "dwarf_planet", "moon", "black_hole"}));
     QCOMPARE(add.disk_check->text(), QString("Enabled"));
     QCOMPARE(add.jets_check->text(), QString("Enabled"));
     QStringList buttons;
-    for (const QPushButton* button : add.findChildren<QPushButton*>()) buttons << button->text();
+    for (const QPushButton* button : add.findChildren<QPushButton*>())
+        buttons << button->text();
     QVERIFY(buttons.contains(QString::fromUtf8("Browse\u2026")));
     QVERIFY(add.description_edit->maximumHeight() <= 90);
 }
@@ -228,8 +238,10 @@ void ObjectEditorTest::add_mode_defaults_data() {
     QTest::addColumn<QString>("default_parent");
     QTest::addColumn<QString>("parent_entry");
     QTest::newRow("nothing selected") << QString() << "None / system root";
-    QTest::newRow("selected object") << "earth" << "Earth [planet]";
-    QTest::newRow("selection not among entries") << "nowhere" << "None / system root";
+    QTest::newRow("selected object") << "earth"
+                                     << "Earth [planet]";
+    QTest::newRow("selection not among entries") << "nowhere"
+                                                 << "None / system root";
 }
 
 void ObjectEditorTest::add_mode_defaults() {
@@ -237,7 +249,8 @@ void ObjectEditorTest::add_mode_defaults() {
     QFETCH(QString, parent_entry);
     ScriptedPrompts prompts;
     std::optional<std::string> chosen;
-    if (!default_parent.isEmpty()) chosen = default_parent.toStdString();
+    if (!default_parent.isEmpty())
+        chosen = default_parent.toStdString();
     ObjectEditorDialog dialog(TEMPLATE_ROOTS / "valid", system, prompts, nullptr, chosen);
 
     QCOMPARE(dialog.type_combo->currentText(), QString("planet"));
@@ -250,34 +263,37 @@ void ObjectEditorTest::add_mode_defaults() {
 
 void ObjectEditorTest::validation_on_ok_data() {
     QTest::addColumn<QStringList>("entries");
-    QTest::addColumn<QString>("title");  // empty: the dialog is accepted
+    QTest::addColumn<QString>("title"); // empty: the dialog is accepted
     QTest::addColumn<QString>("text");
 
-    const QString range = QString::fromUtf8(
-        "Eccentricity must satisfy 0 \u2264 e < 1 for bound designed orbits.");
+    const QString range =
+        QString::fromUtf8("Eccentricity must satisfy 0 \u2264 e < 1 for bound designed orbits.");
     QTest::newRow("plain name") << QStringList{"name=Vulcan"} << QString() << QString();
     QTest::newRow("blank name") << QStringList{"name=   "} << "Object Name Required"
                                 << "Give the object a name.";
-    QTest::newRow("name before numbers") << QStringList{"name=", "radius=x"}
-                                         << "Object Name Required" << "Give the object a name.";
-    QTest::newRow("eccentricity text") << QStringList{"name=V", "eccentricity=abc"}
-                                       << "Invalid Value" << "Eccentricity must be a number.";
-    QTest::newRow("eccentricity 0") << QStringList{"name=V", "eccentricity=0"} << QString()
-                                    << QString();
-    QTest::newRow("eccentricity 0.99") << QStringList{"name=V", "eccentricity= 0.99 "}
-                                       << QString() << QString();
-    QTest::newRow("eccentricity 1") << QStringList{"name=V", "eccentricity=1"} << "Invalid Value"
-                                    << range;
-    QTest::newRow("eccentricity 1.5") << QStringList{"name=V", "eccentricity=1.5"}
-                                      << "Invalid Value" << range;
-    QTest::newRow("eccentricity -0.1") << QStringList{"name=V", "eccentricity=-0.1"}
-                                       << "Invalid Value" << range;
-    QTest::newRow("eccentricity nan") << QStringList{"name=V", "eccentricity=nan"}
-                                      << "Invalid Value" << "Eccentricity must be a number.";
+    QTest::newRow("name before numbers")
+        << QStringList{"name=", "radius=x"} << "Object Name Required"
+        << "Give the object a name.";
+    QTest::newRow("eccentricity text")
+        << QStringList{"name=V", "eccentricity=abc"} << "Invalid Value"
+        << "Eccentricity must be a number.";
+    QTest::newRow("eccentricity 0")
+        << QStringList{"name=V", "eccentricity=0"} << QString() << QString();
+    QTest::newRow("eccentricity 0.99")
+        << QStringList{"name=V", "eccentricity= 0.99 "} << QString() << QString();
+    QTest::newRow("eccentricity 1")
+        << QStringList{"name=V", "eccentricity=1"} << "Invalid Value" << range;
+    QTest::newRow("eccentricity 1.5")
+        << QStringList{"name=V", "eccentricity=1.5"} << "Invalid Value" << range;
+    QTest::newRow("eccentricity -0.1")
+        << QStringList{"name=V", "eccentricity=-0.1"} << "Invalid Value" << range;
+    QTest::newRow("eccentricity nan")
+        << QStringList{"name=V", "eccentricity=nan"} << "Invalid Value"
+        << "Eccentricity must be a number.";
     QTest::newRow("radius inf") << QStringList{"name=V", "radius=inf"} << "Invalid Value"
                                 << "Radius must be a number.";
-    QTest::newRow("decimal comma") << QStringList{"name=V", "orbit_period=1,5"}
-                                   << "Invalid Value" << "Orbital period must be a number.";
+    QTest::newRow("decimal comma") << QStringList{"name=V", "orbit_period=1,5"} << "Invalid Value"
+                                   << "Orbital period must be a number.";
     QTest::newRow("black-hole field on a planet")
         << QStringList{"name=V", "bh_spin=fast"} << "Invalid Value"
         << "Black-hole spin must be a number.";
@@ -288,8 +304,8 @@ void ObjectEditorTest::validation_on_ok_data() {
         << QStringList{"name=V", "eccentricity=2", "luminosity=bright"} << "Invalid Value"
         << "Luminosity must be a number.";
     QTest::newRow("other ranges are free")
-        << QStringList{"name=V", "radius=-5", "rotation_period=-1", "bh_spin=7",
-                       "mass=5.972E24", "inclination=+.5"}
+        << QStringList{"name=V",    "radius=-5",     "rotation_period=-1",
+                       "bh_spin=7", "mass=5.972E24", "inclination=+.5"}
         << QString() << QString();
 }
 
@@ -336,9 +352,9 @@ void ObjectEditorTest::runs_through_the_prompts_seam() {
 void ObjectEditorTest::new_blank_record() {
     ScriptedPrompts prompts;
     ObjectEditorDialog dialog(TEMPLATE_ROOTS / "valid", system, prompts, nullptr, "earth");
-    type_into(dialog, {"name=  Nova Terra  ", "radius=7000", "mass=", "anomaly=33",
-                       "texture=  textures/nova.png ", "spectral=G2V", "temperature=3000",
-                       "bh_mass=5"});
+    type_into(dialog,
+              {"name=  Nova Terra  ", "radius=7000", "mass=", "anomaly=33",
+               "texture=  textures/nova.png ", "spectral=G2V", "temperature=3000", "bh_mass=5"});
     dialog.description_edit->setPlainText("\n  A new world.  \n");
     dialog.disk_check->setChecked(true);
     press_ok(dialog);
@@ -368,8 +384,8 @@ void ObjectEditorTest::edit_keeps_other_keys_and_clearing_removes_a_key() {
     QCOMPARE(dialog.parent_combo->currentText(), QString("Sun [star]"));
     QVERIFY(!dialog.type_combo->isEnabled());
 
-    type_into(dialog, {"name=Terra", "radius=", "orbit_period=  ", "texture=", "spectral=",
-                       "bh_spin=0.5"});
+    type_into(dialog,
+              {"name=Terra", "radius=", "orbit_period=  ", "texture=", "spectral=", "bh_spin=0.5"});
     press_ok(dialog);
     QVERIFY(accepted(dialog));
 
@@ -393,20 +409,27 @@ void ObjectEditorTest::edit_keeps_other_keys_and_clearing_removes_a_key() {
 void ObjectEditorTest::anomaly_rule_data() {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("typed");  // null: leave the field as loaded
+    QTest::addColumn<QString>("typed"); // null: leave the field as loaded
     QTest::addColumn<QString>("orbit");
     QTest::newRow("mean only is shown and stored as true")
-        << "mars" << "19.4" << QString()
+        << "mars"
+        << "19.4" << QString()
         << R"({"semi_major_axis_km": 227939200.0, "true_anomaly_deg": 19.4})";
     QTest::newRow("cleared field keeps the mean")
-        << "mars" << "19.4" << ""
+        << "mars"
+        << "19.4"
+        << ""
         << R"({"semi_major_axis_km": 227939200.0, "mean_anomaly_deg": 19.4})";
     QTest::newRow("true is shown before mean")
-        << "earth" << "10" << "-45"
+        << "earth"
+        << "10"
+        << "-45"
         << R"({"semi_major_axis_km": 149597870.7, "period_days": 365.256,
                "eccentricity": 0.0167, "true_anomaly_deg": -45.0})";
     QTest::newRow("cleared true keeps the mean")
-        << "earth" << "10" << ""
+        << "earth"
+        << "10"
+        << ""
         << R"({"semi_major_axis_km": 149597870.7, "period_days": 365.256,
                "eccentricity": 0.0167, "mean_anomaly_deg": 12.0})";
 }
@@ -420,7 +443,8 @@ void ObjectEditorTest::anomaly_rule() {
     ObjectEditorDialog dialog(NO_TEMPLATES_ROOT, system, prompts,
                               &object(id.toStdString().c_str()));
     QCOMPARE(dialog.anomaly_edit->text(), shown);
-    if (!typed.isNull()) dialog.anomaly_edit->setText(typed);
+    if (!typed.isNull())
+        dialog.anomaly_edit->setText(typed);
     press_ok(dialog);
     QVERIFY(accepted(dialog));
     QCOMPARE(dumped(dialog.result_object(id.toStdString()).orbit),
@@ -543,11 +567,10 @@ void ObjectEditorTest::values_of_the_wrong_kind_are_shown_and_refused() {
 
 void ObjectEditorTest::parent_entries_leave_out_the_object_and_its_descendants() {
     ScriptedPrompts prompts;
-    const QStringList everyone{"None / system root", "Sun [star]",
-                               "Earth [planet]",     "Moon [moon]",
-                               "Station [moon]",     "Mars [planet]",
-                               "Betelgeuse [star]",  "Oddity [comet]",
-                               "Garbled [black_hole]", "Gargantua [black_hole]"};
+    const QStringList everyone{"None / system root",    "Sun [star]",     "Earth [planet]",
+                               "Moon [moon]",           "Station [moon]", "Mars [planet]",
+                               "Betelgeuse [star]",     "Oddity [comet]", "Garbled [black_hole]",
+                               "Gargantua [black_hole]"};
     ObjectEditorDialog add(NO_TEMPLATES_ROOT, system, prompts);
     QCOMPARE(items_of(*add.parent_combo), everyone);
     QVERIFY(!add.parent_combo->itemData(0).isValid());
@@ -572,18 +595,22 @@ void ObjectEditorTest::parent_entries_leave_out_the_object_and_its_descendants()
 }
 
 void ObjectEditorTest::texture_browse_data() {
-    QTest::addColumn<QString>("chosen");    // "root:" or "outside:" followed by a path
-    QTest::addColumn<QString>("expected");  // the same prefixes, resolved; empty: unchanged
-    QTest::newRow("in the textures folder")
-        << "root:textures/earth.png" << "textures/earth.png";
+    QTest::addColumn<QString>("chosen");   // "root:" or "outside:" followed by a path
+    QTest::addColumn<QString>("expected"); // the same prefixes, resolved; empty: unchanged
+    QTest::newRow("in the textures folder") << "root:textures/earth.png"
+                                            << "textures/earth.png";
     QTest::newRow("with a detour") << "root:textures/../textures/earth.png"
                                    << "textures/earth.png";
-    QTest::newRow("deeper, not yet existing") << "root:maps/deep/sea.jpg" << "maps/deep/sea.jpg";
-    QTest::newRow("outside") << "outside:far.png" << "outside:far.png";
-    QTest::newRow("link inside leading out") << "root:escape.png" << "outside:far.png";
-    QTest::newRow("through a link to the root")
-        << "outside:link_to_root/textures/earth.png" << "textures/earth.png";
-    QTest::newRow("cancelled") << "" << "";
+    QTest::newRow("deeper, not yet existing") << "root:maps/deep/sea.jpg"
+                                              << "maps/deep/sea.jpg";
+    QTest::newRow("outside") << "outside:far.png"
+                             << "outside:far.png";
+    QTest::newRow("link inside leading out") << "root:escape.png"
+                                             << "outside:far.png";
+    QTest::newRow("through a link to the root") << "outside:link_to_root/textures/earth.png"
+                                                << "textures/earth.png";
+    QTest::newRow("cancelled") << ""
+                               << "";
 }
 
 void ObjectEditorTest::texture_browse() {
@@ -603,8 +630,10 @@ void ObjectEditorTest::texture_browse() {
     QVERIFY(QFile::link(root, outside + "/link_to_root"));
 
     const auto expand = [&](QString text) {
-        if (text.startsWith("root:")) return root + "/" + text.mid(5);
-        if (text.startsWith("outside:")) return outside + "/" + text.mid(8);
+        if (text.startsWith("root:"))
+            return root + "/" + text.mid(5);
+        if (text.startsWith("outside:"))
+            return outside + "/" + text.mid(8);
         return text;
     };
 
@@ -618,8 +647,7 @@ void ObjectEditorTest::texture_browse() {
     QCOMPARE(prompts.shown[0].kind, PromptKind::OpenFile);
     QCOMPARE(prompts.shown[0].title, QString("Select Texture"));
     QCOMPARE(prompts.shown[0].dir, root + "/textures");
-    QCOMPARE(prompts.shown[0].filter,
-             QString("Images (*.png *.jpg *.jpeg *.webp);;All Files (*)"));
+    QCOMPARE(prompts.shown[0].filter, QString("Images (*.png *.jpg *.jpeg *.webp);;All Files (*)"));
     QCOMPARE(dialog.texture_edit->text(),
              expected.isEmpty() ? QString("textures/old.png") : expand(expected));
 }
@@ -628,22 +656,27 @@ void ObjectEditorTest::template_entries_data() {
     QTest::addColumn<QString>("root");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("planet") << "valid" << "planet"
-                            << QStringList{"Custom / blank", "Rocky World", "Template"};
-    QTest::newRow("dwarf planet") << "valid" << "dwarf_planet" << QStringList{"Custom / blank"};
-    QTest::newRow("moon") << "valid" << "moon" << QStringList{"Custom / blank", "ice_moon"};
-    QTest::newRow("star") << "valid" << "star"
-                          << QStringList{"Custom / blank", "Sun-like Star"};
-    QTest::newRow("black hole") << "valid" << "black_hole"
+    QTest::newRow("planet") << "valid"
+                            << "planet" << QStringList{"Custom / blank", "Rocky World", "Template"};
+    QTest::newRow("dwarf planet") << "valid"
+                                  << "dwarf_planet" << QStringList{"Custom / blank"};
+    QTest::newRow("moon") << "valid"
+                          << "moon" << QStringList{"Custom / blank", "ice_moon"};
+    QTest::newRow("star") << "valid"
+                          << "star" << QStringList{"Custom / blank", "Sun-like Star"};
+    QTest::newRow("black hole") << "valid"
+                                << "black_hole"
                                 << QStringList{"Custom / blank", "Stellar Black Hole"};
-    QTest::newRow("damaged star file") << "damaged_star" << "star"
-                                       << QStringList{"Custom / blank"};
+    QTest::newRow("damaged star file") << "damaged_star"
+                                       << "star" << QStringList{"Custom / blank"};
     QTest::newRow("body file of the damaged root")
-        << "damaged_star" << "moon" << QStringList{"Custom / blank", "Small Moon"};
+        << "damaged_star"
+        << "moon" << QStringList{"Custom / blank", "Small Moon"};
     QTest::newRow("black-hole file of the damaged root")
-        << "damaged_star" << "black_hole" << QStringList{"Custom / blank", "Stellar Black Hole"};
-    QTest::newRow("no templates folder") << "no_such_project_root" << "planet"
-                                         << QStringList{"Custom / blank"};
+        << "damaged_star"
+        << "black_hole" << QStringList{"Custom / blank", "Stellar Black Hole"};
+    QTest::newRow("no templates folder") << "no_such_project_root"
+                                         << "planet" << QStringList{"Custom / blank"};
 }
 
 void ObjectEditorTest::template_entries() {
@@ -671,14 +704,24 @@ void ObjectEditorTest::applying_a_template_fills_the_fields() {
     dialog.template_combo->setCurrentIndex(
         entry_for_template(*dialog.template_combo, "Rocky World"));
 
-    const std::map<QString, QString> expected{
-        {"name", "Rocky World"},   {"radius", "6371"},         {"mass", "5.972e+24"},
-        {"orbit_distance", "149597870.7"}, {"orbit_period", "365.256"},
-        {"eccentricity", "0.0167"}, {"inclination", "0"},      {"node", ""},
-        {"periapsis", ""},          {"anomaly", "40"},         {"rotation_period", "0.99727"},
-        {"axial_tilt", "23.44"},    {"texture", "textures/rocky.png"}, {"spectral", "G2V"},
-        {"temperature", ""},        {"luminosity", ""},        {"bh_mass", ""},
-        {"bh_spin", ""}};
+    const std::map<QString, QString> expected{{"name", "Rocky World"},
+                                              {"radius", "6371"},
+                                              {"mass", "5.972e+24"},
+                                              {"orbit_distance", "149597870.7"},
+                                              {"orbit_period", "365.256"},
+                                              {"eccentricity", "0.0167"},
+                                              {"inclination", "0"},
+                                              {"node", ""},
+                                              {"periapsis", ""},
+                                              {"anomaly", "40"},
+                                              {"rotation_period", "0.99727"},
+                                              {"axial_tilt", "23.44"},
+                                              {"texture", "textures/rocky.png"},
+                                              {"spectral", "G2V"},
+                                              {"temperature", ""},
+                                              {"luminosity", ""},
+                                              {"bh_mass", ""},
+                                              {"bh_spin", ""}};
     for (const auto& [name, text] : expected) {
         QVERIFY2(field_named(dialog, name)->text() == text, qPrintable(name));
     }
@@ -795,7 +838,7 @@ void ObjectEditorTest::template_in_edit_mode_only_fills_fields() {
     QCOMPARE(items_of(*dialog.template_combo),
              (QStringList{"Custom / blank", "Rocky World", "Template"}));
     QCOMPARE(dialog.template_combo->currentIndex(), 0);
-    QCOMPARE(dialog.name_edit->text(), QString("Mars"));  // nothing applied while building
+    QCOMPARE(dialog.name_edit->text(), QString("Mars")); // nothing applied while building
 
     dialog.template_combo->setCurrentIndex(1);
     QCOMPARE(dialog.name_edit->text(), QString("Rocky World"));

@@ -18,12 +18,14 @@ namespace {
 void outline(QTreeWidgetItem* item, int depth, QStringList& lines) {
     lines << QString(depth * 2, ' ') + item->text(0);
     QVERIFY(item->isExpanded() || item->childCount() == 0);
-    for (int i = 0; i < item->childCount(); ++i) outline(item->child(i), depth + 1, lines);
+    for (int i = 0; i < item->childCount(); ++i)
+        outline(item->child(i), depth + 1, lines);
 }
 
 QStringList outline(QTreeWidget* tree) {
     QStringList lines;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) outline(tree->topLevelItem(i), 0, lines);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        outline(tree->topLevelItem(i), 0, lines);
     return lines;
 }
 
@@ -56,7 +58,8 @@ private slots:
 void ObjectTreeTest::depth_first_in_file_order() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    QCOMPARE(outline(window.tree), QStringList({"☀  Sun", "  ●  Earth", "    ○  Moon", "  ●  Mars"}));
+    QCOMPARE(outline(window.tree),
+             QStringList({"☀  Sun", "  ●  Earth", "    ○  Moon", "  ●  Mars"}));
     QCOMPARE(window.tree->topLevelItem(0)->child(0)->data(0, Qt::UserRole).toString(),
              QStringLiteral("earth"));
     QCOMPARE(window.object_items.size(), std::size_t(4));
@@ -71,7 +74,8 @@ void ObjectTreeTest::orphans_loops_and_repeated_ids_left_out() {
     QCOMPARE(outline(window.tree), QStringList({"☀  Star A", "  ●  Planet B", "    ○  Moonlet",
                                                 "  ◉  Dwarf", "·  Comet", "◈  Hole"}));
     QStringList ids;
-    for (const auto& [id, item] : window.object_items) ids << QString::fromStdString(id);
+    for (const auto& [id, item] : window.object_items)
+        ids << QString::fromStdString(id);
     ids.sort();
     QCOMPARE(ids, QStringList({"comet", "dwarf", "hole", "moonlet", "planet_b", "star_a"}));
 }
@@ -79,13 +83,20 @@ void ObjectTreeTest::orphans_loops_and_repeated_ids_left_out() {
 void ObjectTreeTest::glyphs_data() {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("glyph");
-    QTest::newRow("star") << "star" << "\u2600";
-    QTest::newRow("planet") << "planet" << "\u25CF";
-    QTest::newRow("dwarf_planet") << "dwarf_planet" << "\u25C9";
-    QTest::newRow("moon") << "moon" << "\u25CB";
-    QTest::newRow("black_hole") << "black_hole" << "\u25C8";
-    QTest::newRow("other") << "asteroid" << "\u00B7";
-    QTest::newRow("case matters") << "Star" << "\u00B7";
+    QTest::newRow("star") << "star"
+                          << "\u2600";
+    QTest::newRow("planet") << "planet"
+                            << "\u25CF";
+    QTest::newRow("dwarf_planet") << "dwarf_planet"
+                                  << "\u25C9";
+    QTest::newRow("moon") << "moon"
+                          << "\u25CB";
+    QTest::newRow("black_hole") << "black_hole"
+                                << "\u25C8";
+    QTest::newRow("other") << "asteroid"
+                           << "\u00B7";
+    QTest::newRow("case matters") << "Star"
+                                  << "\u00B7";
 }
 
 void ObjectTreeTest::glyphs() {
@@ -173,7 +184,8 @@ void ObjectTreeTest::renderer_pick_of_unknown_or_hidden_object_ignored() {
     window.bridge->renderer_ready();
     window.bridge->select_object("comet");
     BridgeRecorder recorder(*window.bridge);
-    for (const char* id : {"ghost_child", "loop_a", "nowhere", ""}) window.bridge->select_object(id);
+    for (const char* id : {"ghost_child", "loop_a", "nowhere", ""})
+        window.bridge->select_object(id);
     QCOMPARE(selected_id(window), QStringLiteral("comet"));
     QCOMPARE(recorder.names(), QStringList(4, "selectionChanged"));
 }

@@ -30,7 +30,6 @@ QUrl file_url(const std::filesystem::path& path) {
     return QUrl::fromLocalFile(to_qstring(path));
 }
 
-
 } // namespace
 
 class RendererHostingTest : public QObject {
@@ -87,15 +86,24 @@ void RendererHostingTest::navigation_data() {
     QTest::addColumn<QString>("target"); // relative to the project root, or a full URL
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("initial load") << "renderer/index.html" << int(QWebEnginePage::NavigationTypeTyped) << true;
-    QTest::newRow("reload") << "renderer/index.html" << int(QWebEnginePage::NavigationTypeReload) << true;
-    QTest::newRow("in-page anchor") << "renderer/index.html#earth" << int(QWebEnginePage::NavigationTypeLinkClicked) << true;
-    QTest::newRow("with a query") << "renderer/index.html?x=1" << int(QWebEnginePage::NavigationTypeOther) << false;
-    QTest::newRow("dropped file") << "systems/solar_system.json" << int(QWebEnginePage::NavigationTypeTyped) << false;
-    QTest::newRow("link to a file") << "renderer/other.html" << int(QWebEnginePage::NavigationTypeLinkClicked) << false;
-    QTest::newRow("remote link") << "https://example.com/" << int(QWebEnginePage::NavigationTypeLinkClicked) << false;
-    QTest::newRow("form") << "https://example.com/post" << int(QWebEnginePage::NavigationTypeFormSubmitted) << false;
-    QTest::newRow("redirect") << "https://example.com/" << int(QWebEnginePage::NavigationTypeRedirect) << false;
+    QTest::newRow("initial load") << "renderer/index.html"
+                                  << int(QWebEnginePage::NavigationTypeTyped) << true;
+    QTest::newRow("reload") << "renderer/index.html" << int(QWebEnginePage::NavigationTypeReload)
+                            << true;
+    QTest::newRow("in-page anchor")
+        << "renderer/index.html#earth" << int(QWebEnginePage::NavigationTypeLinkClicked) << true;
+    QTest::newRow("with a query") << "renderer/index.html?x=1"
+                                  << int(QWebEnginePage::NavigationTypeOther) << false;
+    QTest::newRow("dropped file") << "systems/solar_system.json"
+                                  << int(QWebEnginePage::NavigationTypeTyped) << false;
+    QTest::newRow("link to a file")
+        << "renderer/other.html" << int(QWebEnginePage::NavigationTypeLinkClicked) << false;
+    QTest::newRow("remote link") << "https://example.com/"
+                                 << int(QWebEnginePage::NavigationTypeLinkClicked) << false;
+    QTest::newRow("form") << "https://example.com/post"
+                          << int(QWebEnginePage::NavigationTypeFormSubmitted) << false;
+    QTest::newRow("redirect") << "https://example.com/"
+                              << int(QWebEnginePage::NavigationTypeRedirect) << false;
 }
 
 void RendererHostingTest::navigation() {
@@ -105,8 +113,9 @@ void RendererHostingTest::navigation() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
     RendererPage* page = window.web->renderer_page();
-    const QUrl url = target.contains(':') ? QUrl(target)
-                                          : QUrl(file_url(fixture.root()).toString() + '/' + target);
+    const QUrl url = target.contains(':')
+                         ? QUrl(target)
+                         : QUrl(file_url(fixture.root()).toString() + '/' + target);
     QCOMPARE(page->acceptNavigationRequest(url, QWebEnginePage::NavigationType(type), true),
              accepted);
 }
@@ -213,8 +222,8 @@ void RendererHostingTest::payload_failure_at_startup() {
 void RendererHostingTest::non_ascii_name_arrives_escaped() {
     WindowFixture fixture("window/thea.json");
     MainWindow& window = fixture.open();
-    QVERIFY(window.bridge->pending_payload().startsWith(
-        "{\"name\": \"Th\\u00e9a \\u2600 System\", "));
+    QVERIFY(
+        window.bridge->pending_payload().startsWith("{\"name\": \"Th\\u00e9a \\u2600 System\", "));
     QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel 0.2.6 — Théa ☀ System"));
     QCOMPARE(window.tree->topLevelItem(0)->text(0), QStringLiteral("☀  Théa"));
 }

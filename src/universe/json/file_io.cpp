@@ -14,18 +14,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string failure_text(const char* action, const fs::path& path, int error_number)
-{
+std::string failure_text(const char* action, const fs::path& path, int error_number) {
     return std::string(action) + " '" + path.string() + "': " + std::strerror(error_number) + ".";
 }
 
-FileError read_failure(const fs::path& path, int error_number)
-{
+FileError read_failure(const fs::path& path, int error_number) {
     return FileError(failure_text("Cannot read", path, error_number));
 }
 
-FileError write_failure(const fs::path& path, int error_number)
-{
+FileError write_failure(const fs::path& path, int error_number) {
     return FileError(failure_text("Cannot write", path, error_number));
 }
 
@@ -34,8 +31,7 @@ public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
+    ~FileDescriptor() {
         if (fd_ >= 0) {
             ::close(fd_);
         }
@@ -49,8 +45,7 @@ private:
 // A freshly created file beside the target; removed again unless it was renamed into place.
 class TemporaryFile {
 public:
-    TemporaryFile(const fs::path& target, const fs::path& shown_path)
-    {
+    TemporaryFile(const fs::path& target, const fs::path& shown_path) {
         static std::atomic<unsigned> counter{0};
         const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
         // Keeps the temporary name within the file-name length limit.
@@ -69,8 +64,7 @@ public:
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile()
-    {
+    ~TemporaryFile() {
         if (fd_ >= 0) {
             ::close(fd_);
         }
@@ -81,14 +75,12 @@ public:
 
     int fd() const { return fd_; }
     // Closes now so that the caller sees the error of the last flush.
-    int close()
-    {
+    int close() {
         const int result = ::close(fd_);
         fd_ = -1;
         return result;
     }
-    int rename_to(const fs::path& target)
-    {
+    int rename_to(const fs::path& target) {
         const int result = ::rename(path_.c_str(), target.c_str());
         renamed_ = result == 0;
         return result;
@@ -100,8 +92,7 @@ private:
     bool renamed_ = false;
 };
 
-void write_all(int fd, std::string_view bytes, const fs::path& shown_path)
-{
+void write_all(int fd, std::string_view bytes, const fs::path& shown_path) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
@@ -115,8 +106,7 @@ void write_all(int fd, std::string_view bytes, const fs::path& shown_path)
 }
 
 // Writing through a symbolic link replaces the file it points to, not the link.
-fs::path resolved_target(const fs::path& path)
-{
+fs::path resolved_target(const fs::path& path) {
     std::error_code error;
     if (!fs::is_symlink(path, error)) {
         return path;
@@ -127,8 +117,7 @@ fs::path resolved_target(const fs::path& path)
 
 // Makes the rename itself durable. The new file is already in place, so a failure here is not
 // reported: the save has happened.
-void sync_folder(const fs::path& target)
-{
+void sync_folder(const fs::path& target) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -139,8 +128,7 @@ void sync_folder(const fs::path& target)
 
 } // namespace
 
-std::string read_file_bytes(const fs::path& path)
-{
+std::string read_file_bytes(const fs::path& path) {
     // Non-blocking open, so that a named pipe without a writer cannot hang the reader.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) {
@@ -174,8 +162,7 @@ std::string read_file_bytes(const fs::path& path)
     }
 }
 
-void replace_file_atomically(const fs::path& path, std::string_view bytes)
-{
+void replace_file_atomically(const fs::path& path, std::string_view bytes) {
     const fs::path target = resolved_target(path);
     if (!target.has_filename()) {
         throw write_failure(path, EISDIR);

@@ -17,25 +17,26 @@ namespace vantorel {
 JsonParseError::JsonParseError(const std::string& message, std::size_t line, std::size_t column)
     : std::runtime_error("Invalid JSON at line " + std::to_string(line) + ", column " +
                          std::to_string(column) + ": " + message),
-      line_(line),
-      column_(column)
-{
-}
+      line_(line), column_(column) {}
 
 namespace {
 
 using Member = std::pair<std::string, Json>;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_json_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // The decimal number in `text` (JSON number syntax, already checked) as the nearest double.
 // Magnitudes beyond the double range round to infinity, tiny ones to zero, as strtod does.
-double decimal_to_double(std::string_view text)
-{
+double decimal_to_double(std::string_view text) {
     double value = 0.0;
-    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc::result_out_of_range)
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec !=
+        std::errc::result_out_of_range)
         return value;
 
     // Out of range: decide between overflow and underflow from the decimal exponent of the
@@ -52,22 +53,27 @@ double decimal_to_double(std::string_view text)
             after_point = true;
             continue;
         }
-        if (!after_point) ++digits_before_point;
+        if (!after_point)
+            ++digits_before_point;
         ++position;
         if (c != '0' && first_significant == std::numeric_limits<std::int64_t>::min())
             first_significant = position;
     }
-    if (first_significant == std::numeric_limits<std::int64_t>::min()) return negative ? -0.0 : 0.0;
+    if (first_significant == std::numeric_limits<std::int64_t>::min())
+        return negative ? -0.0 : 0.0;
     std::int64_t exponent = 0;
     if (i < text.size()) {
         ++i;
         bool exponent_negative = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) exponent_negative = text[i++] == '-';
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            exponent_negative = text[i++] == '-';
         for (; i < text.size(); ++i) {
             exponent = exponent * 10 + (text[i] - '0');
-            if (exponent > 1'000'000'000) break; // far beyond any double either way
+            if (exponent > 1'000'000'000)
+                break; // far beyond any double either way
         }
-        if (exponent_negative) exponent = -exponent;
+        if (exponent_negative)
+            exponent = -exponent;
     }
     const std::int64_t magnitude = digits_before_point - first_significant + 1 + exponent;
     const double result = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
@@ -79,14 +85,12 @@ double decimal_to_double(std::string_view text)
 class Reader {
 public:
     explicit Reader(std::string_view text)
-        : begin_(text.data()), pos_(text.data()), end_(text.data() + text.size())
-    {
-    }
+        : begin_(text.data()), pos_(text.data()), end_(text.data() + text.size()) {}
 
-    Json read()
-    {
+    Json read() {
         if (end_ - pos_ >= 3 && static_cast<unsigned char>(pos_[0]) == 0xEF &&
-            static_cast<unsigned char>(pos_[1]) == 0xBB && static_cast<unsigned char>(pos_[2]) == 0xBF)
+            static_cast<unsigned char>(pos_[1]) == 0xBB &&
+            static_cast<unsigned char>(pos_[2]) == 0xBF)
             fail("a byte-order mark is not allowed");
 
         Json root;
@@ -95,10 +99,12 @@ public:
             skip_space();
             const bool opened_container = read_value(*slot);
             slot = opened_container ? first_slot_of_open_container() : next_slot();
-            if (!slot) break;
+            if (!slot)
+                break;
         }
         skip_space();
-        if (pos_ != end_) fail("unexpected text after the JSON value");
+        if (pos_ != end_)
+            fail("unexpected text after the JSON value");
         return root;
     }
 
@@ -128,8 +134,7 @@ private:
 
     [[noreturn]] void fail(const std::string& what) const { fail_at(pos_, what); }
 
-    [[noreturn]] void fail_at(const char* at, const std::string& what) const
-    {
+    [[noreturn]] void fail_at(const char* at, const std::string& what) const {
         std::size_t line = 1;
         std::size_t column = 1;
         for (const char* p = begin_; p < at; ++p) {
@@ -143,15 +148,14 @@ private:
         throw JsonParseError(what, line, column);
     }
 
-    void skip_space()
-    {
-        while (pos_ != end_ && is_json_space(*pos_)) ++pos_;
+    void skip_space() {
+        while (pos_ != end_ && is_json_space(*pos_))
+            ++pos_;
     }
 
     bool at_end() const { return pos_ == end_; }
 
-    void expect_word(std::string_view word, const char* start)
-    {
+    void expect_word(std::string_view word, const char* start) {
         if (static_cast<std::size_t>(end_ - pos_) < word.size() ||
             std::string_view(pos_, word.size()) != word)
             fail_at(start, "invalid literal; expected a value");
@@ -160,9 +164,9 @@ private:
 
     // Fills `slot` with the value at the current position. Returns true when that value is a
     // non-empty array or object whose first element still has to be read.
-    bool read_value(Json& slot)
-    {
-        if (at_end()) fail("unexpected end of input; expected a value");
+    bool read_value(Json& slot) {
+        if (at_end())
+            fail("unexpected end of input; expected a value");
         const char* start = pos_;
         switch (*pos_) {
         case '{':
@@ -200,8 +204,7 @@ private:
         }
     }
 
-    bool open_container(Json& slot)
-    {
+    bool open_container(Json& slot) {
         if (depth_ >= kMaxJsonDepth)
             fail("nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         const bool is_object = *pos_ == '{';
@@ -212,7 +215,8 @@ private:
             slot = is_object ? Json::object() : Json::array();
             return false;
         }
-        if (depth_ == frames_.size()) frames_.emplace_back();
+        if (depth_ == frames_.size())
+            frames_.emplace_back();
         Frame& frame = frames_[depth_++];
         frame.target = &slot;
         frame.is_object = is_object;
@@ -222,38 +226,41 @@ private:
     // The slot of the first element of the container just opened.
     Json* first_slot_of_open_container() { return slot_for_next_element(frames_[depth_ - 1]); }
 
-    Json* slot_for_next_element(Frame& frame)
-    {
+    Json* slot_for_next_element(Frame& frame) {
         skip_space();
-        if (!frame.is_object) return &frame.elements.emplace_back();
-        if (at_end() || *pos_ != '"') fail("expected '\"' to begin an object key");
+        if (!frame.is_object)
+            return &frame.elements.emplace_back();
+        if (at_end() || *pos_ != '"')
+            fail("expected '\"' to begin an object key");
         read_string_into(key_);
         skip_space();
-        if (at_end() || *pos_ != ':') fail("expected ':' after an object key");
+        if (at_end() || *pos_ != ':')
+            fail("expected ':' after an object key");
         ++pos_;
         return &member_slot(frame);
     }
 
     // A repeated key keeps its first place and takes the new value.
-    Json& member_slot(Frame& frame)
-    {
+    Json& member_slot(Frame& frame) {
         auto& members = frame.members;
         if (members.size() < kLinearKeySearchLimit) {
             for (auto& member : members)
-                if (member.first == key_) return member.second;
+                if (member.first == key_)
+                    return member.second;
         } else {
             if (frame.index.empty())
-                for (std::size_t i = 0; i < members.size(); ++i) frame.index.emplace(members[i].first, i);
+                for (std::size_t i = 0; i < members.size(); ++i)
+                    frame.index.emplace(members[i].first, i);
             const auto [found, inserted] = frame.index.try_emplace(key_, members.size());
-            if (!inserted) return members[found->second].second;
+            if (!inserted)
+                return members[found->second].second;
         }
         return members.emplace_back(std::move(key_), Json()).second;
     }
 
     // After a complete value: the slot of the next element, closing every container that ends
     // here. nullptr when the top-level value is complete.
-    Json* next_slot()
-    {
+    Json* next_slot() {
         while (depth_ > 0) {
             Frame& frame = frames_[depth_ - 1];
             skip_space();
@@ -273,13 +280,13 @@ private:
         return nullptr;
     }
 
-    static void close(Frame& frame)
-    {
+    static void close(Frame& frame) {
         if (frame.is_object) {
             Json object = Json::object();
             auto& storage = object.get_ref<Json::object_t&>().storage();
             storage.reserve(frame.members.size());
-            for (auto& member : frame.members) storage.emplace_back(std::move(member.first), std::move(member.second));
+            for (auto& member : frame.members)
+                storage.emplace_back(std::move(member.first), std::move(member.second));
             frame.members.clear();
             frame.index.clear();
             *frame.target = std::move(object);
@@ -293,8 +300,7 @@ private:
         }
     }
 
-    Json read_number()
-    {
+    Json read_number() {
         const char* start = pos_;
         if (*pos_ == '-') {
             ++pos_;
@@ -303,26 +309,34 @@ private:
                 return -std::numeric_limits<double>::infinity();
             }
         }
-        if (at_end() || !is_digit(*pos_)) fail("invalid number; expected a digit");
+        if (at_end() || !is_digit(*pos_))
+            fail("invalid number; expected a digit");
         if (*pos_ == '0') {
             ++pos_;
-            if (!at_end() && is_digit(*pos_)) fail("invalid number; a leading zero is not allowed");
+            if (!at_end() && is_digit(*pos_))
+                fail("invalid number; a leading zero is not allowed");
         } else {
-            while (!at_end() && is_digit(*pos_)) ++pos_;
+            while (!at_end() && is_digit(*pos_))
+                ++pos_;
         }
         bool is_real = false;
         if (!at_end() && *pos_ == '.') {
             is_real = true;
             ++pos_;
-            if (at_end() || !is_digit(*pos_)) fail("invalid number; expected a digit after '.'");
-            while (!at_end() && is_digit(*pos_)) ++pos_;
+            if (at_end() || !is_digit(*pos_))
+                fail("invalid number; expected a digit after '.'");
+            while (!at_end() && is_digit(*pos_))
+                ++pos_;
         }
         if (!at_end() && (*pos_ == 'e' || *pos_ == 'E')) {
             is_real = true;
             ++pos_;
-            if (!at_end() && (*pos_ == '+' || *pos_ == '-')) ++pos_;
-            if (at_end() || !is_digit(*pos_)) fail("invalid number; expected a digit in the exponent");
-            while (!at_end() && is_digit(*pos_)) ++pos_;
+            if (!at_end() && (*pos_ == '+' || *pos_ == '-'))
+                ++pos_;
+            if (at_end() || !is_digit(*pos_))
+                fail("invalid number; expected a digit in the exponent");
+            while (!at_end() && is_digit(*pos_))
+                ++pos_;
         }
         const std::string_view text(start, static_cast<std::size_t>(pos_ - start));
         if (!is_real) {
@@ -330,14 +344,14 @@ private:
             if (std::from_chars(text.data(), text.data() + text.size(), integer).ec == std::errc())
                 return integer;
             std::uint64_t unsigned_integer = 0;
-            if (std::from_chars(text.data(), text.data() + text.size(), unsigned_integer).ec == std::errc())
+            if (std::from_chars(text.data(), text.data() + text.size(), unsigned_integer).ec ==
+                std::errc())
                 return unsigned_integer;
         }
         return decimal_to_double(text);
     }
 
-    Json read_string()
-    {
+    Json read_string() {
         std::string text;
         read_string_into(text);
         return text;
@@ -345,8 +359,7 @@ private:
 
     // Reads a string starting at its opening quote; checks the UTF-8 and decodes escapes. Text
     // between escapes is appended in one piece.
-    void read_string_into(std::string& out)
-    {
+    void read_string_into(std::string& out) {
         out.clear();
         ++pos_;
         for (;;) {
@@ -362,24 +375,27 @@ private:
                 }
             }
             out.append(run, static_cast<std::size_t>(pos_ - run));
-            if (at_end()) fail("unexpected end of input inside a string");
+            if (at_end())
+                fail("unexpected end of input inside a string");
             if (*pos_ == '"') {
                 ++pos_;
                 return;
             }
-            if (*pos_ != '\\') fail("control character in a string; it must be written as an escape");
+            if (*pos_ != '\\')
+                fail("control character in a string; it must be written as an escape");
             read_escape(out);
         }
     }
 
     // Length of the valid UTF-8 sequence at the position: no overlong forms, no surrogates, no
     // code points above U+10FFFF, no truncation.
-    std::size_t utf8_sequence_length() const
-    {
+    std::size_t utf8_sequence_length() const {
         const auto byte = [&](std::size_t i) -> unsigned {
             return pos_ + i < end_ ? static_cast<unsigned char>(pos_[i]) : 0u;
         };
-        const auto in = [](unsigned b, unsigned low, unsigned high) { return b >= low && b <= high; };
+        const auto in = [](unsigned b, unsigned low, unsigned high) {
+            return b >= low && b <= high;
+        };
         const unsigned lead = byte(0);
         std::size_t length = 0;
         bool valid = false;
@@ -397,30 +413,50 @@ private:
             const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
             valid = in(byte(1), low, high) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF);
         }
-        if (!valid) fail("invalid UTF-8 in a string");
+        if (!valid)
+            fail("invalid UTF-8 in a string");
         return length;
     }
 
-    void read_escape(std::string& out)
-    {
+    void read_escape(std::string& out) {
         const char* start = pos_;
         ++pos_;
-        if (at_end()) fail("unexpected end of input inside a string");
+        if (at_end())
+            fail("unexpected end of input inside a string");
         const char c = *pos_++;
         switch (c) {
-        case '"': out += '"'; return;
-        case '\\': out += '\\'; return;
-        case '/': out += '/'; return;
-        case 'b': out += '\b'; return;
-        case 'f': out += '\f'; return;
-        case 'n': out += '\n'; return;
-        case 'r': out += '\r'; return;
-        case 't': out += '\t'; return;
-        case 'u': break;
-        default: fail_at(start, "invalid escape in a string");
+        case '"':
+            out += '"';
+            return;
+        case '\\':
+            out += '\\';
+            return;
+        case '/':
+            out += '/';
+            return;
+        case 'b':
+            out += '\b';
+            return;
+        case 'f':
+            out += '\f';
+            return;
+        case 'n':
+            out += '\n';
+            return;
+        case 'r':
+            out += '\r';
+            return;
+        case 't':
+            out += '\t';
+            return;
+        case 'u':
+            break;
+        default:
+            fail_at(start, "invalid escape in a string");
         }
         std::uint32_t code = read_hex4(start);
-        if (code >= 0xDC00 && code <= 0xDFFF) fail_at(start, "\\u escape of a lone low surrogate");
+        if (code >= 0xDC00 && code <= 0xDFFF)
+            fail_at(start, "\\u escape of a lone low surrogate");
         if (code >= 0xD800 && code <= 0xDBFF) {
             if (end_ - pos_ < 2 || pos_[0] != '\\' || pos_[1] != 'u')
                 fail_at(start, "\\u escape of a high surrogate without its low surrogate");
@@ -434,25 +470,28 @@ private:
         append_utf8(out, code);
     }
 
-    std::uint32_t read_hex4(const char* escape_start)
-    {
+    std::uint32_t read_hex4(const char* escape_start) {
         std::uint32_t code = 0;
         for (int i = 0; i < 4; ++i) {
-            if (at_end()) fail_at(escape_start, "\\u escape needs four hexadecimal digits");
+            if (at_end())
+                fail_at(escape_start, "\\u escape needs four hexadecimal digits");
             const char c = *pos_;
             unsigned digit = 0;
-            if (is_digit(c)) digit = static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-            else fail_at(escape_start, "\\u escape needs four hexadecimal digits");
+            if (is_digit(c))
+                digit = static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                digit = static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                digit = static_cast<unsigned>(c - 'A' + 10);
+            else
+                fail_at(escape_start, "\\u escape needs four hexadecimal digits");
             code = code * 16 + digit;
             ++pos_;
         }
         return code;
     }
 
-    static void append_utf8(std::string& out, std::uint32_t code)
-    {
+    static void append_utf8(std::string& out, std::uint32_t code) {
         if (code < 0x80) {
             out += static_cast<char>(code);
         } else if (code < 0x800) {
@@ -471,37 +510,44 @@ private:
     }
 };
 
-bool same_scalar(const Json& a, const Json& b)
-{
+bool same_scalar(const Json& a, const Json& b) {
     if (a.is_number_integer() && b.is_number_integer()) {
         // Signed and unsigned integers are one kind; compare their values.
         const auto as_unsigned = [](const Json& v) -> std::optional<std::uint64_t> {
-            if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+            if (v.is_number_unsigned())
+                return v.get<std::uint64_t>();
             const auto signed_value = v.get<std::int64_t>();
-            if (signed_value < 0) return std::nullopt;
+            if (signed_value < 0)
+                return std::nullopt;
             return static_cast<std::uint64_t>(signed_value);
         };
-        if (a.is_number_unsigned() || b.is_number_unsigned()) return as_unsigned(a) == as_unsigned(b);
+        if (a.is_number_unsigned() || b.is_number_unsigned())
+            return as_unsigned(a) == as_unsigned(b);
         return a.get<std::int64_t>() == b.get<std::int64_t>();
     }
-    if (a.type() != b.type()) return false;
+    if (a.type() != b.type())
+        return false;
     if (a.is_number_float()) {
         const double x = a.get<double>();
         const double y = b.get<double>();
-        if (std::isnan(x) || std::isnan(y)) return std::isnan(x) && std::isnan(y);
+        if (std::isnan(x) || std::isnan(y))
+            return std::isnan(x) && std::isnan(y);
         return x == y && std::signbit(x) == std::signbit(y);
     }
     return a == b;
 }
 
-bool is_decimal_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_decimal_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 } // namespace
 
-Json parse_json(std::string_view text) { return Reader(text).read(); }
+Json parse_json(std::string_view text) {
+    return Reader(text).read();
+}
 
-bool same_json(const Json& a, const Json& b)
-{
+bool same_json(const Json& a, const Json& b) {
     std::vector<std::pair<const Json*, const Json*>> pending{{&a, &b}};
     while (!pending.empty()) {
         const auto [x, y] = pending.back();
@@ -509,16 +555,20 @@ bool same_json(const Json& a, const Json& b)
         if (x->is_object() && y->is_object()) {
             const auto& xs = x->get_ref<const Json::object_t&>().storage();
             const auto& ys = y->get_ref<const Json::object_t&>().storage();
-            if (xs.size() != ys.size()) return false;
+            if (xs.size() != ys.size())
+                return false;
             for (std::size_t i = 0; i < xs.size(); ++i) {
-                if (xs[i].first != ys[i].first) return false;
+                if (xs[i].first != ys[i].first)
+                    return false;
                 pending.emplace_back(&xs[i].second, &ys[i].second);
             }
         } else if (x->is_array() && y->is_array()) {
             const auto& xs = x->get_ref<const Json::array_t&>();
             const auto& ys = y->get_ref<const Json::array_t&>();
-            if (xs.size() != ys.size()) return false;
-            for (std::size_t i = 0; i < xs.size(); ++i) pending.emplace_back(&xs[i], &ys[i]);
+            if (xs.size() != ys.size())
+                return false;
+            for (std::size_t i = 0; i < xs.size(); ++i)
+                pending.emplace_back(&xs[i], &ys[i]);
         } else if (!same_scalar(*x, *y)) {
             return false;
         }
@@ -526,19 +576,23 @@ bool same_json(const Json& a, const Json& b)
     return true;
 }
 
-std::optional<double> parse_decimal(std::string_view text)
-{
-    while (!text.empty() && is_decimal_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_decimal_space(text.back())) text.remove_suffix(1);
+std::optional<double> parse_decimal(std::string_view text) {
+    while (!text.empty() && is_decimal_space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_decimal_space(text.back()))
+        text.remove_suffix(1);
     // from_chars takes no plus sign.
-    if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-')
+        text.remove_prefix(1);
 
     // Check the shape ourselves: from_chars alone would also take "inf", "nan" and hex forms.
     std::size_t i = 0;
-    if (i < text.size() && text[i] == '-') ++i;
+    if (i < text.size() && text[i] == '-')
+        ++i;
     const auto skip_digits = [&] {
         const std::size_t start = i;
-        while (i < text.size() && is_digit(text[i])) ++i;
+        while (i < text.size() && is_digit(text[i]))
+            ++i;
         return i - start;
     };
     std::size_t digits = skip_digits();
@@ -546,34 +600,44 @@ std::optional<double> parse_decimal(std::string_view text)
         ++i;
         digits += skip_digits();
     }
-    if (digits == 0) return std::nullopt;
+    if (digits == 0)
+        return std::nullopt;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        if (skip_digits() == 0) return std::nullopt;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (skip_digits() == 0)
+            return std::nullopt;
     }
-    if (i != text.size()) return std::nullopt;
+    if (i != text.size())
+        return std::nullopt;
 
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error == std::errc::result_out_of_range) {
         // Too small rounds to zero; too large has no finite value.
         const double rounded = decimal_to_double(text);
-        if (std::isinf(rounded)) return std::nullopt;
+        if (std::isinf(rounded))
+            return std::nullopt;
         return rounded;
     }
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
     return value;
 }
 
-std::optional<double> number_value(const Json& value)
-{
+std::optional<double> number_value(const Json& value) {
     switch (value.type()) {
-    case Json::value_t::number_integer: return static_cast<double>(value.get<std::int64_t>());
-    case Json::value_t::number_unsigned: return static_cast<double>(value.get<std::uint64_t>());
-    case Json::value_t::number_float: return value.get<double>();
-    case Json::value_t::string: return parse_decimal(value.get_ref<const std::string&>());
-    default: return std::nullopt;
+    case Json::value_t::number_integer:
+        return static_cast<double>(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+        return static_cast<double>(value.get<std::uint64_t>());
+    case Json::value_t::number_float:
+        return value.get<double>();
+    case Json::value_t::string:
+        return parse_decimal(value.get_ref<const std::string&>());
+    default:
+        return std::nullopt;
     }
 }
 

@@ -17,8 +17,7 @@ template <typename Value>
 class DeepCopy {
 public:
     template <typename ArrayStorage>
-    void fill_array(ArrayStorage& to, const ArrayStorage& from)
-    {
+    void fill_array(ArrayStorage& to, const ArrayStorage& from) {
         to.reserve(from.size()); // no reallocation: queued pointers stay valid
         for (const Value& element : from) {
             if (element.is_structured()) {
@@ -31,8 +30,7 @@ public:
     }
 
     template <typename ObjectStorage>
-    void fill_object(ObjectStorage& to, const ObjectStorage& from)
-    {
+    void fill_object(ObjectStorage& to, const ObjectStorage& from) {
         to.reserve(from.size());
         for (const auto& [key, value] : from) {
             if (value.is_structured()) {
@@ -44,8 +42,7 @@ public:
         }
     }
 
-    void run()
-    {
+    void run() {
         while (!pending_.empty()) {
             const auto [to, from] = pending_.back();
             pending_.pop_back();
@@ -70,15 +67,13 @@ public:
     using Storage::Storage;
 
     Array() = default;
-    Array(const Array& other) : Storage()
-    {
+    Array(const Array& other) : Storage() {
         DeepCopy<Value> copy;
         copy.fill_array(storage(), other.storage());
         copy.run();
     }
     Array(Array&&) noexcept = default;
-    Array& operator=(const Array& other)
-    {
+    Array& operator=(const Array& other) {
         Array copy(other);
         Storage::swap(copy);
         return *this;
@@ -100,15 +95,13 @@ public:
     using Map::Map;
 
     Object() = default;
-    Object(const Object& other) : Map()
-    {
+    Object(const Object& other) : Map() {
         DeepCopy<Value> copy;
         copy.fill_object(storage(), other.storage());
         copy.run();
     }
     Object(Object&&) noexcept = default;
-    Object& operator=(const Object& other)
-    {
+    Object& operator=(const Object& other) {
         Object copy(other);
         Storage::swap(copy);
         return *this;

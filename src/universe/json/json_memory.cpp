@@ -4,8 +4,7 @@
 
 namespace vantorel {
 
-void tune_memory_for_json()
-{
+void tune_memory_for_json() {
 #if defined(__GLIBC__) && defined(M_MXFAST)
     mallopt(M_MXFAST, 0);
 #endif

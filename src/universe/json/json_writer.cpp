@@ -25,14 +25,14 @@ constexpr std::size_t kMostCharactersPerByte = 6;
 // Printable ASCII except the quote and the backslash is written as it is.
 constexpr std::array<bool, 256> kPlain = [] {
     std::array<bool, 256> plain{};
-    for (int c = 0x20; c <= 0x7E; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    for (int c = 0x20; c <= 0x7E; ++c)
+        plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
     return plain;
 }();
 
 // Whether any of the eight bytes of `word` is not plain. May say so of a plain word too, which
 // only sends it the slow way, but never misses a byte that must be escaped.
-bool needs_escape(std::uint64_t word)
-{
+bool needs_escape(std::uint64_t word) {
     constexpr std::uint64_t ones = 0x0101010101010101;
     constexpr std::uint64_t high_bits = 0x8080808080808080;
     const auto has_zero_byte = [](std::uint64_t v) { return (v - ones) & ~v & high_bits; };
@@ -43,8 +43,7 @@ bool needs_escape(std::uint64_t word)
     return (control | quote | backslash | delete_or_above) != 0;
 }
 
-char* write_hex_escape(char* out, std::uint32_t unit)
-{
+char* write_hex_escape(char* out, std::uint32_t unit) {
     static constexpr char kHex[] = "0123456789abcdef";
     out[0] = '\\';
     out[1] = 'u';
@@ -57,8 +56,7 @@ char* write_hex_escape(char* out, std::uint32_t unit)
 
 // The code point of the UTF-8 sequence at text[i], advancing i. Bytes that are not valid UTF-8
 // (only possible in text built in memory, never in text read by the reader) give U+FFFD each.
-std::uint32_t decode_utf8(std::string_view text, std::size_t& i)
-{
+std::uint32_t decode_utf8(std::string_view text, std::size_t& i) {
     const auto byte = [&](std::size_t k) -> unsigned {
         return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
     };
@@ -75,7 +73,8 @@ std::uint32_t decode_utf8(std::string_view text, std::size_t& i)
             code = c;
             length = 3;
         }
-    } else if (lead >= 0xF0 && lead <= 0xF4 && continuation(1) && continuation(2) && continuation(3)) {
+    } else if (lead >= 0xF0 && lead <= 0xF4 && continuation(1) && continuation(2) &&
+               continuation(3)) {
         const std::uint32_t c = ((lead & 0x07) << 18) | ((byte(1) & 0x3F) << 12) |
                                 ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
         if (c >= 0x10000 && c <= 0x10FFFF) {
@@ -88,8 +87,7 @@ std::uint32_t decode_utf8(std::string_view text, std::size_t& i)
 }
 
 // Writes the character at text[i], which is not plain, as its escape; advances i past it.
-char* write_escaped_character(char* out, std::string_view text, std::size_t& i)
-{
+char* write_escaped_character(char* out, std::string_view text, std::size_t& i) {
     const auto c = static_cast<unsigned char>(text[i]);
     const auto two = [&](char letter) {
         ++i;
@@ -98,21 +96,30 @@ char* write_escaped_character(char* out, std::string_view text, std::size_t& i)
         return out + 2;
     };
     switch (c) {
-    case '"': return two('"');
-    case '\\': return two('\\');
-    case '\n': return two('n');
-    case '\r': return two('r');
-    case '\t': return two('t');
-    case '\b': return two('b');
-    case '\f': return two('f');
-    default: break;
+    case '"':
+        return two('"');
+    case '\\':
+        return two('\\');
+    case '\n':
+        return two('n');
+    case '\r':
+        return two('r');
+    case '\t':
+        return two('t');
+    case '\b':
+        return two('b');
+    case '\f':
+        return two('f');
+    default:
+        break;
     }
     if (c < 0x80) {
         ++i;
         return write_hex_escape(out, c);
     }
     const std::uint32_t code = decode_utf8(text, i);
-    if (code < 0x10000) return write_hex_escape(out, code);
+    if (code < 0x10000)
+        return write_hex_escape(out, code);
     out = write_hex_escape(out, 0xD800 + ((code - 0x10000) >> 10));
     return write_hex_escape(out, 0xDC00 + ((code - 0x10000) & 0x3FF));
 }
@@ -120,8 +127,7 @@ char* write_escaped_character(char* out, std::string_view text, std::size_t& i)
 // Writes text[i, end) escaped, advancing i; a character that begins before `end` is written
 // whole, so i may end up to three bytes past it. The caller provides room for
 // kMostCharactersPerByte characters for each byte up to i.
-char* write_escaped(char* out, std::string_view text, std::size_t& i, std::size_t end)
-{
+char* write_escaped(char* out, std::string_view text, std::size_t& i, std::size_t end) {
     const char* const bytes = text.data();
     while (i < end) {
         if (end - i >= 8) {
@@ -156,22 +162,24 @@ constexpr std::size_t kLongestNumber = 32;
 //
 // Two different numbers of at most 15 significant digits never read as the same double, so a
 // decimal of that length that reads back to the value is its shortest form.
-char* write_short_decimal(char* out, double value)
-{
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-                                              1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
-    constexpr double kSmallest = 1e-4; // below it the exponent form is used
+char* write_short_decimal(char* out, double value) {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                              1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                              1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    constexpr double kSmallest = 1e-4;   // below it the exponent form is used
     constexpr double kDigitLimit = 1e15; // the first number with 16 digits
 
     const double magnitude = std::fabs(value);
-    if (!(magnitude >= kSmallest && magnitude < kDigitLimit)) return nullptr;
+    if (!(magnitude >= kSmallest && magnitude < kDigitLimit))
+        return nullptr;
     // value = digits / 10^decimals, both exact doubles, so the division reads the decimal back.
     std::int64_t digits = 0;
     int decimals = 0;
     for (;; ++decimals) {
         const double power = kPowersOfTen[decimals];
         const double scaled = magnitude * power;
-        if (scaled >= kDigitLimit) return nullptr;
+        if (scaled >= kDigitLimit)
+            return nullptr;
         if (scaled == std::trunc(scaled) && scaled / power == magnitude) {
             digits = static_cast<std::int64_t>(scaled);
             break;
@@ -184,7 +192,8 @@ char* write_short_decimal(char* out, double value)
 
     char text[kLongestNumber];
     const auto count = static_cast<int>(std::to_chars(text, text + sizeof text, digits).ptr - text);
-    if (value < 0) *out++ = '-';
+    if (value < 0)
+        *out++ = '-';
     if (decimals == 0) {
         out = std::copy_n(text, count, out);
         *out++ = '.';
@@ -203,28 +212,35 @@ char* write_short_decimal(char* out, double value)
 }
 
 // Writes the real into `out` (room for kLongestNumber characters) and returns the end of the text.
-char* write_real(char* out, double value)
-{
-    if (std::isnan(value)) return std::copy_n("NaN", 3, out);
-    if (std::isinf(value)) return value < 0 ? std::copy_n("-Infinity", 9, out) : std::copy_n("Infinity", 8, out);
-    if (value == 0.0) return std::signbit(value) ? std::copy_n("-0.0", 4, out) : std::copy_n("0.0", 3, out);
-    if (char* end = write_short_decimal(out, value)) return end;
+char* write_real(char* out, double value) {
+    if (std::isnan(value))
+        return std::copy_n("NaN", 3, out);
+    if (std::isinf(value))
+        return value < 0 ? std::copy_n("-Infinity", 9, out) : std::copy_n("Infinity", 8, out);
+    if (value == 0.0)
+        return std::signbit(value) ? std::copy_n("-0.0", 4, out) : std::copy_n("0.0", 3, out);
+    if (char* end = write_short_decimal(out, value))
+        return end;
 
     // The shortest round-trip digits in scientific form, e.g. "-1.8e+03", then reshaped.
     char scientific[kLongestNumber];
-    char* const sci_end =
-        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
+    char* const sci_end = std::to_chars(scientific, scientific + sizeof scientific, value,
+                                        std::chars_format::scientific)
+                              .ptr;
     const char* e = std::find(scientific, sci_end, 'e');
     int exponent = 0;
     std::from_chars(e + 1 + (e[1] == '+'), sci_end, exponent);
-    if (exponent < -4 || exponent >= 16) return std::copy(scientific, sci_end, out);
+    if (exponent < -4 || exponent >= 16)
+        return std::copy(scientific, sci_end, out);
 
     const char* mantissa = scientific;
-    if (*mantissa == '-') *out++ = *mantissa++;
+    if (*mantissa == '-')
+        *out++ = *mantissa++;
     char digits[20];
     std::size_t digit_count = 0;
     for (const char* p = mantissa; p < e; ++p)
-        if (*p != '.') digits[digit_count++] = *p;
+        if (*p != '.')
+            digits[digit_count++] = *p;
 
     if (exponent < 0) {
         *out++ = '0';
@@ -252,32 +268,32 @@ char* write_real(char* out, double value)
 // The private operations are inline so that the compiler folds them into their callers: the
 // library is built position independent, and then it does not do so for ordinary functions.
 
-JsonWriter::JsonWriter(Form form, std::size_t expected_length) : form_(form)
-{
+JsonWriter::JsonWriter(Form form, std::size_t expected_length) : form_(form) {
     buffer_.resize(expected_length);
 }
 
-inline char* JsonWriter::room(std::size_t characters)
-{
+inline char* JsonWriter::room(std::size_t characters) {
     if (buffer_.size() - length_ < characters) [[unlikely]]
         grow(characters);
     return buffer_.data() + length_;
 }
 
-void JsonWriter::grow(std::size_t characters) { buffer_.resize(std::max(buffer_.size() * 2, length_ + characters)); }
+void JsonWriter::grow(std::size_t characters) {
+    buffer_.resize(std::max(buffer_.size() * 2, length_ + characters));
+}
 
-inline void JsonWriter::commit(const char* end) { length_ = static_cast<std::size_t>(end - buffer_.data()); }
+inline void JsonWriter::commit(const char* end) {
+    length_ = static_cast<std::size_t>(end - buffer_.data());
+}
 
 template <std::size_t size>
-inline void JsonWriter::put(const char (&characters)[size])
-{
+inline void JsonWriter::put(const char (&characters)[size]) {
     char* out = room(size - 1);
     std::memcpy(out, characters, size - 1);
     commit(out + size - 1);
 }
 
-inline void JsonWriter::put(char character)
-{
+inline void JsonWriter::put(char character) {
     char* out = room(1);
     *out = character;
     commit(out + 1);
@@ -285,15 +301,16 @@ inline void JsonWriter::put(char character)
 
 // Before a key, or a value in an array: the separator and, in the file form, the line break and
 // indentation of a new element.
-inline void JsonWriter::separate_element()
-{
-    if (open_.empty()) return;
+inline void JsonWriter::separate_element() {
+    if (open_.empty())
+        return;
     Open& innermost = open_.back();
     const std::size_t indentation = form_ == Form::file ? 2 * open_.size() : 0;
     char* out = room(2 + indentation);
     if (!innermost.empty) {
         *out++ = ',';
-        if (form_ == Form::channel) *out++ = ' ';
+        if (form_ == Form::channel)
+            *out++ = ' ';
     }
     innermost.empty = false;
     if (form_ == Form::file) {
@@ -303,21 +320,20 @@ inline void JsonWriter::separate_element()
     commit(out);
 }
 
-inline void JsonWriter::before_value()
-{
-    if (after_key_) after_key_ = false;
-    else separate_element();
+inline void JsonWriter::before_value() {
+    if (after_key_)
+        after_key_ = false;
+    else
+        separate_element();
 }
 
-inline void JsonWriter::open(char opening, char closing)
-{
+inline void JsonWriter::open(char opening, char closing) {
     before_value();
     put(opening);
     open_.push_back(Open{closing, true});
 }
 
-inline void JsonWriter::close()
-{
+inline void JsonWriter::close() {
     const Open closed = open_.back();
     open_.pop_back();
     if (!closed.empty && form_ == Form::file) {
@@ -329,13 +345,13 @@ inline void JsonWriter::close()
     put(closed.closing);
 }
 
-inline void JsonWriter::quoted(std::string_view text)
-{
+inline void JsonWriter::quoted(std::string_view text) {
     // Room is taken a piece at a time, so that a long text does not ask for six times its size.
     constexpr std::size_t kPiece = 1024;
     constexpr std::size_t kLongestCharacter = 4; // bytes of UTF-8
     std::size_t i = 0;
-    char* out = room(2 + kMostCharactersPerByte * (std::min(text.size(), kPiece) + kLongestCharacter));
+    char* out =
+        room(2 + kMostCharactersPerByte * (std::min(text.size(), kPiece) + kLongestCharacter));
     *out++ = '"';
     while (i < text.size()) {
         if (i > 0) {
@@ -348,8 +364,7 @@ inline void JsonWriter::quoted(std::string_view text)
     commit(out);
 }
 
-inline void JsonWriter::write_key(std::string_view key)
-{
+inline void JsonWriter::write_key(std::string_view key) {
     separate_element();
     quoted(key);
     put(": ");
@@ -357,22 +372,19 @@ inline void JsonWriter::write_key(std::string_view key)
 }
 
 template <typename Integer>
-inline void JsonWriter::write_integer(Integer number)
-{
+inline void JsonWriter::write_integer(Integer number) {
     before_value();
     char* out = room(kLongestNumber);
     commit(std::to_chars(out, out + kLongestNumber, number).ptr);
 }
 
-inline void JsonWriter::write_real_value(double number)
-{
+inline void JsonWriter::write_real_value(double number) {
     before_value();
     commit(write_real(room(kLongestNumber), number));
 }
 
 // Opens a container and adds its walk record, or writes a scalar whole.
-inline void JsonWriter::start(const Json& value)
-{
+inline void JsonWriter::start(const Json& value) {
     switch (value.type()) {
     case Json::value_t::object: {
         open('{', '}');
@@ -392,47 +404,66 @@ inline void JsonWriter::start(const Json& value)
         return;
     case Json::value_t::boolean:
         before_value();
-        if (*value.get_ptr<const Json::boolean_t*>()) put("true");
-        else put("false");
+        if (*value.get_ptr<const Json::boolean_t*>())
+            put("true");
+        else
+            put("false");
         return;
     case Json::value_t::string:
         before_value();
         quoted(*value.get_ptr<const Json::string_t*>());
         return;
-    case Json::value_t::number_integer: write_integer(*value.get_ptr<const Json::number_integer_t*>()); return;
-    case Json::value_t::number_unsigned: write_integer(*value.get_ptr<const Json::number_unsigned_t*>()); return;
-    case Json::value_t::number_float: write_real_value(*value.get_ptr<const Json::number_float_t*>()); return;
-    case Json::value_t::binary: throw std::invalid_argument("binary data has no JSON text form");
-    case Json::value_t::discarded: throw std::invalid_argument("a discarded value has no JSON text form");
+    case Json::value_t::number_integer:
+        write_integer(*value.get_ptr<const Json::number_integer_t*>());
+        return;
+    case Json::value_t::number_unsigned:
+        write_integer(*value.get_ptr<const Json::number_unsigned_t*>());
+        return;
+    case Json::value_t::number_float:
+        write_real_value(*value.get_ptr<const Json::number_float_t*>());
+        return;
+    case Json::value_t::binary:
+        throw std::invalid_argument("binary data has no JSON text form");
+    case Json::value_t::discarded:
+        throw std::invalid_argument("a discarded value has no JSON text form");
     }
 }
 
-void JsonWriter::begin_object() { open('{', '}'); }
+void JsonWriter::begin_object() {
+    open('{', '}');
+}
 
-void JsonWriter::begin_array() { open('[', ']'); }
+void JsonWriter::begin_array() {
+    open('[', ']');
+}
 
-void JsonWriter::end() { close(); }
+void JsonWriter::end() {
+    close();
+}
 
-void JsonWriter::key(std::string_view key) { write_key(key); }
+void JsonWriter::key(std::string_view key) {
+    write_key(key);
+}
 
-void JsonWriter::text(std::string_view text)
-{
+void JsonWriter::text(std::string_view text) {
     before_value();
     quoted(text);
 }
 
-void JsonWriter::integer(std::int64_t number) { write_integer(number); }
+void JsonWriter::integer(std::int64_t number) {
+    write_integer(number);
+}
 
-void JsonWriter::real(double number) { write_real_value(number); }
+void JsonWriter::real(double number) {
+    write_real_value(number);
+}
 
-void JsonWriter::null()
-{
+void JsonWriter::null() {
     before_value();
     put("null");
 }
 
-void JsonWriter::value(const Json& root)
-{
+void JsonWriter::value(const Json& root) {
     const std::size_t outer = walk_.size();
     start(root);
     while (walk_.size() > outer) {
@@ -451,29 +482,25 @@ void JsonWriter::value(const Json& root)
     }
 }
 
-std::string JsonWriter::take()
-{
+std::string JsonWriter::take() {
     buffer_.resize(length_);
     length_ = 0;
     return std::move(buffer_);
 }
 
-std::string to_file_text(const Json& value)
-{
+std::string to_file_text(const Json& value) {
     JsonWriter writer(JsonWriter::Form::file);
     writer.value(value);
     return writer.take();
 }
 
-std::string to_channel_text(const Json& value)
-{
+std::string to_channel_text(const Json& value) {
     JsonWriter writer(JsonWriter::Form::channel);
     writer.value(value);
     return writer.take();
 }
 
-std::string format_real(double value)
-{
+std::string format_real(double value) {
     char buffer[kLongestNumber];
     return std::string(buffer, write_real(buffer, value));
 }

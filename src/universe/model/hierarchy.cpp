@@ -10,21 +10,18 @@
 
 namespace vantorel {
 
-const CelestialObject* SystemModel::object_by_id(const std::string& id) const
-{
+const CelestialObject* SystemModel::object_by_id(const std::string& id) const {
     const auto found = std::find_if(objects.begin(), objects.end(),
                                     [&](const CelestialObject& object) { return object.id == id; });
     return found == objects.end() ? nullptr : &*found;
 }
 
-CelestialObject* SystemModel::object_by_id(const std::string& id)
-{
+CelestialObject* SystemModel::object_by_id(const std::string& id) {
     return const_cast<CelestialObject*>(std::as_const(*this).object_by_id(id));
 }
 
-std::vector<const CelestialObject*> SystemModel::children_of(
-    const std::optional<std::string>& parent) const
-{
+std::vector<const CelestialObject*>
+SystemModel::children_of(const std::optional<std::string>& parent) const {
     std::vector<const CelestialObject*> children;
     for (const CelestialObject& object : objects) {
         if (object.parent == parent) {
@@ -34,8 +31,7 @@ std::vector<const CelestialObject*> SystemModel::children_of(
     return children;
 }
 
-IdSet SystemModel::descendant_ids(const std::string& id) const
-{
+IdSet SystemModel::descendant_ids(const std::string& id) const {
     IdSet result;
     std::vector<std::string> stack{id};
     while (!stack.empty()) {
@@ -51,8 +47,7 @@ IdSet SystemModel::descendant_ids(const std::string& id) const
     return result;
 }
 
-IdSet SystemModel::remove_object_tree(const std::string& id)
-{
+IdSet SystemModel::remove_object_tree(const std::string& id) {
     IdSet removed = descendant_ids(id);
     removed.insert(id);
     std::erase_if(objects,
@@ -65,15 +60,14 @@ IdSet SystemModel::remove_object_tree(const std::string& id)
 
 namespace {
 
-bool is_identifier_character(QChar c)
-{
+bool is_identifier_character(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
 }
 
 // Lower-cased name with every run of other characters as one underscore, trimmed of underscores.
-std::string identifier_base(const std::string& name)
-{
-    const QString lower = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toLower();
+std::string identifier_base(const std::string& name) {
+    const QString lower =
+        QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toLower();
     std::string base;
     bool in_run = false;
     for (const QChar c : lower) {
@@ -94,8 +88,7 @@ std::string identifier_base(const std::string& name)
 
 } // namespace
 
-std::string SystemModel::unique_object_id(const std::string& name) const
-{
+std::string SystemModel::unique_object_id(const std::string& name) const {
     IdSet taken;
     for (const CelestialObject& object : objects) {
         taken.insert(object.id);

@@ -8,8 +8,8 @@
 #include <QString>
 
 #include "universe/json/file_io.hpp"
-#include "universe/version.hpp"
 #include "universe/model/record_fields.hpp"
+#include "universe/version.hpp"
 
 namespace vantorel {
 namespace fs = std::filesystem;
@@ -18,8 +18,7 @@ namespace {
 
 // A short picture of a value for error texts: scalars as written (pure ASCII, so cutting the text
 // cannot split a character), containers by kind.
-std::string describe_value(const Json& value)
-{
+std::string describe_value(const Json& value) {
     if (value.is_object()) {
         return "an object";
     }
@@ -38,8 +37,7 @@ std::string describe_value(const Json& value)
 // the record in every error.
 class RecordReader {
 public:
-    RecordReader(Json& dict, std::string label) : dict_(dict), label_(std::move(label))
-    {
+    RecordReader(Json& dict, std::string label) : dict_(dict), label_(std::move(label)) {
         if (!dict_.is_object()) {
             throw ModelError(label_ + " is not a JSON object but " + describe_value(dict_) + ".");
         }
@@ -48,8 +46,7 @@ public:
     // Once the identifier is known, errors name it too.
     void name_record(const std::string& id) { label_ += " ('" + id + "')"; }
 
-    std::string required_text(const char* key)
-    {
+    std::string required_text(const char* key) {
         Json* found = find(key);
         if (!found) {
             throw ModelError(label_ + " is missing the required key '" + key + "'.");
@@ -57,14 +54,12 @@ public:
         return take_text(*found, key);
     }
 
-    std::string optional_text(const char* key, const char* fallback)
-    {
+    std::string optional_text(const char* key, const char* fallback) {
         Json* found = find(key);
         return found ? take_text(*found, key) : std::string(fallback);
     }
 
-    std::optional<std::string> parent()
-    {
+    std::optional<std::string> parent() {
         Json* found = find("parent");
         if (!found || found->is_null()) {
             return std::nullopt;
@@ -77,8 +72,7 @@ public:
     }
 
     // Every consumer reads a section as an object, so any other value is refused here.
-    Json section(const char* key)
-    {
+    Json section(const char* key) {
         Json* found = find(key);
         if (!found) {
             return Json::object();
@@ -93,8 +87,7 @@ public:
 private:
     // Fields are asked for in file order, so each search starts after the previous find: a record
     // in the order this program writes is read with one key comparison a field.
-    Json* find(std::string_view key)
-    {
+    Json* find(std::string_view key) {
         auto& members = dict_.get_ref<Json::object_t&>().storage();
         const std::size_t count = members.size();
         for (std::size_t step = 0; step < count; ++step) {
@@ -107,8 +100,7 @@ private:
         return nullptr;
     }
 
-    std::string take_text(Json& value, const char* key) const
-    {
+    std::string take_text(Json& value, const char* key) const {
         if (!value.is_string()) {
             throw ModelError(label_ + ": '" + key + "' must be text, not " + describe_value(value) +
                              ".");
@@ -121,8 +113,7 @@ private:
     std::size_t next_ = 0;
 };
 
-CelestialObject read_object(Json& dict, std::string label)
-{
+CelestialObject read_object(Json& dict, std::string label) {
     RecordReader reader(dict, std::move(label));
     CelestialObject object;
     object.id = reader.required_text("id");
@@ -141,8 +132,7 @@ CelestialObject read_object(Json& dict, std::string label)
     return object;
 }
 
-PopulationField read_population(Json& dict, std::string label)
-{
+PopulationField read_population(Json& dict, std::string label) {
     RecordReader reader(dict, std::move(label));
     PopulationField field;
     field.id = reader.required_text("id");
@@ -160,8 +150,7 @@ PopulationField read_population(Json& dict, std::string label)
 
 template <typename Record>
 std::vector<Record> read_records(Json& root, const char* key, const char* record_label,
-                                 Record (*read)(Json&, std::string))
-{
+                                 Record (*read)(Json&, std::string)) {
     std::vector<Record> records;
     const auto found = root.find(key);
     if (found == root.end()) {
@@ -180,8 +169,7 @@ std::vector<Record> read_records(Json& root, const char* key, const char* record
     return records;
 }
 
-std::string_view trim_ascii_space(std::string_view text)
-{
+std::string_view trim_ascii_space(std::string_view text) {
     constexpr std::string_view kSpace = " \t\n\r\f\v";
     const std::size_t begin = text.find_first_not_of(kSpace);
     if (begin == std::string_view::npos) {
@@ -191,8 +179,7 @@ std::string_view trim_ascii_space(std::string_view text)
 }
 
 // Text holding a decimal whole number: optional sign and digits, surrounding white space allowed.
-std::optional<std::int64_t> whole_number_in_text(std::string_view text)
-{
+std::optional<std::int64_t> whole_number_in_text(std::string_view text) {
     text = trim_ascii_space(text);
     if (text.size() > 1 && text[0] == '+' && text[1] != '-') {
         text.remove_prefix(1);
@@ -206,8 +193,7 @@ std::optional<std::int64_t> whole_number_in_text(std::string_view text)
 }
 
 // Integers as they are, reals truncated toward zero, text holding a decimal whole number.
-std::optional<std::int64_t> whole_number(const Json& value)
-{
+std::optional<std::int64_t> whole_number(const Json& value) {
     if (value.is_number_unsigned()) {
         const auto number = value.get<std::uint64_t>();
         if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
@@ -234,8 +220,7 @@ std::optional<std::int64_t> whole_number(const Json& value)
 
 constexpr std::int64_t kCurrentSchemaVersion = 5;
 
-std::int64_t read_schema_version(const Json& root)
-{
+std::int64_t read_schema_version(const Json& root) {
     const auto found = root.find("schema_version");
     if (found == root.end()) {
         return kCurrentSchemaVersion; // an absent version is 1, raised like any older one
@@ -248,8 +233,7 @@ std::int64_t read_schema_version(const Json& root)
     return std::max(*version, kCurrentSchemaVersion);
 }
 
-std::optional<std::string> read_document_text(Json& root, const char* key)
-{
+std::optional<std::string> read_document_text(Json& root, const char* key) {
     const auto found = root.find(key);
     if (found == root.end()) {
         return std::nullopt;
@@ -262,23 +246,20 @@ std::optional<std::string> read_document_text(Json& root, const char* key)
 }
 
 // Document blocks are kept as read, whatever their kind; only absent ones get a default.
-Json read_block(Json& root, const char* key, Json fallback)
-{
+Json read_block(Json& root, const char* key, Json fallback) {
     const auto found = root.find(key);
     return found == root.end() ? std::move(fallback) : std::move(*found);
 }
 
 // File names may hold bytes that are not UTF-8; those become U+FFFD so the name can be saved.
-std::string name_from_file_name(const fs::path& path)
-{
+std::string name_from_file_name(const fs::path& path) {
     const std::string stem = path.stem().string();
     return QString::fromUtf8(stem.data(), static_cast<qsizetype>(stem.size())).toStdString();
 }
 
 // Builds the document from the file text; absent keys get their defaults, present ones are
 // kept as read. Values are moved out of the parsed text, which is thrown away.
-SystemModel document_from_text(std::string_view text, const fs::path& path)
-{
+SystemModel document_from_text(std::string_view text, const fs::path& path) {
     Json root = parse_json(text);
     if (!root.is_object()) {
         throw ModelError("The top-level value must be a JSON object, not " + describe_value(root) +
@@ -299,24 +280,25 @@ SystemModel document_from_text(std::string_view text, const fs::path& path)
 
 } // namespace
 
-CelestialObject CelestialObject::from_dict(const Json& dict)
-{
+CelestialObject CelestialObject::from_dict(const Json& dict) {
     Json fields = dict;
     return read_object(fields, "The object");
 }
 
-Json CelestialObject::to_dict() const { return record_dict(*this); }
+Json CelestialObject::to_dict() const {
+    return record_dict(*this);
+}
 
-PopulationField PopulationField::from_dict(const Json& dict)
-{
+PopulationField PopulationField::from_dict(const Json& dict) {
     Json fields = dict;
     return read_population(fields, "The population field");
 }
 
-Json PopulationField::to_dict() const { return record_dict(*this); }
+Json PopulationField::to_dict() const {
+    return record_dict(*this);
+}
 
-Json default_environment()
-{
+Json default_environment() {
     Json stars = Json::object();
     stars["enabled"] = true;
     stars["count"] = 30000;
@@ -346,8 +328,7 @@ Json default_environment()
     return environment;
 }
 
-Json default_physics()
-{
+Json default_physics() {
     Json gravity = Json::object();
     gravity["integrator"] = "velocity_verlet";
     gravity["time_step_seconds"] = 1800.0;
@@ -359,8 +340,7 @@ Json default_physics()
     return physics;
 }
 
-SystemModel SystemModel::create(const std::string& name)
-{
+SystemModel SystemModel::create(const std::string& name) {
     SystemModel model;
     model.schema_version = kCurrentSchemaVersion;
     model.name = name;
@@ -377,8 +357,7 @@ SystemModel SystemModel::create(const std::string& name)
     return model;
 }
 
-SystemModel SystemModel::load(const fs::path& path)
-{
+SystemModel SystemModel::load(const fs::path& path) {
     std::string text;
     try {
         text = read_file_bytes(path);
@@ -392,8 +371,7 @@ SystemModel SystemModel::load(const fs::path& path)
     }
 }
 
-void SystemModel::save(const fs::path& path) const
-{
+void SystemModel::save(const fs::path& path) const {
     JsonWriter writer(JsonWriter::Form::file);
     FieldWriter(writer).write_object(*this);
     try {
@@ -403,6 +381,8 @@ void SystemModel::save(const fs::path& path) const
     }
 }
 
-Json SystemModel::to_dict() const { return record_dict(*this); }
+Json SystemModel::to_dict() const {
+    return record_dict(*this);
+}
 
 } // namespace vantorel

@@ -15,8 +15,7 @@
 namespace vantorel {
 
 template <typename Visit>
-void each_field(const CelestialObject& object, Visit&& visit)
-{
+void each_field(const CelestialObject& object, Visit&& visit) {
     visit("id", object.id);
     visit("name", object.name);
     visit("type", object.type);
@@ -32,8 +31,7 @@ void each_field(const CelestialObject& object, Visit&& visit)
 }
 
 template <typename Visit>
-void each_field(const PopulationField& field, Visit&& visit)
-{
+void each_field(const PopulationField& field, Visit&& visit) {
     visit("id", field.id);
     visit("name", field.name);
     visit("type", field.type);
@@ -46,8 +44,7 @@ void each_field(const PopulationField& field, Visit&& visit)
 }
 
 template <typename Visit>
-void each_field(const SystemModel& model, Visit&& visit)
-{
+void each_field(const SystemModel& model, Visit&& visit) {
     visit("schema_version", model.schema_version);
     visit("name", model.name);
     visit("description", model.description);
@@ -66,13 +63,11 @@ class FieldWriter {
 public:
     explicit FieldWriter(Sink& sink) : sink_(sink) {}
 
-    void operator()(const char* key, const std::string& text)
-    {
+    void operator()(const char* key, const std::string& text) {
         sink_.key(key);
         sink_.text(text);
     }
-    void operator()(const char* key, const std::optional<std::string>& text)
-    {
+    void operator()(const char* key, const std::optional<std::string>& text) {
         sink_.key(key);
         if (text) {
             sink_.text(*text);
@@ -80,19 +75,16 @@ public:
             sink_.null();
         }
     }
-    void operator()(const char* key, const Json& value)
-    {
+    void operator()(const char* key, const Json& value) {
         sink_.key(key);
         sink_.value(value);
     }
-    void operator()(const char* key, std::int64_t number)
-    {
+    void operator()(const char* key, std::int64_t number) {
         sink_.key(key);
         sink_.integer(number);
     }
     template <typename Record>
-    void operator()(const char* key, const std::vector<Record>& records)
-    {
+    void operator()(const char* key, const std::vector<Record>& records) {
         sink_.key(key);
         sink_.begin_array();
         for (const Record& record : records) {
@@ -103,14 +95,12 @@ public:
 
     // The fields as the members of an object the caller has opened and will close.
     template <typename Fields>
-    void write_members(const Fields& fields)
-    {
+    void write_members(const Fields& fields) {
         each_field(fields, *this);
     }
 
     template <typename Fields>
-    void write_object(const Fields& fields)
-    {
+    void write_object(const Fields& fields) {
         sink_.begin_object();
         write_members(fields);
         sink_.end();
@@ -121,8 +111,7 @@ private:
 };
 
 template <typename Fields>
-Json record_dict(const Fields& fields)
-{
+Json record_dict(const Fields& fields) {
     JsonBuilder builder;
     FieldWriter(builder).write_object(fields);
     return builder.take();

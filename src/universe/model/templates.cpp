@@ -13,35 +13,43 @@ namespace {
 // that name must not block or fail the editor).
 std::optional<std::string> read_regular_file(const std::filesystem::path& path) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::nullopt;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
+    if (in.bad())
+        return std::nullopt;
     return text;
 }
 
 void append_file_templates(const std::filesystem::path& path, std::vector<Json>& templates) {
     const std::optional<std::string> text = read_regular_file(path);
-    if (!text) return;
+    if (!text)
+        return;
     Json document;
     try {
         document = parse_json(*text);
     } catch (const JsonParseError&) {
         return;
     }
-    if (!document.is_object()) return;
+    if (!document.is_object())
+        return;
     const auto list = document.find("templates");
-    if (list == document.end() || !list->is_array()) return;
+    if (list == document.end() || !list->is_array())
+        return;
     for (const Json& item : *list) {
-        if (item.is_object()) templates.push_back(item);
+        if (item.is_object())
+            templates.push_back(item);
     }
 }
 
 // A non-empty text member, else nothing.
 const std::string* text_member(const Json& tmpl, const char* key) {
     const auto found = tmpl.find(key);
-    if (found == tmpl.end() || !found->is_string()) return nullptr;
+    if (found == tmpl.end() || !found->is_string())
+        return nullptr;
     const std::string& text = found->get_ref<const std::string&>();
     return text.empty() ? nullptr : &text;
 }
@@ -61,7 +69,8 @@ std::vector<std::size_t> templates_for_type(const std::vector<Json>& templates,
     std::vector<std::size_t> offered;
     for (std::size_t i = 0; i < templates.size(); ++i) {
         const Json& tmpl = templates[i];
-        if (!tmpl.is_object()) continue;
+        if (!tmpl.is_object())
+            continue;
         const auto found = tmpl.find("type");
         if (found != tmpl.end() && found->is_string() &&
             found->get_ref<const std::string&>() == type) {
@@ -72,9 +81,12 @@ std::vector<std::size_t> templates_for_type(const std::vector<Json>& templates,
 }
 
 std::string template_label(const Json& tmpl) {
-    if (!tmpl.is_object()) return "Template";
-    if (const std::string* name = text_member(tmpl, "name")) return *name;
-    if (const std::string* id = text_member(tmpl, "id")) return *id;
+    if (!tmpl.is_object())
+        return "Template";
+    if (const std::string* name = text_member(tmpl, "name"))
+        return *name;
+    if (const std::string* id = text_member(tmpl, "id"))
+        return *id;
     return "Template";
 }
 

@@ -23,12 +23,15 @@ constexpr double kMaxSubstepsLimit = 2147483647.0;
 
 constexpr gravity_inputs::KeyRule kNullIsAbsent{.null_is_absent = true};
 
-Vec3 plus(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+Vec3 plus(const Vec3& a, const Vec3& b) {
+    return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
 
-double length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+double length(const Vec3& v) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
 
-Matrix3 multiply(const Matrix3& a, const Matrix3& b)
-{
+Matrix3 multiply(const Matrix3& a, const Matrix3& b) {
     Matrix3 product{};
     for (std::size_t row = 0; row < 3; ++row) {
         for (std::size_t column = 0; column < 3; ++column) {
@@ -40,8 +43,7 @@ Matrix3 multiply(const Matrix3& a, const Matrix3& b)
     return product;
 }
 
-Vec3 apply(const Matrix3& matrix, const Vec3& v)
-{
+Vec3 apply(const Matrix3& matrix, const Vec3& v) {
     Vec3 result{};
     for (std::size_t row = 0; row < 3; ++row) {
         result[row] = matrix[row][0] * v[0] + matrix[row][1] * v[1] + matrix[row][2] * v[2];
@@ -50,36 +52,33 @@ Vec3 apply(const Matrix3& matrix, const Vec3& v)
 }
 
 // Rotation about the reference pole (z of the orbital-element frame) by angle radians.
-Matrix3 rotation_about_z(double angle)
-{
+Matrix3 rotation_about_z(double angle) {
     const double c = std::cos(angle);
     const double s = std::sin(angle);
     return {{{c, -s, 0.0}, {s, c, 0.0}, {0.0, 0.0, 1.0}}};
 }
 
-Matrix3 rotation_about_x(double angle)
-{
+Matrix3 rotation_about_x(double angle) {
     const double c = std::cos(angle);
     const double s = std::sin(angle);
     return {{{1.0, 0.0, 0.0}, {0.0, c, -s}, {0.0, s, c}}};
 }
 
 // (X, Y, Z) of the orbital-element frame is stored as (X, Z, −Y): +y is the reference pole.
-Vec3 to_physical_frame(const Vec3& v) { return {v[0], v[2], -v[1]}; }
+Vec3 to_physical_frame(const Vec3& v) {
+    return {v[0], v[2], -v[1]};
+}
 
-double orbit_number(const CelestialObject& object, std::string_view key, double absent)
-{
+double orbit_number(const CelestialObject& object, std::string_view key, double absent) {
     return object_number(object, object.orbit, "orbit", key).value_or(absent);
 }
 
 // μ = G (M + m) in km³/s², the mass sum floored at 1 kg.
-double gravitational_parameter(double parent_mass_kg, double child_mass_kg)
-{
+double gravitational_parameter(double parent_mass_kg, double child_mass_kg) {
     return G_KM * std::max(parent_mass_kg + child_mass_kg, 1.0);
 }
 
-double distance_km(const Vec3Array& positions, std::size_t i, std::size_t j)
-{
+double distance_km(const Vec3Array& positions, std::size_t i, std::size_t j) {
     const double dx = positions.x[j] - positions.x[i];
     const double dy = positions.y[j] - positions.y[i];
     const double dz = positions.z[j] - positions.z[i];
@@ -88,8 +87,7 @@ double distance_km(const Vec3Array& positions, std::size_t i, std::size_t j)
 
 } // namespace
 
-double GravityEngine::_mass_kg(const CelestialObject& object)
-{
+double GravityEngine::_mass_kg(const CelestialObject& object) {
     if (const auto kg =
             object_number(object, object.physical, "physical", "mass_kg", kNullIsAbsent)) {
         return std::max(*kg, 0.0);
@@ -109,8 +107,7 @@ double GravityEngine::_mass_kg(const CelestialObject& object)
     return 0.0;
 }
 
-double GravityEngine::_radius_km(const CelestialObject& object)
-{
+double GravityEngine::_radius_km(const CelestialObject& object) {
     if (const auto radius =
             object_number(object, object.physical, "physical", "radius_km", kNullIsAbsent)) {
         return std::max(*radius, 0.0);
@@ -129,8 +126,7 @@ double GravityEngine::_radius_km(const CelestialObject& object)
     return 0.0;
 }
 
-Matrix3 GravityEngine::_rotation_matrix(const CelestialObject& object)
-{
+Matrix3 GravityEngine::_rotation_matrix(const CelestialObject& object) {
     const double inclination = orbit_number(object, "inclination_deg", 0.0) * kDegreesToRadians;
     const double ascending_node =
         orbit_number(object, "longitude_ascending_node_deg", 0.0) * kDegreesToRadians;
@@ -142,8 +138,7 @@ Matrix3 GravityEngine::_rotation_matrix(const CelestialObject& object)
 }
 
 RelativeState GravityEngine::_relative_kepler_state(const CelestialObject& child,
-                                                    double parent_mass_kg, double child_mass_kg)
-{
+                                                    double parent_mass_kg, double child_mass_kg) {
     const double a = orbit_number(child, "semi_major_axis_km", 0.0);
     if (a <= 0.0) {
         return {}; // starts on its parent and moves with it
@@ -177,8 +172,7 @@ RelativeState GravityEngine::_relative_kepler_state(const CelestialObject& child
             to_physical_frame(apply(rotation, perifocal_velocity))};
 }
 
-GravityDiagnostics GravityEngine::initialize(const SystemModel& system)
-{
+GravityDiagnostics GravityEngine::initialize(const SystemModel& system) {
     *this = GravityEngine{}; // nothing of an earlier run survives, even when this one fails
     std::vector<const CelestialObject*> bodies;
     _select_bodies(system, bodies);
@@ -200,8 +194,7 @@ GravityDiagnostics GravityEngine::initialize(const SystemModel& system)
 }
 
 void GravityEngine::_select_bodies(const SystemModel& system,
-                                   std::vector<const CelestialObject*>& bodies)
-{
+                                   std::vector<const CelestialObject*>& bodies) {
     for (const CelestialObject& object : system.objects) {
         const double mass = _mass_kg(object);
         if (mass > 0.0) {
@@ -222,8 +215,7 @@ void GravityEngine::_select_bodies(const SystemModel& system,
     velocities.assign_zeros(bodies.size());
 }
 
-std::optional<std::size_t> GravityEngine::_parent_body(const CelestialObject& object) const
-{
+std::optional<std::size_t> GravityEngine::_parent_body(const CelestialObject& object) const {
     if (!object.parent || object.parent->empty()) {
         return std::nullopt;
     }
@@ -234,8 +226,7 @@ std::optional<std::size_t> GravityEngine::_parent_body(const CelestialObject& ob
     return found->second;
 }
 
-void GravityEngine::_place_bodies(const std::vector<const CelestialObject*>& bodies)
-{
+void GravityEngine::_place_bodies(const std::vector<const CelestialObject*>& bodies) {
     enum class Placement { pending, in_progress, done };
     std::vector<Placement> placement(bodies.size(), Placement::pending);
     std::vector<std::size_t> chain; // the body, its parent, its grandparent, ... still to place
@@ -272,8 +263,7 @@ void GravityEngine::_place_bodies(const std::vector<const CelestialObject*>& bod
     }
 }
 
-void GravityEngine::_check_same_position() const
-{
+void GravityEngine::_check_same_position() const {
     // Only the closest pair is tested; on ties the first pair scanned stays.
     double closest = std::numeric_limits<double>::infinity();
     std::size_t first = 0;
@@ -295,8 +285,7 @@ void GravityEngine::_check_same_position() const
     }
 }
 
-void GravityEngine::_remove_barycentre()
-{
+void GravityEngine::_remove_barycentre() {
     double total_mass = 0.0;
     for (const double mass : masses) {
         total_mass += mass;
@@ -320,8 +309,7 @@ void GravityEngine::_remove_barycentre()
 }
 
 void GravityEngine::_apply_run_settings(const SystemModel& system,
-                                        const std::vector<const CelestialObject*>& bodies)
-{
+                                        const std::vector<const CelestialObject*>& bodies) {
     using gravity_inputs::gravity_setting;
     double configured =
         std::max(gravity_setting(system.physics, "time_step_seconds").value_or(1800.0), 0.1);
@@ -355,8 +343,7 @@ void GravityEngine::_apply_run_settings(const SystemModel& system,
     softening_km = std::max(gravity_setting(system.physics, "softening_km").value_or(1.0), 0.0);
 }
 
-void GravityEngine::reset()
-{
+void GravityEngine::reset() {
     if (!initialized) {
         return;
     }
@@ -367,13 +354,11 @@ void GravityEngine::reset()
     diagnostics = _diagnostics(0.0, 0.0, 0.0);
 }
 
-void GravityEngine::_accelerations(const Vec3Array& at_positions, Vec3Array& out)
-{
+void GravityEngine::_accelerations(const Vec3Array& at_positions, Vec3Array& out) {
     forces_.compute(at_positions, masses, G_KM, softening_km, out);
 }
 
-void GravityEngine::_step_verlet(double dt)
-{
+void GravityEngine::_step_verlet(double dt) {
     const std::size_t n = masses.size();
     const double half_dt2 = 0.5 * dt * dt;
     for (std::size_t i = 0; i < n; ++i) {
@@ -392,8 +377,7 @@ void GravityEngine::_step_verlet(double dt)
     simulated_seconds += dt;
 }
 
-GravityDiagnostics GravityEngine::advance(double requested_seconds)
-{
+GravityDiagnostics GravityEngine::advance(double requested_seconds) {
     if (!initialized) {
         throw GravityError("Gravity has not been initialized.");
     }
@@ -422,8 +406,7 @@ struct GravityEngine::PairScan {
     std::optional<std::pair<std::size_t, std::size_t>> closest;
     std::optional<std::pair<std::size_t, std::size_t>> first_contact;
 
-    void visit(std::size_t i, std::size_t j, double separation, double contact)
-    {
+    void visit(std::size_t i, std::size_t j, double separation, double contact) {
         if (separation < min_separation_km) {
             min_separation_km = separation;
             closest.emplace(i, j);
@@ -434,8 +417,7 @@ struct GravityEngine::PairScan {
     }
 };
 
-double GravityEngine::_total_energy_j(PairScan* scan) const
-{
+double GravityEngine::_total_energy_j(PairScan* scan) const {
     const std::size_t n = masses.size();
     double kinetic = 0.0; // kg km²/s²
     for (std::size_t i = 0; i < n; ++i) {
@@ -460,8 +442,7 @@ double GravityEngine::_total_energy_j(PairScan* scan) const
 }
 
 GravityDiagnostics GravityEngine::_diagnostics(double requested, double advanced,
-                                               double capped) const
-{
+                                               double capped) const {
     GravityDiagnostics record;
     record.body_count = static_cast<std::int64_t>(masses.size());
     record.simulated_seconds = simulated_seconds;
@@ -487,8 +468,7 @@ GravityDiagnostics GravityEngine::_diagnostics(double requested, double advanced
     return record;
 }
 
-std::size_t GravityEngine::_body_index(const std::string& object_id) const
-{
+std::size_t GravityEngine::_body_index(const std::string& object_id) const {
     if (!initialized) {
         throw GravityError("Gravity has not been initialized.");
     }
@@ -499,8 +479,7 @@ std::size_t GravityEngine::_body_index(const std::string& object_id) const
     return found->second;
 }
 
-void GravityEngine::velocity_multiplier(const std::string& object_id, double factor)
-{
+void GravityEngine::velocity_multiplier(const std::string& object_id, double factor) {
     const std::size_t body = _body_index(object_id);
     if (!std::isfinite(factor) || factor < 0.0) {
         throw GravityError("Velocity multiplier must be a finite value >= 0.");
@@ -514,8 +493,7 @@ void GravityEngine::velocity_multiplier(const std::string& object_id, double fac
     diagnostics = _diagnostics(0.0, 0.0, 0.0);
 }
 
-BodyRuntimeDiagnostics GravityEngine::body_runtime_diagnostics(const std::string& object_id) const
-{
+BodyRuntimeDiagnostics GravityEngine::body_runtime_diagnostics(const std::string& object_id) const {
     const std::size_t body = _body_index(object_id);
     BodyRuntimeDiagnostics record;
     record.name = names[body];
@@ -527,8 +505,7 @@ BodyRuntimeDiagnostics GravityEngine::body_runtime_diagnostics(const std::string
     return record;
 }
 
-PositionMap GravityEngine::physical_positions() const
-{
+PositionMap GravityEngine::physical_positions() const {
     PositionMap map;
     for (std::size_t i = 0; i < object_ids.size(); ++i) {
         map.emplace(object_ids[i], positions.row(i));

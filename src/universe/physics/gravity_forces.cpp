@@ -9,15 +9,13 @@
 
 namespace vantorel {
 
-void Vec3Array::assign_zeros(std::size_t rows)
-{
+void Vec3Array::assign_zeros(std::size_t rows) {
     x.assign(rows, 0.0);
     y.assign(rows, 0.0);
     z.assign(rows, 0.0);
 }
 
-void Vec3Array::set_row(std::size_t i, const Vec3& value)
-{
+void Vec3Array::set_row(std::size_t i, const Vec3& value) {
     x[i] = value[0];
     y[i] = value[1];
     z[i] = value[2];
@@ -60,23 +58,20 @@ template <std::size_t Width>
 using LaneBits = typename LaneTypes<Width>::Bits;
 
 template <std::size_t Width>
-[[gnu::always_inline]] inline Lanes<Width> load(const double* from)
-{
+[[gnu::always_inline]] inline Lanes<Width> load(const double* from) {
     Lanes<Width> value;
     std::memcpy(&value, from, sizeof value);
     return value;
 }
 
 template <std::size_t Width>
-[[gnu::always_inline]] inline void store(double* to, const Lanes<Width>& value)
-{
+[[gnu::always_inline]] inline void store(double* to, const Lanes<Width>& value) {
     std::memcpy(to, &value, sizeof value);
 }
 
 // Pairwise, so the adds do not wait on each other.
 template <std::size_t Width>
-[[gnu::always_inline]] inline double lane_total(const Lanes<Width>& sums)
-{
+[[gnu::always_inline]] inline double lane_total(const Lanes<Width>& sums) {
     Lanes<Width> lanes = sums;
     for (std::size_t half = Width / 2; half > 0; half /= 2) {
         for (std::size_t k = 0; k < half; ++k) {
@@ -90,8 +85,7 @@ template <std::size_t Width>
 // divide per pair would bound the loop by the divider unit.
 struct HardwareEstimate {
     static constexpr std::size_t width = 8;
-    [[gnu::target("avx512f")]] static Lanes<width> inverse_sqrt(const Lanes<width>& s)
-    {
+    [[gnu::target("avx512f")]] static Lanes<width> inverse_sqrt(const Lanes<width>& s) {
         // The masked form: the plain one starts from an undefined register GCC 12 warns about.
         return reinterpret_cast<Lanes<width>>(
             _mm512_maskz_rsqrt14_pd(0xFF, reinterpret_cast<__m512d>(s)));
@@ -102,8 +96,7 @@ struct HardwareEstimate {
 template <std::size_t Width>
 struct PortableEstimate {
     static constexpr std::size_t width = Width;
-    [[gnu::always_inline]] static Lanes<width> inverse_sqrt(const Lanes<width>& s)
-    {
+    [[gnu::always_inline]] static Lanes<width> inverse_sqrt(const Lanes<width>& s) {
         Lanes<width> y = reinterpret_cast<Lanes<width>>(
             0x5FE6EB50C7B537A9ULL - (reinterpret_cast<LaneBits<width>>(s) >> 1));
         const Lanes<width> half_s = 0.5 * s;
@@ -118,8 +111,7 @@ struct PortableEstimate {
 // coefficient as 315/128 · E². The result is within 1.8 ulp of the exact value, closer than
 // 1.0 / (s * std::sqrt(s)) at 2.5 ulp.
 template <class Estimate, class Vector>
-[[gnu::always_inline]] inline Vector inverse_cube_sqrt(const Vector& s)
-{
+[[gnu::always_inline]] inline Vector inverse_cube_sqrt(const Vector& s) {
     constexpr double e2_coefficient = 1.875 + 2.4609375 * 0x1p-26;
     const Vector y = Estimate::inverse_sqrt(s);
     const Vector y2 = y * y;
@@ -144,8 +136,7 @@ struct PairColumns {
 
 // w where column i + 1 + k, k the lane, lies beyond row i + r of a block starting at row i, else 0.
 template <std::size_t Width>
-[[gnu::always_inline]] inline Lanes<Width> lane_after_row(std::size_t r, const Lanes<Width>& w)
-{
+[[gnu::always_inline]] inline Lanes<Width> lane_after_row(std::size_t r, const Lanes<Width>& w) {
     LaneBits<Width> lane;
     for (std::size_t k = 0; k < Width; ++k) {
         lane[k] = k;
@@ -158,8 +149,7 @@ template <std::size_t Width>
 // and −m_a d w to column b's sums. Sharing each column block between several rows saves loads
 // and stores.
 template <std::size_t Rows, class Estimate>
-[[gnu::always_inline]] inline void accumulate_block(const PairColumns& c, std::size_t i)
-{
+[[gnu::always_inline]] inline void accumulate_block(const PairColumns& c, std::size_t i) {
     constexpr std::size_t width = Estimate::width;
     // The first vector of columns must reach past the block's last row.
     static_assert(Rows <= width);
@@ -200,8 +190,7 @@ template <std::size_t Rows, class Estimate>
             const Vector dx = column_x - row_x[r];
             const Vector dy = column_y - row_y[r];
             const Vector dz = column_z - row_z[r];
-            Vector w =
-                inverse_cube_sqrt<Estimate>(column_softening2 + dx * dx + dy * dy + dz * dz);
+            Vector w = inverse_cube_sqrt<Estimate>(column_softening2 + dx * dx + dy * dy + dz * dz);
             if constexpr (inside_block) {
                 w = lane_after_row<width>(r, w);
             }
@@ -232,8 +221,7 @@ template <std::size_t Rows, class Estimate>
 // Adds Σ_{j≠i} m_j d_ij (|d_ij|² + softening2_j)^(-3/2) to (ax, ay, az)[i] for the n bodies; the
 // columns hold kLanes − 1 padding entries after them. Blocks of Rows rows, then single rows.
 template <std::size_t Rows, class Estimate>
-[[gnu::always_inline]] inline void accumulate_pair_sums(const PairColumns& c)
-{
+[[gnu::always_inline]] inline void accumulate_pair_sums(const PairColumns& c) {
     std::size_t i = 0;
     // A block needs a column after its first row: the last row alone has none.
     for (; i + Rows <= c.n && i + 1 < c.n; i += Rows) {
@@ -247,23 +235,19 @@ template <std::size_t Rows, class Estimate>
 // One entry point per instruction set; flatten compiles the whole loop for that set. Six rows
 // measured fastest with AVX-512 (eight spill its 32 registers); with AVX2 one to four rows
 // measured alike.
-[[gnu::target("avx512f"), gnu::flatten]] void pair_sums_avx512(const PairColumns& c)
-{
+[[gnu::target("avx512f"), gnu::flatten]] void pair_sums_avx512(const PairColumns& c) {
     accumulate_pair_sums<6, HardwareEstimate>(c);
 }
 
-[[gnu::target("avx2,fma"), gnu::flatten]] void pair_sums_avx2(const PairColumns& c)
-{
+[[gnu::target("avx2,fma"), gnu::flatten]] void pair_sums_avx2(const PairColumns& c) {
     accumulate_pair_sums<2, PortableEstimate<4>>(c);
 }
 
-[[gnu::flatten]] void pair_sums_baseline(const PairColumns& c)
-{
+[[gnu::flatten]] void pair_sums_baseline(const PairColumns& c) {
     accumulate_pair_sums<1, PortableEstimate<2>>(c);
 }
 
-bool processor_runs(PairKernel kernel)
-{
+bool processor_runs(PairKernel kernel) {
     switch (kernel) {
     case PairKernel::avx512:
         return __builtin_cpu_supports("avx512f");
@@ -277,8 +261,7 @@ bool processor_runs(PairKernel kernel)
 
 } // namespace
 
-std::vector<PairKernel> supported_pair_kernels()
-{
+std::vector<PairKernel> supported_pair_kernels() {
     std::vector<PairKernel> kernels;
     for (const PairKernel kernel : {PairKernel::baseline, PairKernel::avx2, PairKernel::avx512}) {
         if (processor_runs(kernel)) {
@@ -293,8 +276,7 @@ SoftenedForces::SoftenedForces() : kernel_(supported_pair_kernels().back()) {}
 SoftenedForces::SoftenedForces(PairKernel kernel) : kernel_(kernel) {}
 
 void SoftenedForces::compute(const Vec3Array& positions_km, std::span<const double> masses_kg,
-                             double g, double softening_km, Vec3Array& accelerations_km_s2)
-{
+                             double g, double softening_km, Vec3Array& accelerations_km_s2) {
     const std::size_t n = positions_km.size();
     const std::size_t padded = n + kLanes - 1;
     // Padding entries have no mass, and a softening of at least 1 km keeps their weights finite
@@ -313,8 +295,9 @@ void SoftenedForces::compute(const Vec3Array& positions_km, std::span<const doub
     ay_.assign(padded, 0.0);
     az_.assign(padded, 0.0);
 
-    const PairColumns columns{n,           x_.data(),  y_.data(),  z_.data(), mass_.data(),
-                              softening2_.data(), ax_.data(), ay_.data(), az_.data()};
+    const PairColumns columns{n,          x_.data(),    y_.data(),
+                              z_.data(),  mass_.data(), softening2_.data(),
+                              ax_.data(), ay_.data(),   az_.data()};
     switch (kernel_) {
     case PairKernel::avx512:
         pair_sums_avx512(columns);

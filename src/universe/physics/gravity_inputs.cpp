@@ -9,8 +9,7 @@ namespace vantorel::gravity_inputs {
 namespace {
 
 // The number in value, or an error naming what was read ("Earth: orbit.eccentricity").
-double required_number(const Json& value, const std::string& what, bool finite_only)
-{
+double required_number(const Json& value, const std::string& what, bool finite_only) {
     const std::optional<double> number = number_value(value);
     if (!number) {
         throw std::invalid_argument(what + " is not a number.");
@@ -22,8 +21,7 @@ double required_number(const Json& value, const std::string& what, bool finite_o
 }
 
 std::string key_path(const CelestialObject& object, std::string_view section_name,
-                     std::string_view key)
-{
+                     std::string_view key) {
     std::string path = object.name;
     path += ": ";
     path += section_name;
@@ -36,8 +34,7 @@ std::string key_path(const CelestialObject& object, std::string_view section_nam
 
 std::optional<double> object_number(const CelestialObject& object, const Json& section,
                                     std::string_view section_name, std::string_view key,
-                                    KeyRule rule)
-{
+                                    KeyRule rule) {
     if (!section.is_object()) {
         throw std::invalid_argument(object.name + ": " + std::string(section_name) +
                                     " is not an object.");
@@ -49,8 +46,7 @@ std::optional<double> object_number(const CelestialObject& object, const Json& s
     return required_number(*found, key_path(object, section_name, key), rule.finite_only);
 }
 
-std::optional<Vec3> object_start_vector(const CelestialObject& object, std::string_view key)
-{
+std::optional<Vec3> object_start_vector(const CelestialObject& object, std::string_view key) {
     if (!object.orbit.is_object()) {
         throw std::invalid_argument(object.name + ": orbit is not an object.");
     }
@@ -67,8 +63,7 @@ std::optional<Vec3> object_start_vector(const CelestialObject& object, std::stri
     return vector;
 }
 
-std::optional<double> gravity_setting(const Json& physics, std::string_view key)
-{
+std::optional<double> gravity_setting(const Json& physics, std::string_view key) {
     if (!physics.is_object()) {
         return std::nullopt;
     }

@@ -17,50 +17,61 @@ void RendererBridge::send_system(const Json& payload) {
 }
 
 void RendererBridge::send_system_text(std::string_view payload_text) {
-    _pending_payload = QString::fromUtf8(payload_text.data(), static_cast<qsizetype>(payload_text.size()));
-    if (_ready) emit systemChanged(_pending_payload);
+    _pending_payload =
+        QString::fromUtf8(payload_text.data(), static_cast<qsizetype>(payload_text.size()));
+    if (_ready)
+        emit systemChanged(_pending_payload);
 }
 
 void RendererBridge::focus(const QString& object_id) {
-    if (_ready) emit focusRequested(object_id);
+    if (_ready)
+        emit focusRequested(object_id);
 }
 
 void RendererBridge::set_speed(double speed) {
-    if (_ready) emit speedChanged(speed);
+    if (_ready)
+        emit speedChanged(speed);
 }
 
 void RendererBridge::follow(const QString& object_id, bool enabled) {
     _follow_object_id = object_id;
     _follow_enabled = enabled;
-    if (_ready) emit followRequested(_follow_object_id, _follow_enabled);
+    if (_ready)
+        emit followRequested(_follow_object_id, _follow_enabled);
 }
 
 void RendererBridge::set_gravity_mode(bool enabled) {
     _gravity_mode = enabled;
-    if (_ready) emit gravityModeChanged(_gravity_mode);
+    if (_ready)
+        emit gravityModeChanged(_gravity_mode);
 }
 
 void RendererBridge::set_orbit_lines_visible(bool visible) {
     _orbit_lines_visible = visible;
-    if (_ready) emit orbitLinesVisibleChanged(_orbit_lines_visible);
+    if (_ready)
+        emit orbitLinesVisibleChanged(_orbit_lines_visible);
 }
 
 void RendererBridge::set_gravity_trails_visible(bool visible) {
     _gravity_trails_visible = visible;
-    if (_ready) emit gravityTrailsVisibleChanged(_gravity_trails_visible);
+    if (_ready)
+        emit gravityTrailsVisibleChanged(_gravity_trails_visible);
 }
 
 void RendererBridge::clear_gravity_trails() {
-    if (_ready) emit gravityTrailsClearRequested();
+    if (_ready)
+        emit gravityTrailsClearRequested();
 }
 
 void RendererBridge::reset_interaction() {
-    if (_ready) emit interactionResetRequested();
+    if (_ready)
+        emit interactionResetRequested();
 }
 
 void RendererBridge::send_gravity_state(const Json& state) {
     _pending_gravity_state = channel_text(state);
-    if (_ready && _gravity_mode) emit gravityStateChanged(_pending_gravity_state);
+    if (_ready && _gravity_mode)
+        emit gravityStateChanged(_pending_gravity_state);
 }
 
 void RendererBridge::mark_not_ready() {
@@ -70,13 +81,16 @@ void RendererBridge::mark_not_ready() {
 void RendererBridge::renderer_ready() {
     _ready = true;
     emit rendererMessage(QStringLiteral("Renderer bridge online"));
-    if (!_pending_payload.isEmpty()) emit systemChanged(_pending_payload);
-    if (_follow_enabled && !_follow_object_id.isEmpty()) emit followRequested(_follow_object_id, true);
+    if (!_pending_payload.isEmpty())
+        emit systemChanged(_pending_payload);
+    if (_follow_enabled && !_follow_object_id.isEmpty())
+        emit followRequested(_follow_object_id, true);
     emit orbitLinesVisibleChanged(_orbit_lines_visible);
     emit gravityTrailsVisibleChanged(_gravity_trails_visible);
     if (_gravity_mode) {
         emit gravityModeChanged(true);
-        if (!_pending_gravity_state.isEmpty()) emit gravityStateChanged(_pending_gravity_state);
+        if (!_pending_gravity_state.isEmpty())
+            emit gravityStateChanged(_pending_gravity_state);
     }
 }
 

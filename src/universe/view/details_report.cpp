@@ -12,13 +12,12 @@ namespace {
 
 using Formatter = std::string (*)(double);
 
-constexpr const char* kDegree = "\xC2\xB0";      // U+00B0
+constexpr const char* kDegree = "\xC2\xB0";         // U+00B0
 constexpr const char* kSolarMass = "M\xE2\x98\x89"; // M and U+2609 SUN
 constexpr const char* kSolarLuminosity = "L\xE2\x98\x89";
 
 // A section that is not an object has no keys: its lines are left out instead of failing.
-const Json* member(const Json& section, const char* key)
-{
+const Json* member(const Json& section, const char* key) {
     if (!section.is_object()) {
         return nullptr;
     }
@@ -27,8 +26,7 @@ const Json* member(const Json& section, const char* key)
 }
 
 // Anything but false, null, zero, empty text, an empty array or an empty object.
-bool is_truthy(const Json& value)
-{
+bool is_truthy(const Json& value) {
     if (value.is_null()) {
         return false;
     }
@@ -48,17 +46,17 @@ bool is_truthy(const Json& value)
 }
 
 // The block of a type-specific section is shown only when the section has keys.
-bool has_keys(const Json& section) { return section.is_object() && !section.empty(); }
+bool has_keys(const Json& section) {
+    return section.is_object() && !section.empty();
+}
 
-bool member_is_truthy(const Json& section, const char* key)
-{
+bool member_is_truthy(const Json& section, const char* key) {
     const Json* value = member(section, key);
     return value != nullptr && is_truthy(*value);
 }
 
 // Text as stored; any other value in its JSON form.
-std::string shown_text(const Json& value)
-{
+std::string shown_text(const Json& value) {
     return value.is_string() ? value.get<std::string>() : to_channel_text(value);
 }
 
@@ -67,8 +65,7 @@ public:
     // Adds prefix, the number in its form, and suffix when the key is present. A present value
     // that is not a number (nor text holding one) cannot be shown, so its line is left out.
     void add_number(const Json& section, const char* key, const char* prefix, Formatter format,
-                    const std::string& suffix = "")
-    {
+                    const std::string& suffix = "") {
         const Json* value = member(section, key);
         if (value == nullptr) {
             return;
@@ -80,8 +77,7 @@ public:
 
     void add(std::string line) { lines_.push_back(std::move(line)); }
 
-    std::string joined() const
-    {
+    std::string joined() const {
         if (lines_.empty()) {
             return "No additional data.";
         }
@@ -97,8 +93,7 @@ private:
     std::vector<std::string> lines_;
 };
 
-void add_black_hole_lines(const Json& black_hole, DetailsLines& lines)
-{
+void add_black_hole_lines(const Json& black_hole, DetailsLines& lines) {
     lines.add_number(black_hole, "mass_solar", "Mass: ", format_G6, std::string(" ") + kSolarMass);
     lines.add_number(black_hole, "schwarzschild_radius_km", "Schwarzschild radius: ", format_N3,
                      " km");
@@ -117,8 +112,7 @@ void add_black_hole_lines(const Json& black_hole, DetailsLines& lines)
     lines.add(std::string("Relativistic jets: ") + (jets_on ? "enabled" : "disabled"));
 }
 
-void add_star_lines(const Json& stellar, DetailsLines& lines)
-{
+void add_star_lines(const Json& stellar, DetailsLines& lines) {
     if (member_is_truthy(stellar, "spectral_class")) {
         lines.add("Spectral class: " + shown_text(*member(stellar, "spectral_class")));
     }
@@ -132,8 +126,7 @@ void add_star_lines(const Json& stellar, DetailsLines& lines)
     }
 }
 
-void add_orbit_lines(const Json& orbit, DetailsLines& lines)
-{
+void add_orbit_lines(const Json& orbit, DetailsLines& lines) {
     lines.add_number(orbit, "semi_major_axis_km", "Orbit: ", format_N3, " km");
     lines.add_number(orbit, "period_days", "Period: ", format_NG6, " days");
     lines.add_number(orbit, "eccentricity", "Eccentricity: ", format_G6);
@@ -144,8 +137,7 @@ void add_orbit_lines(const Json& orbit, DetailsLines& lines)
     lines.add_number(orbit, "true_anomaly_deg", "True anomaly: ", format_G6, kDegree);
 }
 
-void add_rotation_lines(const Json& rotation, DetailsLines& lines)
-{
+void add_rotation_lines(const Json& rotation, DetailsLines& lines) {
     if (const Json* period = member(rotation, "period_days")) {
         if (const std::optional<double> days = number_value(*period)) {
             const char* direction = *days < 0.0 ? "retrograde" : "prograde";
@@ -157,8 +149,7 @@ void add_rotation_lines(const Json& rotation, DetailsLines& lines)
 
 } // namespace
 
-DetailsText object_details(const CelestialObject& object, const SystemModel& system)
-{
+DetailsText object_details(const CelestialObject& object, const SystemModel& system) {
     DetailsLines lines;
     if (object.parent && !object.parent->empty()) {
         const CelestialObject* parent = system.object_by_id(*object.parent);

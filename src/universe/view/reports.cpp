@@ -10,20 +10,17 @@ namespace vantorel {
 
 namespace {
 
-std::string integer_text(std::int64_t value)
-{
+std::string integer_text(std::int64_t value) {
     char buffer[24];
     return {buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr};
 }
 
-std::string vector_text(const Vec3& v, std::string (*format)(double), double scale = 1.0)
-{
+std::string vector_text(const Vec3& v, std::string (*format)(double), double scale = 1.0) {
     return "[" + format(v[0] * scale) + ", " + format(v[1] * scale) + ", " + format(v[2] * scale) +
            "]";
 }
 
-std::string body_block(const GravityEngine& engine, const CelestialObject& selected)
-{
+std::string body_block(const GravityEngine& engine, const CelestialObject& selected) {
     BodyRuntimeDiagnostics body;
     try {
         body = engine.body_runtime_diagnostics(selected.id);
@@ -35,14 +32,13 @@ std::string body_block(const GravityEngine& engine, const CelestialObject& selec
            "Velocity: " + vector_text(body.velocity_km_s, format_N6) + " km/s\n" +
            "Speed: " + format_N6(body.speed_km_s) + " km/s\n" +
            "Acceleration: " + vector_text(body.acceleration_km_s2, format_E6, 1000.0) +
-           " m/s\u00b2\n" +
-           "Acceleration magnitude: " + format_E6(body.acceleration_m_s2) + " m/s\u00b2\n\n";
+           " m/s\u00b2\n" + "Acceleration magnitude: " + format_E6(body.acceleration_m_s2) +
+           " m/s\u00b2\n\n";
 }
 
 } // namespace
 
-std::string gravity_diagnostics_text(const GravityEngine& engine, const CelestialObject* selected)
-{
+std::string gravity_diagnostics_text(const GravityEngine& engine, const CelestialObject* selected) {
     const GravityDiagnostics& record = engine.diagnostics;
     const std::string pair =
         record.min_pair ? record.min_pair->first + " / " + record.min_pair->second : "n/a";

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "universe/physics/gravity.hpp"
 #include "universe/model/model.hpp"
+#include "universe/physics/gravity.hpp"
 
 namespace vantorel {
 

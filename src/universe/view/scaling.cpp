@@ -25,8 +25,7 @@ struct TypeRow {
     double max_visibility_boost;
 };
 
-const TypeRow& type_row(std::string_view type)
-{
+const TypeRow& type_row(std::string_view type) {
     static constexpr TypeRow black_hole{3.5, 0.38, 0.1, 5.0, 5.0};
     static constexpr TypeRow star{5.5, 0.42, 0.55, 5.0, 4.0};
     static constexpr TypeRow moon{1.8, 0.35, 0.18, 3.0, 4.0};
@@ -50,8 +49,7 @@ const TypeRow& type_row(std::string_view type)
 // Any text that names no mode is scaled as astronomical.
 enum class Scale { astronomical, educational, compact, true_scale };
 
-Scale scale_of(std::string_view mode)
-{
+Scale scale_of(std::string_view mode) {
     if (mode == "educational") {
         return Scale::educational;
     }
@@ -65,20 +63,17 @@ Scale scale_of(std::string_view mode)
 }
 
 // Types whose children orbit them locally, measured against their own radius.
-bool is_planet_like(std::string_view type)
-{
+bool is_planet_like(std::string_view type) {
     return type == "moon" || type == "planet" || type == "dwarf_planet";
 }
 
 // Reads the numbers of one record, naming the record and key when a value cannot be read.
 class RecordReader {
 public:
-    RecordReader(const std::string& name, const std::string& id) : label_(name.empty() ? id : name)
-    {
-    }
+    RecordReader(const std::string& name, const std::string& id)
+        : label_(name.empty() ? id : name) {}
 
-    const Json& section(const Json& value, std::string_view section_name) const
-    {
+    const Json& section(const Json& value, std::string_view section_name) const {
         if (!value.is_object()) {
             throw PayloadError(std::string(label_) + ": " + std::string(section_name) +
                                " is not an object.");
@@ -86,8 +81,7 @@ public:
         return value;
     }
 
-    double number(const Json& value, std::string_view section_name, std::string_view key) const
-    {
+    double number(const Json& value, std::string_view section_name, std::string_view key) const {
         if (const std::optional<double> number = number_value(value)) {
             return *number;
         }
@@ -97,8 +91,7 @@ public:
 
     // The value under `key`, `fallback` when the key is absent.
     double number_or(const Json& section_value, std::string_view section_name, const char* key,
-                     double fallback) const
-    {
+                     double fallback) const {
         const Json& values = section(section_value, section_name);
         const auto found = values.find(key);
         return found == values.end() ? fallback : number(*found, section_name, key);
@@ -108,28 +101,24 @@ private:
     std::string_view label_; // the record's name, or its id when it has none
 };
 
-const Json* find_key(const Json& object, const char* key)
-{
+const Json* find_key(const Json& object, const char* key) {
     const auto found = object.find(key);
     return found == object.end() ? nullptr : &*found;
 }
 
 // The documents are built member by member with keys known to be new: one allocation for each
 // member list and no search for each key, which matters at 10,000 objects a payload.
-Json object_with_room(std::size_t members)
-{
+Json object_with_room(std::size_t members) {
     Json object = Json::object();
     object.get_ref<Json::object_t&>().reserve(members);
     return object;
 }
 
-void append_member(Json& object, std::string key, Json value)
-{
+void append_member(Json& object, std::string key, Json value) {
     object.get_ref<Json::object_t&>().emplace_back(std::move(key), std::move(value));
 }
 
-Json vector_json(double x, double y, double z)
-{
+Json vector_json(double x, double y, double z) {
     Json array = Json::array();
     auto& elements = array.get_ref<Json::array_t&>();
     elements.reserve(3);
@@ -145,8 +134,7 @@ struct ChosenMode {
     std::string_view scale;
 };
 
-ChosenMode choose_mode(const SystemModel& system, std::string_view mode)
-{
+ChosenMode choose_mode(const SystemModel& system, std::string_view mode) {
     if (!mode.empty()) {
         return {Json(std::string(mode)), mode};
     }
@@ -164,8 +152,7 @@ ChosenMode choose_mode(const SystemModel& system, std::string_view mode)
 // What both builders prepare once per build: every object's sizes, and one id index.
 class SceneIndex {
 public:
-    SceneIndex(const SystemModel& system, std::string_view mode) : system_(system), mode_(mode)
-    {
+    SceneIndex(const SystemModel& system, std::string_view mode) : system_(system), mode_(mode) {
         const std::size_t count = system.objects.size();
         sizes_.reserve(count);
         slots_.reserve(count);
@@ -189,8 +176,7 @@ public:
 
     // Scene distance of an object's orbit: local to a planet-like parent, or to any parent for a
     // moon; around the system centre otherwise.
-    double object_distance(const CelestialObject& object, double distance_km) const
-    {
+    double object_distance(const CelestialObject& object, double distance_km) const {
         if (const std::optional<std::size_t> parent = parent_index(object.parent)) {
             if (object.type == "moon" || is_planet_like(system_.objects[*parent].type)) {
                 return local_distance(*parent, distance_km);
@@ -200,8 +186,7 @@ public:
     }
 
     // A population field is local only to a planet-like parent; its own type plays no part.
-    double population_distance(const PopulationField& field, double distance_km) const
-    {
+    double population_distance(const PopulationField& field, double distance_km) const {
         if (const std::optional<std::size_t> parent = parent_index(field.parent)) {
             if (is_planet_like(system_.objects[*parent].type)) {
                 return local_distance(*parent, distance_km);
@@ -215,8 +200,7 @@ private:
         double radius_km;
         double scene_radius;
     };
-    std::optional<std::size_t> parent_index(const std::optional<std::string>& parent) const
-    {
+    std::optional<std::size_t> parent_index(const std::optional<std::string>& parent) const {
         if (!parent || parent->empty()) {
             return std::nullopt;
         }
@@ -227,8 +211,7 @@ private:
         return found->second.last;
     }
 
-    double local_distance(std::size_t parent, double distance_km) const
-    {
+    double local_distance(std::size_t parent, double distance_km) const {
         return _child_orbit_scene_radius(distance_km, sizes_[parent].radius_km,
                                          sizes_[parent].scene_radius, mode_);
     }
@@ -243,8 +226,7 @@ private:
 };
 
 template <typename Sink>
-void real_member(Sink& out, std::string_view key, double value)
-{
+void real_member(Sink& out, std::string_view key, double value) {
     out.key(key);
     out.real(value);
 }
@@ -252,8 +234,7 @@ void real_member(Sink& out, std::string_view key, double value)
 // One object of the payload: its record as to_dict holds it, then its scene sizes.
 template <typename Sink>
 void write_object_item(Sink& out, const CelestialObject& object, const SceneIndex& index,
-                       std::size_t position)
-{
+                       std::size_t position) {
     const RecordReader reader(object.name, object.id);
     const double distance_km = reader.number_or(object.orbit, "orbit", "semi_major_axis_km", 0.0);
     const double radius = index.scene_radius(position);
@@ -278,8 +259,7 @@ void write_object_item(Sink& out, const CelestialObject& object, const SceneInde
 
 // One population field of the payload: its record, then its scene radii in increasing order.
 template <typename Sink>
-void write_population_item(Sink& out, const PopulationField& field, const SceneIndex& index)
-{
+void write_population_item(Sink& out, const PopulationField& field, const SceneIndex& index) {
     const RecordReader reader(field.name, field.id);
     const double inner_km = reader.number_or(field.orbit, "orbit", "inner_radius_km", 0.0);
     const double outer_km = reader.number_or(field.orbit, "orbit", "outer_radius_km", inner_km);
@@ -299,8 +279,7 @@ void write_population_item(Sink& out, const PopulationField& field, const SceneI
 // The whole payload, member by member, straight from the model: written as text it needs no
 // copy of the records. A PayloadError leaves the sink half written; callers drop it.
 template <typename Sink>
-void write_render_payload(Sink& out, const SystemModel& system, std::string_view mode)
-{
+void write_render_payload(Sink& out, const SystemModel& system, std::string_view mode) {
     const ChosenMode chosen = choose_mode(system, mode);
     const SceneIndex index(system, chosen.scale);
 
@@ -331,8 +310,7 @@ void write_render_payload(Sink& out, const SystemModel& system, std::string_view
 // Scene offset of a body at `position` (km) from its display parent, or from the origin when the
 // parent is not listed: the direction of the physical offset, the length of its scene distance.
 Json scene_position(const CelestialObject& object, const Vec3& position,
-                    const PositionMap& positions, const SceneIndex& index)
-{
+                    const PositionMap& positions, const SceneIndex& index) {
     Vec3 offset = position;
     if (object.parent && !object.parent->empty()) {
         if (const auto parent = positions.find(*object.parent); parent != positions.end()) {
@@ -352,8 +330,7 @@ Json scene_position(const CelestialObject& object, const Vec3& position,
 
 } // namespace
 
-double _physical_radius_km(const CelestialObject& object)
-{
+double _physical_radius_km(const CelestialObject& object) {
     const RecordReader reader(object.name, object.id);
     const Json& physical = reader.section(object.physical, "physical");
     if (const Json* radius = find_key(physical, "radius_km")) {
@@ -374,22 +351,19 @@ double _physical_radius_km(const CelestialObject& object)
     return 1000.0;
 }
 
-double _body_scene_radius(double radius_km, std::string_view object_type)
-{
+double _body_scene_radius(double radius_km, std::string_view object_type) {
     const TypeRow& row = type_row(object_type);
     const double base = std::max(radius_km, 0.001);
     const double r = base / EARTH_RADIUS_KM;
     return std::max(row.floor, row.factor * std::pow(r, row.exponent));
 }
 
-LodSettings _lod_settings(std::string_view object_type, double physical_scene_radius)
-{
+LodSettings _lod_settings(std::string_view object_type, double physical_scene_radius) {
     const TypeRow& row = type_row(object_type);
     return {physical_scene_radius, row.min_apparent_pixels, row.max_visibility_boost};
 }
 
-double _orbit_scene_radius(double distance_km, std::string_view mode)
-{
+double _orbit_scene_radius(double distance_km, std::string_view mode) {
     const double au = std::max(distance_km / AU_KM, 0.0);
     switch (scale_of(mode)) {
     case Scale::educational:
@@ -405,8 +379,7 @@ double _orbit_scene_radius(double distance_km, std::string_view mode)
 }
 
 double _child_orbit_scene_radius(double distance_km, double parent_radius_km,
-                                 double parent_scene_radius, std::string_view mode)
-{
+                                 double parent_scene_radius, std::string_view mode) {
     if (distance_km <= 0.0 || parent_radius_km <= 0.0) {
         return 0.0;
     }
@@ -434,26 +407,24 @@ double _child_orbit_scene_radius(double distance_km, double parent_radius_km,
     return std::max(parent_scene_radius * multiplier, parent_scene_radius * 2.4);
 }
 
-Json build_render_payload(const SystemModel& system, std::string_view mode)
-{
+Json build_render_payload(const SystemModel& system, std::string_view mode) {
     JsonBuilder builder;
     write_render_payload(builder, system, mode);
     return builder.take();
 }
 
-std::string render_payload_text(const SystemModel& system, std::string_view mode)
-{
+std::string render_payload_text(const SystemModel& system, std::string_view mode) {
     // About a kilobyte a record in the shipped systems.
     constexpr std::size_t kExpectedRecordLength = 1024;
     JsonWriter writer(JsonWriter::Form::channel,
-                      kExpectedRecordLength * (system.objects.size() + system.populations.size() + 1));
+                      kExpectedRecordLength *
+                          (system.objects.size() + system.populations.size() + 1));
     write_render_payload(writer, system, mode);
     return writer.take();
 }
 
 Json build_gravity_scene_state(const SystemModel& system, const PositionMap& positions,
-                               std::string_view mode)
-{
+                               std::string_view mode) {
     ChosenMode chosen = choose_mode(system, mode);
     const SceneIndex index(system, chosen.scale);
 

@@ -23,8 +23,8 @@ public:
 
 // Level-of-detail hints for the page, in the key order of the payload.
 struct LodSettings {
-    double physical_radius; // scene units: the body's true scene radius
-    double min_apparent_pixels; // smallest on-screen size the page keeps the body at
+    double physical_radius;      // scene units: the body's true scene radius
+    double min_apparent_pixels;  // smallest on-screen size the page keeps the body at
     double max_visibility_boost; // largest temporary enlargement beyond physical_radius
 };
 

@@ -15,12 +15,17 @@ public:
     explicit BridgeRecorder(RendererBridge& bridge) {
         using B = RendererBridge;
         auto text = [this](const char* name) {
-            return [this, name](const QString& value) { add(QString::fromLatin1(name) + ' ' + value); };
+            return [this, name](const QString& value) {
+                add(QString::fromLatin1(name) + ' ' + value);
+            };
         };
         auto flag = [this](const char* name) {
-            return [this, name](bool value) { add(QString::fromLatin1(name) + ' ' + on_off(value)); };
+            return
+                [this, name](bool value) { add(QString::fromLatin1(name) + ' ' + on_off(value)); };
         };
-        auto bare = [this](const char* name) { return [this, name] { add(QString::fromLatin1(name)); }; };
+        auto bare = [this](const char* name) {
+            return [this, name] { add(QString::fromLatin1(name)); };
+        };
         QObject::connect(&bridge, &B::systemChanged, &context, text("systemChanged"));
         QObject::connect(&bridge, &B::focusRequested, &context, text("focusRequested"));
         QObject::connect(&bridge, &B::speedChanged, &context, [this](double speed) {
@@ -47,7 +52,8 @@ public:
     // Only the signal names, in order.
     QStringList names() const {
         QStringList result;
-        for (const QString& line : lines) result << line.section(' ', 0, 0);
+        for (const QString& line : lines)
+            result << line.section(' ', 0, 0);
         return result;
     }
 
@@ -56,7 +62,9 @@ public:
     QStringList lines;
 
 private:
-    static QString on_off(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+    static QString on_off(bool value) {
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    }
     void add(const QString& line) { lines << line; }
 
     QObject context; // ends the connections with the recorder

@@ -32,7 +32,8 @@ ShownPrompt& ScriptedPrompts::record(QWidget* parent, PromptKind kind, const QSt
 std::vector<ShownPrompt> ScriptedPrompts::of_kind(PromptKind kind) const {
     std::vector<ShownPrompt> found;
     for (const ShownPrompt& prompt : shown) {
-        if (prompt.kind == kind) found.push_back(prompt);
+        if (prompt.kind == kind)
+            found.push_back(prompt);
     }
     return found;
 }
@@ -103,8 +104,8 @@ std::optional<QString> ScriptedPrompts::text_input(QWidget* parent, const QStrin
 }
 
 std::optional<double> ScriptedPrompts::number_input(QWidget* parent, const QString& title,
-                                                    const QString& label, double value,
-                                                    double min, double max, int decimals) {
+                                                    const QString& label, double value, double min,
+                                                    double max, int decimals) {
     ShownPrompt& prompt = record(parent, PromptKind::NumberInput, title, label);
     prompt.value = value;
     prompt.min = min;

@@ -30,16 +30,16 @@ enum class PromptKind {
 
 struct ShownPrompt {
     PromptKind kind = PromptKind::Information;
-    QString title;  // box title, dialog caption or window title of a run dialog
-    QString text;   // box text or input label
+    QString title;             // box title, dialog caption or window title of a run dialog
+    QString text;              // box text or input label
     bool parent_shown = false; // whether the parent window was on screen when it was shown
-    QMessageBox::Icon icon = QMessageBox::NoIcon;  // YesNo only
-    bool default_yes = false;                      // YesNo only
-    QString dir;     // file dialogs: start folder or preset path
-    QString filter;  // file dialogs
-    QString initial_text;           // TextInput
-    double value = 0, min = 0, max = 0;  // NumberInput
-    int decimals = 0;                    // NumberInput
+    QMessageBox::Icon icon = QMessageBox::NoIcon; // YesNo only
+    bool default_yes = false;                     // YesNo only
+    QString dir;                                  // file dialogs: start folder or preset path
+    QString filter;                               // file dialogs
+    QString initial_text;                         // TextInput
+    double value = 0, min = 0, max = 0;           // NumberInput
+    int decimals = 0;                             // NumberInput
 };
 
 class ScriptedPrompts : public Prompts {

@@ -25,8 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_bytes(const fs::path& path)
-{
+std::string read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in) << "cannot open " << path;
     std::ostringstream text;
@@ -34,26 +33,25 @@ std::string read_bytes(const fs::path& path)
     return text.str();
 }
 
-std::vector<fs::path> json_files_in(const fs::path& folder)
-{
+std::vector<fs::path> json_files_in(const fs::path& folder) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
 }
 
 // Test names may hold only letters, digits and underscores.
-std::string test_name_of(const fs::path& path)
-{
+std::string test_name_of(const fs::path& path) {
     std::string name = path.stem().string();
     for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
     return name;
 }
 
-std::string name_of_param(const testing::TestParamInfo<fs::path>& info)
-{
+std::string name_of_param(const testing::TestParamInfo<fs::path>& info) {
     return test_name_of(info.param) + "_" + std::to_string(info.index);
 }
 
@@ -61,13 +59,14 @@ std::string name_of_param(const testing::TestParamInfo<fs::path>& info)
 
 const fs::path kConformanceDir = fs::path(VANTOREL_SHARED_DIR) / "conformance" / "json-test-suite";
 
-bool must_accept(const std::string& name)
-{
+bool must_accept(const std::string& name) {
     // NaN and the infinities are part of our dialect.
     static const std::set<std::string> accepted_n = {"n_number_NaN.json", "n_number_infinity.json",
                                                      "n_number_minus_infinity.json"};
-    if (name.starts_with("y_")) return true;
-    if (name.starts_with("n_")) return accepted_n.count(name) > 0;
+    if (name.starts_with("y_"))
+        return true;
+    if (name.starts_with("n_"))
+        return accepted_n.count(name) > 0;
     // Of the implementation-defined cases we take numbers out of range (they round) and 500
     // levels of nesting. A byte-order mark, invalid UTF-8 and \u escapes of lone surrogates are
     // refused: such text cannot be held as UTF-8 or written back unchanged.
@@ -76,8 +75,7 @@ bool must_accept(const std::string& name)
 
 class ConformanceTest : public testing::TestWithParam<fs::path> {};
 
-TEST_P(ConformanceTest, AcceptsOrRejectsAsOurDialectSays)
-{
+TEST_P(ConformanceTest, AcceptsOrRejectsAsOurDialectSays) {
     const std::string name = GetParam().filename().string();
     const std::string text = read_bytes(GetParam());
     if (!must_accept(name)) {
@@ -88,19 +86,20 @@ TEST_P(ConformanceTest, AcceptsOrRejectsAsOurDialectSays)
     ASSERT_NO_THROW(document = parse_json(text));
     // Whatever we accept, both writers must give back.
     EXPECT_TRUE(same_json(parse_json(to_file_text(document)), document)) << to_file_text(document);
-    EXPECT_TRUE(same_json(parse_json(to_channel_text(document)), document)) << to_channel_text(document);
+    EXPECT_TRUE(same_json(parse_json(to_channel_text(document)), document))
+        << to_channel_text(document);
 }
 
-std::vector<fs::path> conformance_files()
-{
-    if (!fs::is_directory(kConformanceDir)) return {};
+std::vector<fs::path> conformance_files() {
+    if (!fs::is_directory(kConformanceDir))
+        return {};
     return json_files_in(kConformanceDir);
 }
 
-INSTANTIATE_TEST_SUITE_P(JsonTestSuite, ConformanceTest, testing::ValuesIn(conformance_files()), name_of_param);
+INSTANTIATE_TEST_SUITE_P(JsonTestSuite, ConformanceTest, testing::ValuesIn(conformance_files()),
+                         name_of_param);
 
-TEST(ConformanceSuite, IsPresent)
-{
+TEST(ConformanceSuite, IsPresent) {
     // Guards against the parameterised test silently running over nothing.
     EXPECT_GT(conformance_files().size(), 300u) << kConformanceDir;
 }
@@ -111,8 +110,7 @@ const fs::path kFixtureDir = fs::path(VANTOREL_TEST_DATA) / "json";
 
 class GoldenTest : public testing::TestWithParam<fs::path> {};
 
-TEST_P(GoldenTest, WritesTheExpectedFileAndChannelText)
-{
+TEST_P(GoldenTest, WritesTheExpectedFileAndChannelText) {
     const fs::path golden_dir = kFixtureDir / "golden";
     const std::string stem = GetParam().stem().string();
     const std::string golden_file = read_bytes(golden_dir / (stem + ".json"));
@@ -126,25 +124,27 @@ TEST_P(GoldenTest, WritesTheExpectedFileAndChannelText)
     EXPECT_EQ(to_file_text(parse_json(golden_channel)), golden_file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenTest, testing::ValuesIn(json_files_in(kFixtureDir)), name_of_param);
+INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenTest, testing::ValuesIn(json_files_in(kFixtureDir)),
+                         name_of_param);
 
 // ---- nesting ----
 
 // `levels` nested containers, objects and arrays in turn, around the number 1.
-std::string nested_text(std::size_t levels)
-{
+std::string nested_text(std::size_t levels) {
     std::string text;
-    for (std::size_t i = 0; i < levels; ++i) text += i % 2 == 0 ? "{\"k\": " : "[";
+    for (std::size_t i = 0; i < levels; ++i)
+        text += i % 2 == 0 ? "{\"k\": " : "[";
     text += "1";
-    for (std::size_t i = levels; i-- > 0;) text += i % 2 == 0 ? "}" : "]";
+    for (std::size_t i = levels; i-- > 0;)
+        text += i % 2 == 0 ? "}" : "]";
     return text;
 }
 
-TEST(JsonNesting, DeepValueInsideARecordSurvivesCopyAndBothWriters)
-{
-    const std::string text = R"({"schema_version": 5, "name": "Deep", "objects": [{"id": "d", "name": "D", )"
-                             R"("type": "planet", "physical": {"deep": )" +
-                             nested_text(10000) + "}}]}";
+TEST(JsonNesting, DeepValueInsideARecordSurvivesCopyAndBothWriters) {
+    const std::string text =
+        R"({"schema_version": 5, "name": "Deep", "objects": [{"id": "d", "name": "D", )"
+        R"("type": "planet", "physical": {"deep": )" +
+        nested_text(10000) + "}}]}";
     const Json document = parse_json(text);
     const Json copy = document; // the library copies recursively
     ASSERT_TRUE(same_json(copy, document));
@@ -156,13 +156,13 @@ TEST(JsonNesting, DeepValueInsideARecordSurvivesCopyAndBothWriters)
     EXPECT_EQ(to_channel_text(from_channel), text);
 }
 
-TEST(JsonNesting, DeepValueInsideARecordSurvivesLoadCopySaveAndThePayload)
-{
+TEST(JsonNesting, DeepValueInsideARecordSurvivesLoadCopySaveAndThePayload) {
     const std::string deep = nested_text(10000);
     const test::TempDir folder;
-    const auto path = folder.write("deep.json", R"({"name": "Deep", "objects": [{"id": "d", "name": "D", )"
-                                                R"("type": "planet", "physical": {"radius_km": 10, "deep": )" +
-                                                    deep + "}}]}");
+    const auto path =
+        folder.write("deep.json", R"({"name": "Deep", "objects": [{"id": "d", "name": "D", )"
+                                  R"("type": "planet", "physical": {"radius_km": 10, "deep": )" +
+                                      deep + "}}]}");
     const SystemModel loaded = SystemModel::load(path);
     const SystemModel copy = loaded; // records copy their sections
     copy.save(folder / "saved.json");
@@ -174,8 +174,7 @@ TEST(JsonNesting, DeepValueInsideARecordSurvivesLoadCopySaveAndThePayload)
     EXPECT_EQ(to_channel_text(payload["objects"][0]["physical"]["deep"]), deep);
 }
 
-TEST(JsonCopy, CopiesAreDeepAndIndependent)
-{
+TEST(JsonCopy, CopiesAreDeepAndIndependent) {
     const Json original = parse_json(R"({"a": [1, {"b": [2.5, "x", {}]}, []], "c": {"d": null}})");
     Json constructed = original;
     Json assigned = Json::array({1});
@@ -184,24 +183,26 @@ TEST(JsonCopy, CopiesAreDeepAndIndependent)
         EXPECT_TRUE(same_json(*copy, original));
         (*copy)["a"][1]["b"][0] = "changed";
         (*copy)["c"]["e"] = 1;
-        EXPECT_EQ(to_channel_text(original), R"({"a": [1, {"b": [2.5, "x", {}]}, []], "c": {"d": null}})");
+        EXPECT_EQ(to_channel_text(original),
+                  R"({"a": [1, {"b": [2.5, "x", {}]}, []], "c": {"d": null}})");
     }
     Json array_copy = Json::array_t(original["a"].get_ref<const Json::array_t&>());
     EXPECT_TRUE(same_json(array_copy, original["a"]));
 }
 
-TEST(JsonNesting, RefusesNestingBeyondTheLimitAndNamesIt)
-{
+TEST(JsonNesting, RefusesNestingBeyondTheLimitAndNamesIt) {
     EXPECT_NO_THROW(parse_json(std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']')));
 
-    for (const std::string& text : {std::string(kMaxJsonDepth + 1, '['), nested_text(kMaxJsonDepth + 1),
-                                    std::string(kMaxJsonDepth, '[') + "{}" + std::string(kMaxJsonDepth, ']')}) {
+    for (const std::string& text :
+         {std::string(kMaxJsonDepth + 1, '['), nested_text(kMaxJsonDepth + 1),
+          std::string(kMaxJsonDepth, '[') + "{}" + std::string(kMaxJsonDepth, ']')}) {
         try {
             parse_json(text);
             ADD_FAILURE() << "accepted " << kMaxJsonDepth + 1 << " levels";
         } catch (const JsonParseError& error) {
             EXPECT_EQ(error.line(), 1u);
-            EXPECT_NE(std::string(error.what()).find("nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels"),
+            EXPECT_NE(std::string(error.what())
+                          .find("nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels"),
                       std::string::npos)
                 << error.what();
         }
@@ -209,8 +210,9 @@ TEST(JsonNesting, RefusesNestingBeyondTheLimitAndNamesIt)
     try {
         parse_json(std::string(kMaxJsonDepth + 1, '['));
     } catch (const JsonParseError& error) {
-        EXPECT_EQ(std::string(error.what()), "Invalid JSON at line 1, column " + std::to_string(kMaxJsonDepth + 1) +
-                                                 ": nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        EXPECT_EQ(std::string(error.what()),
+                  "Invalid JSON at line 1, column " + std::to_string(kMaxJsonDepth + 1) +
+                      ": nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     }
 }
 
@@ -223,15 +225,15 @@ struct ErrorCase {
     std::string what;
 };
 
-TEST(JsonParseErrors, SayWhatWentWrongAndWhere)
-{
+TEST(JsonParseErrors, SayWhatWentWrongAndWhere) {
     const std::vector<ErrorCase> cases = {
         {"", 1, 1, "unexpected end of input; expected a value"},
         {"{\n  \"a\" 1}", 2, 7, "expected ':' after an object key"},
         {"[1 2]", 1, 4, "expected ',' or ']' after an array element"},
         {"{\"a\": 1 \"b\": 2}", 1, 9, "expected ',' or '}' after an object member"},
         {"[1,]", 1, 4, "unexpected character; expected a value"},
-        {"{\"\xC3\xA9\": x}", 1, 7, "unexpected character; expected a value"}, // columns count characters
+        {"{\"\xC3\xA9\": x}", 1, 7,
+         "unexpected character; expected a value"}, // columns count characters
         {"\xEF\xBB\xBF{}", 1, 1, "a byte-order mark is not allowed"},
         {"[\"a\"]\n\n  x", 3, 3, "unexpected text after the JSON value"},
         {"[01]", 1, 3, "invalid number; a leading zero is not allowed"},
@@ -259,22 +261,35 @@ TEST(JsonParseErrors, SayWhatWentWrongAndWhere)
         } catch (const JsonParseError& error) {
             EXPECT_EQ(error.line(), c.line);
             EXPECT_EQ(error.column(), c.column);
-            EXPECT_EQ(std::string(error.what()), "Invalid JSON at line " + std::to_string(c.line) + ", column " +
-                                                     std::to_string(c.column) + ": " + c.what);
+            EXPECT_EQ(std::string(error.what()), "Invalid JSON at line " + std::to_string(c.line) +
+                                                     ", column " + std::to_string(c.column) + ": " +
+                                                     c.what);
         }
     }
 }
 
-TEST(JsonUtf8, AcceptsExactlyTheWellFormedSequences)
-{
+TEST(JsonUtf8, AcceptsExactlyTheWellFormedSequences) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"\xC2\x80", true},          {"\xDF\xBF", true},          {"\xE0\xA0\x80", true},
-        {"\xED\x9F\xBF", true},      {"\xEE\x80\x80", true},      {"\xEF\xBF\xBF", true},
-        {"\xF0\x90\x80\x80", true},  {"\xF4\x8F\xBF\xBF", true},  {"\xC1\xBF", false},
-        {"\xE0\x9F\xBF", false},     {"\xED\xA0\x80", false},     {"\xED\xBF\xBF", false},
-        {"\xF0\x8F\xBF\xBF", false}, {"\xF4\x90\x80\x80", false}, {"\xF5\x80\x80\x80", false},
-        {"\xE2\x82", false},         {"\xF0\x9F\x98", false},     {"\x80", false},
-        {"\xFF", false},             {"\xC3\x28", false},
+        {"\xC2\x80", true},
+        {"\xDF\xBF", true},
+        {"\xE0\xA0\x80", true},
+        {"\xED\x9F\xBF", true},
+        {"\xEE\x80\x80", true},
+        {"\xEF\xBF\xBF", true},
+        {"\xF0\x90\x80\x80", true},
+        {"\xF4\x8F\xBF\xBF", true},
+        {"\xC1\xBF", false},
+        {"\xE0\x9F\xBF", false},
+        {"\xED\xA0\x80", false},
+        {"\xED\xBF\xBF", false},
+        {"\xF0\x8F\xBF\xBF", false},
+        {"\xF4\x90\x80\x80", false},
+        {"\xF5\x80\x80\x80", false},
+        {"\xE2\x82", false},
+        {"\xF0\x9F\x98", false},
+        {"\x80", false},
+        {"\xFF", false},
+        {"\xC3\x28", false},
     };
     for (const auto& [bytes, valid] : cases) {
         SCOPED_TRACE(testing::PrintToString(bytes));
@@ -289,8 +304,7 @@ TEST(JsonUtf8, AcceptsExactlyTheWellFormedSequences)
 
 // ---- numbers ----
 
-TEST(JsonNumbers, KindAndValueAsRead)
-{
+TEST(JsonNumbers, KindAndValueAsRead) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     const std::vector<std::pair<std::string, Json>> cases = {
         {"1", Json(std::int64_t{1})},
@@ -320,8 +334,7 @@ TEST(JsonNumbers, KindAndValueAsRead)
     }
 }
 
-TEST(JsonNumbers, RealsTakeTheShortestFileForm)
-{
+TEST(JsonNumbers, RealsTakeTheShortestFileForm) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     const std::vector<std::pair<double, std::string>> cases = {
         {1800.0, "1800.0"},
@@ -358,8 +371,7 @@ TEST(JsonNumbers, RealsTakeTheShortestFileForm)
 
 // Hand-entered values (few decimals) and computed ones (all 17 digits) across the fixed-point range
 // take the shortest digits, as the standard library's shortest fixed-point form has them.
-TEST(JsonNumbers, FixedPointRealsTakeTheShortestDigitsAtEveryMagnitude)
-{
+TEST(JsonNumbers, FixedPointRealsTakeTheShortestDigitsAtEveryMagnitude) {
     std::uint64_t state = 7;
     const auto next = [&state] { // splitmix64
         std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
@@ -367,8 +379,15 @@ TEST(JsonNumbers, FixedPointRealsTakeTheShortestDigitsAtEveryMagnitude)
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
         return z ^ (z >> 31);
     };
-    std::vector<double> values = {0.0001, 0.00010000000000000002, 999999999999999.9, 999999999999999.0,
-                                  123456789012345.6, 0.1 + 0.2, 1.0 / 3.0, 4503599627370497.0, 1e15 - 0.125};
+    std::vector<double> values = {0.0001,
+                                  0.00010000000000000002,
+                                  999999999999999.9,
+                                  999999999999999.0,
+                                  123456789012345.6,
+                                  0.1 + 0.2,
+                                  1.0 / 3.0,
+                                  4503599627370497.0,
+                                  1e15 - 0.125};
     for (int exponent = -4; exponent <= 15; ++exponent) {
         for (int sample = 0; sample < 200; ++sample) {
             const double unit = static_cast<double>(next() >> 11) * 0x1.0p-53; // [0, 1)
@@ -381,23 +400,45 @@ TEST(JsonNumbers, FixedPointRealsTakeTheShortestDigitsAtEveryMagnitude)
         }
     }
     for (const double value : values) {
-        if (!(std::fabs(value) >= 0.0001 && std::fabs(value) < 1e16)) continue; // exponent form
+        if (!(std::fabs(value) >= 0.0001 && std::fabs(value) < 1e16))
+            continue; // exponent form
         char buffer[64];
-        std::string expected(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr);
-        if (expected.find('.') == std::string::npos) expected += ".0";
-        ASSERT_EQ(format_real(value), expected) << "for the double with the digits " << std::setprecision(17) << value;
+        std::string expected(
+            buffer,
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr);
+        if (expected.find('.') == std::string::npos)
+            expected += ".0";
+        ASSERT_EQ(format_real(value), expected)
+            << "for the double with the digits " << std::setprecision(17) << value;
     }
 }
 
-TEST(JsonNumbers, ParseDecimalTakesOrdinaryNotationOnly)
-{
+TEST(JsonNumbers, ParseDecimalTakesOrdinaryNotationOnly) {
     const std::vector<std::pair<std::string, std::optional<double>>> cases = {
-        {"1.5", 1.5},     {"  1.5\t\n", 1.5}, {"+2", 2.0},          {"-3e2", -300.0},   {".5", 0.5},
-        {"5.", 5.0},      {"1E-3", 0.001},    {"0", 0.0},           {"1e-400", 0.0},    {"", std::nullopt},
-        {" ", std::nullopt}, {"1,5", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
-        {"Infinity", std::nullopt}, {"0x10", std::nullopt}, {"1e", std::nullopt}, {"1e999", std::nullopt},
-        {"+-1", std::nullopt}, {"--1", std::nullopt}, {".", std::nullopt}, {"1 2", std::nullopt},
-        {"12abc", std::nullopt}, {"+", std::nullopt},
+        {"1.5", 1.5},
+        {"  1.5\t\n", 1.5},
+        {"+2", 2.0},
+        {"-3e2", -300.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"1E-3", 0.001},
+        {"0", 0.0},
+        {"1e-400", 0.0},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"1,5", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"Infinity", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e", std::nullopt},
+        {"1e999", std::nullopt},
+        {"+-1", std::nullopt},
+        {"--1", std::nullopt},
+        {".", std::nullopt},
+        {"1 2", std::nullopt},
+        {"12abc", std::nullopt},
+        {"+", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
@@ -405,8 +446,7 @@ TEST(JsonNumbers, ParseDecimalTakesOrdinaryNotationOnly)
     }
 }
 
-TEST(JsonNumbers, NumberValueReadsNumbersAndDecimalText)
-{
+TEST(JsonNumbers, NumberValueReadsNumbersAndDecimalText) {
     const std::vector<std::pair<Json, std::optional<double>>> cases = {
         {Json(3), 3.0},
         {Json(2.5), 2.5},
@@ -427,39 +467,42 @@ TEST(JsonNumbers, NumberValueReadsNumbersAndDecimalText)
 
 // ---- objects, text and layout ----
 
-TEST(JsonObjects, RepeatedKeyKeepsItsFirstPlaceAndLastValue)
-{
+TEST(JsonObjects, RepeatedKeyKeepsItsFirstPlaceAndLastValue) {
     // Small objects and objects large enough to be indexed by key.
     for (const int size : {3, 40}) {
         SCOPED_TRACE(size);
         std::string text = "{";
-        for (int i = 0; i < size; ++i) text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+        for (int i = 0; i < size; ++i)
+            text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
         text += "\"k1\": \"new\", \"k" + std::to_string(size - 1) + "\": [true]}";
 
         const Json object = parse_json(text);
         std::vector<std::string> keys;
-        for (const auto& member : object.items()) keys.push_back(member.key());
+        for (const auto& member : object.items())
+            keys.push_back(member.key());
         std::vector<std::string> expected_keys;
-        for (int i = 0; i < size; ++i) expected_keys.push_back("k" + std::to_string(i));
+        for (int i = 0; i < size; ++i)
+            expected_keys.push_back("k" + std::to_string(i));
         EXPECT_EQ(keys, expected_keys);
         EXPECT_TRUE(same_json(object["k1"], Json("new")));
         EXPECT_TRUE(same_json(object["k" + std::to_string(size - 1)], Json::array({true})));
     }
 }
 
-TEST(JsonWriters, SmallValuesInBothLayouts)
-{
+TEST(JsonWriters, SmallValuesInBothLayouts) {
     const std::vector<std::tuple<Json, std::string, std::string>> cases = {
         {Json::object(), "{}", "{}"},
         {Json::array(), "[]", "[]"},
         {Json(1.5), "1.5", "1.5"},
         {Json("a/b"), "\"a/b\"", "\"a/b\""},
-        {Json::array({1, Json::object(), Json::array({nullptr})}), "[\n  1,\n  {},\n  [\n    null\n  ]\n]",
-         "[1, {}, [null]]"},
+        {Json::array({1, Json::object(), Json::array({nullptr})}),
+         "[\n  1,\n  {},\n  [\n    null\n  ]\n]", "[1, {}, [null]]"},
         {Json::object({{"b", false}, {"a", Json::array()}}), "{\n  \"b\": false,\n  \"a\": []\n}",
          "{\"b\": false, \"a\": []}"},
         // Text built in memory may hold bytes that are not UTF-8: each becomes U+FFFD.
-        {Json("a\xFF" "b\xE2\x82"), "\"a\\ufffdb\\ufffd\\ufffd\"", "\"a\\ufffdb\\ufffd\\ufffd\""},
+        {Json("a\xFF"
+              "b\xE2\x82"),
+         "\"a\\ufffdb\\ufffd\\ufffd\"", "\"a\\ufffdb\\ufffd\\ufffd\""},
     };
     for (const auto& [value, file, channel] : cases) {
         SCOPED_TRACE(channel);
@@ -469,14 +512,14 @@ TEST(JsonWriters, SmallValuesInBothLayouts)
 }
 
 // A document written piece by piece reads exactly like the same document written whole.
-TEST(JsonWriters, PiecesWriteAndBuildLikeTheWholeValue)
-{
+TEST(JsonWriters, PiecesWriteAndBuildLikeTheWholeValue) {
     const auto write_pieces = [](auto& writer) {
         writer.begin_object();
         writer.key("schema_version");
         writer.integer(-7);
         writer.key("name");
-        writer.text("Th\xC3\xA9" "a \"1\"");
+        writer.text("Th\xC3\xA9"
+                    "a \"1\"");
         writer.key("parent");
         writer.null();
         writer.key("empty");
@@ -501,7 +544,8 @@ TEST(JsonWriters, PiecesWriteAndBuildLikeTheWholeValue)
         writer.value(Json(true));
         writer.end();
     };
-    const Json whole = parse_json(R"({"schema_version": -7, "name": "Th\u00e9a \"1\"", "parent": null, "empty": {},
+    const Json whole =
+        parse_json(R"({"schema_version": -7, "name": "Th\u00e9a \"1\"", "parent": null, "empty": {},
         "records": [{"orbit": {"a": [1.5, {}, []], "b": null}}, [], ""], "reals": [0.1, -2.0, NaN],
         "last": true})");
     JsonBuilder builder;
@@ -510,22 +554,28 @@ TEST(JsonWriters, PiecesWriteAndBuildLikeTheWholeValue)
     for (const auto form : {JsonWriter::Form::file, JsonWriter::Form::channel}) {
         JsonWriter writer(form);
         write_pieces(writer);
-        EXPECT_EQ(writer.take(), form == JsonWriter::Form::file ? to_file_text(whole) : to_channel_text(whole));
+        EXPECT_EQ(writer.take(),
+                  form == JsonWriter::Form::file ? to_file_text(whole) : to_channel_text(whole));
     }
 }
 
 // Text longer than the writer's working piece, with escapes and characters of every length at
 // the piece boundaries.
-TEST(JsonWriters, LongTextIsEscapedWhole)
-{
+TEST(JsonWriters, LongTextIsEscapedWhole) {
     std::string text;
     std::string escaped;
     const std::vector<std::pair<std::string, std::string>> pieces = {
-        {"plain text ", "plain text "}, {"\xF0\x9F\xAA\x90", "\\ud83e\\ude90"}, {"\xC3\xA9", "\\u00e9"},
-        {"\xE2\x98\x85", "\\u2605"},       {"\"", "\\\""},                    {"\n", "\\n"},
-        {std::string(1, '\x01'), "\\u0001"}, {"x", "x"}};
+        {"plain text ", "plain text "},
+        {"\xF0\x9F\xAA\x90", "\\ud83e\\ude90"},
+        {"\xC3\xA9", "\\u00e9"},
+        {"\xE2\x98\x85", "\\u2605"},
+        {"\"", "\\\""},
+        {"\n", "\\n"},
+        {std::string(1, '\x01'), "\\u0001"},
+        {"x", "x"}};
     for (int i = 0; i < 2000; ++i) {
-        const auto& [raw, written] = pieces[static_cast<std::size_t>(i * 7 + i / 5) % pieces.size()];
+        const auto& [raw, written] =
+            pieces[static_cast<std::size_t>(i * 7 + i / 5) % pieces.size()];
         text += raw;
         escaped += written;
     }
@@ -533,8 +583,7 @@ TEST(JsonWriters, LongTextIsEscapedWhole)
     EXPECT_EQ(parse_json(to_file_text(Json(text))).get<std::string>(), text);
 }
 
-TEST(JsonSameJson, ComparesKindValueAndOrder)
-{
+TEST(JsonSameJson, ComparesKindValueAndOrder) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<std::tuple<Json, Json, bool>> cases = {
         {Json(nan), Json(nan), true},

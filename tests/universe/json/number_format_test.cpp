@@ -26,8 +26,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const FormCase kFormCases[] = {
     {"F1", format_F1, 1800.0, "1800.0"},
-    {"F1", format_F1, 0.25, "0.2"},  // exact tie, even digit
-    {"F1", format_F1, 0.35, "0.3"},  // 0.35 is stored just below the tie
+    {"F1", format_F1, 0.25, "0.2"}, // exact tie, even digit
+    {"F1", format_F1, 0.35, "0.3"}, // 0.35 is stored just below the tie
     {"F1", format_F1, -12345.67, "-12345.7"},
     {"F3", format_F3, 0.5, "0.500"},
     {"F3", format_F3, 1234567.0, "1234567.000"},
@@ -91,8 +91,7 @@ const FormCase kFormCases[] = {
 
 class NumberFormTest : public testing::TestWithParam<FormCase> {};
 
-TEST_P(NumberFormTest, WritesTheForm)
-{
+TEST_P(NumberFormTest, WritesTheForm) {
     const FormCase& c = GetParam();
     EXPECT_EQ(c.format(c.value), c.expected) << c.form << " of " << c.value;
 }
@@ -102,15 +101,13 @@ INSTANTIATE_TEST_SUITE_P(Forms, NumberFormTest, testing::ValuesIn(kFormCases));
 // Qt and the C library both carry a locale that uses "," as the decimal separator in German.
 class GermanLocaleTest : public testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         QLocale::setDefault(QLocale::c());
         std::setlocale(LC_ALL, "C");
         std::locale::global(std::locale::classic());
     }
 
-    static void expect_locale_free_forms()
-    {
+    static void expect_locale_free_forms() {
         EXPECT_EQ(format_N3(6371.0), "6,371.000");
         EXPECT_EQ(format_F1(1800.0), "1800.0");
         EXPECT_EQ(format_NG6(86400.0), "86,400");
@@ -118,14 +115,12 @@ protected:
     }
 };
 
-TEST_F(GermanLocaleTest, QtDefaultLocaleIsIgnored)
-{
+TEST_F(GermanLocaleTest, QtDefaultLocaleIsIgnored) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     expect_locale_free_forms();
 }
 
-TEST_F(GermanLocaleTest, CLibraryLocaleIsIgnored)
-{
+TEST_F(GermanLocaleTest, CLibraryLocaleIsIgnored) {
     const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE"};
     const char* installed = nullptr;
     for (const char* name : names) {

@@ -17,8 +17,7 @@ struct Node {
 };
 
 SystemModel model_of(const std::vector<Node>& nodes,
-                     const std::vector<Node>& population_nodes = {})
-{
+                     const std::vector<Node>& population_nodes = {}) {
     SystemModel model = SystemModel::create("Test");
     for (const Node& node : nodes) {
         CelestialObject object;
@@ -39,8 +38,7 @@ SystemModel model_of(const std::vector<Node>& nodes,
 }
 
 template <typename Record>
-std::vector<std::string> ids_of(const std::vector<Record>& records)
-{
+std::vector<std::string> ids_of(const std::vector<Record>& records) {
     std::vector<std::string> ids;
     for (const Record& record : records) {
         ids.push_back(record.id);
@@ -48,8 +46,7 @@ std::vector<std::string> ids_of(const std::vector<Record>& records)
     return ids;
 }
 
-std::vector<std::string> ids_of(const std::vector<const CelestialObject*>& records)
-{
+std::vector<std::string> ids_of(const std::vector<const CelestialObject*>& records) {
     std::vector<std::string> ids;
     for (const CelestialObject* record : records) {
         ids.push_back(record->id);
@@ -60,14 +57,22 @@ std::vector<std::string> ids_of(const std::vector<const CelestialObject*>& recor
 // sun > earth > moon; sun > mars > phobos, deimos (phobos listed before its parent);
 // a cycle a <-> b; an object whose parent is empty text; one whose parent does not exist.
 const std::vector<Node> kSolar = {
-    {"sun", std::nullopt}, {"phobos", "mars"},  {"earth", "sun"}, {"moon", "earth"},
-    {"mars", "sun"},       {"deimos", "mars"},  {"a", "b"},       {"b", "a"},
-    {"drifter", ""},       {"orphan", "nowhere"}, {"lone", std::nullopt},
+    {"sun", std::nullopt},
+    {"phobos", "mars"},
+    {"earth", "sun"},
+    {"moon", "earth"},
+    {"mars", "sun"},
+    {"deimos", "mars"},
+    {"a", "b"},
+    {"b", "a"},
+    {"drifter", ""},
+    {"orphan", "nowhere"},
+    {"lone", std::nullopt},
 };
 
-TEST(Hierarchy, ObjectByIdFindsTheFirstExactMatch)
-{
-    SystemModel model = model_of({{"earth", std::nullopt}, {"Earth", std::nullopt}, {"earth", "x"}});
+TEST(Hierarchy, ObjectByIdFindsTheFirstExactMatch) {
+    SystemModel model =
+        model_of({{"earth", std::nullopt}, {"Earth", std::nullopt}, {"earth", "x"}});
     ASSERT_NE(model.object_by_id("earth"), nullptr);
     EXPECT_EQ(model.object_by_id("earth"), &model.objects[0]);
     EXPECT_EQ(model.object_by_id("Earth"), &model.objects[1]);
@@ -77,8 +82,7 @@ TEST(Hierarchy, ObjectByIdFindsTheFirstExactMatch)
     EXPECT_EQ(model.objects[1].name, "Renamed");
 }
 
-TEST(Hierarchy, ChildrenInSequenceOrder)
-{
+TEST(Hierarchy, ChildrenInSequenceOrder) {
     const SystemModel model = model_of(kSolar);
     const struct {
         Parent parent;
@@ -99,8 +103,7 @@ TEST(Hierarchy, ChildrenInSequenceOrder)
     }
 }
 
-TEST(Hierarchy, DescendantsAtAnyDepthAndFiniteOnCycles)
-{
+TEST(Hierarchy, DescendantsAtAnyDepthAndFiniteOnCycles) {
     const SystemModel model = model_of(kSolar);
     const struct {
         std::string id;
@@ -119,17 +122,16 @@ TEST(Hierarchy, DescendantsAtAnyDepthAndFiniteOnCycles)
     }
 }
 
-TEST(Hierarchy, AllRootsHaveNoDescendants)
-{
-    const SystemModel model = model_of({{"x", std::nullopt}, {"y", std::nullopt}, {"z", std::nullopt}});
+TEST(Hierarchy, AllRootsHaveNoDescendants) {
+    const SystemModel model =
+        model_of({{"x", std::nullopt}, {"y", std::nullopt}, {"z", std::nullopt}});
     EXPECT_EQ(ids_of(model.children_of(std::nullopt)), (std::vector<std::string>{"x", "y", "z"}));
     for (const CelestialObject& object : model.objects) {
         EXPECT_TRUE(model.descendant_ids(object.id).empty());
     }
 }
 
-TEST(Hierarchy, RemoveObjectTreeTakesSubtreeAndItsPopulations)
-{
+TEST(Hierarchy, RemoveObjectTreeTakesSubtreeAndItsPopulations) {
     const struct {
         const char* name;
         std::vector<Node> objects;
@@ -140,7 +142,11 @@ TEST(Hierarchy, RemoveObjectTreeTakesSubtreeAndItsPopulations)
         std::vector<std::string> populations_left;
     } cases[] = {
         {"planet with two moons and a ring",
-         {{"sun", std::nullopt}, {"saturn", "sun"}, {"titan", "saturn"}, {"rhea", "saturn"}, {"mars", "sun"}},
+         {{"sun", std::nullopt},
+          {"saturn", "sun"},
+          {"titan", "saturn"},
+          {"rhea", "saturn"},
+          {"mars", "sun"}},
          {{"rings", "saturn"}, {"belt", "sun"}, {"cloud", std::nullopt}},
          "saturn",
          {"saturn", "titan", "rhea"},
@@ -177,8 +183,7 @@ TEST(Hierarchy, RemoveObjectTreeTakesSubtreeAndItsPopulations)
     }
 }
 
-TEST(Hierarchy, UniqueObjectIdFromName)
-{
+TEST(Hierarchy, UniqueObjectIdFromName) {
     const struct {
         const char* name;
         std::vector<std::string> existing_objects;
@@ -188,13 +193,21 @@ TEST(Hierarchy, UniqueObjectIdFromName)
         {"Alpha Centauri A", {}, {}, "alpha_centauri_a"},
         {"Kepler 22 b", {}, {}, "kepler_22_b"},
         {"M-31", {}, {}, "m_31"},
-        {"Th\xC3\xA9" "a", {}, {}, "th_a"},
+        {"Th\xC3\xA9"
+         "a",
+         {},
+         {},
+         "th_a"},
         {"  __Leading and trailing!! ", {}, {}, "leading_and_trailing"},
         {"--- ???", {}, {}, "object"},
         {"", {}, {}, "object"},
         {"\xE2\x98\x80\xF0\x9F\x8C\x8D", {}, {}, "object"}, // only non-ASCII characters
-        {"\xC4\xB0stanbul", {}, {}, "i_stanbul"},            // full mapping: i + combining dot
-        {"\xE2\x84\xAA" "elvin", {}, {}, "kelvin"},          // KELVIN SIGN lower-cases to k
+        {"\xC4\xB0stanbul", {}, {}, "i_stanbul"},           // full mapping: i + combining dot
+        {"\xE2\x84\xAA"
+         "elvin",
+         {},
+         {},
+         "kelvin"}, // KELVIN SIGN lower-cases to k
         {"Earth", {"earth"}, {}, "earth_2"},
         {"EARTH", {"earth"}, {}, "earth_2"},
         {"Earth", {"earth", "earth_2"}, {}, "earth_3"},
@@ -217,8 +230,7 @@ TEST(Hierarchy, UniqueObjectIdFromName)
     }
 }
 
-TEST(Hierarchy, UniqueIdsForNamesDifferingInCase)
-{
+TEST(Hierarchy, UniqueIdsForNamesDifferingInCase) {
     SystemModel model = model_of({});
     for (const char* name : {"Earth", "EARTH", "earth"}) {
         CelestialObject object;

@@ -25,17 +25,17 @@ using test::TempDir;
 
 const fs::path kFixtures = fs::path(VANTOREL_TEST_DATA) / "model";
 
-std::string platform_text(int error_number) { return std::strerror(error_number); }
+std::string platform_text(int error_number) {
+    return std::strerror(error_number);
+}
 
-std::string load_failure(const fs::path& path, const std::string& cause)
-{
+std::string load_failure(const fs::path& path, const std::string& cause) {
     return "Cannot load '" + path.string() + "': " + cause;
 }
 
 // Loads `text` from a file of that name and returns the message of the ModelError, if any.
 std::string load_error(const TempDir& dir, const std::string& text,
-                       const std::string& file_name = "system.json")
-{
+                       const std::string& file_name = "system.json") {
     try {
         SystemModel::load(dir.write(file_name, text));
     } catch (const ModelError& error) {
@@ -44,15 +44,13 @@ std::string load_error(const TempDir& dir, const std::string& text,
     return "";
 }
 
-std::string saved_text(const SystemModel& model, const TempDir& dir)
-{
+std::string saved_text(const SystemModel& model, const TempDir& dir) {
     const fs::path out = dir / "saved.json";
     model.save(out);
     return read_file_bytes(out);
 }
 
-TEST(ModelLoad, SchemaVersionIsConvertedAndRaisedToFive)
-{
+TEST(ModelLoad, SchemaVersionIsConvertedAndRaisedToFive) {
     struct Case {
         const char* member; // empty: the key is absent
         std::optional<std::int64_t> expected;
@@ -94,16 +92,16 @@ TEST(ModelLoad, SchemaVersionIsConvertedAndRaisedToFive)
                 SystemModel::load(file);
                 ADD_FAILURE() << "the load should fail";
             } catch (const ModelError& error) {
-                EXPECT_TRUE(std::string(error.what()).starts_with(
-                    load_failure(file, "'schema_version' must be a whole number, not ")))
+                EXPECT_TRUE(std::string(error.what())
+                                .starts_with(load_failure(
+                                    file, "'schema_version' must be a whole number, not ")))
                     << error.what();
             }
         }
     }
 }
 
-TEST(ModelLoad, NameComesFromTheFileNameWhenAbsent)
-{
+TEST(ModelLoad, NameComesFromTheFileNameWhenAbsent) {
     struct Case {
         const char* file_name;
         const char* text;
@@ -114,8 +112,16 @@ TEST(ModelLoad, NameComesFromTheFileNameWhenAbsent)
         {"my.system.json", "{}", "my.system"},
         {"noextension", "{}", "noextension"},
         {".hidden", "{}", ".hidden"},
-        {"Th\xC3\xA9" "a.json", "{}", "Th\xC3\xA9" "a"},
-        {"bad\xFF" "byte.json", "{}", "bad\xEF\xBF\xBD" "byte"}, // not UTF-8: U+FFFD
+        {"Th\xC3\xA9"
+         "a.json",
+         "{}",
+         "Th\xC3\xA9"
+         "a"},
+        {"bad\xFF"
+         "byte.json",
+         "{}",
+         "bad\xEF\xBF\xBD"
+         "byte"}, // not UTF-8: U+FFFD
         {"kepler.json", R"({"name": "Kepler-22"})", "Kepler-22"},
         {"kepler.json", R"({"name": ""})", ""},
     };
@@ -126,8 +132,7 @@ TEST(ModelLoad, NameComesFromTheFileNameWhenAbsent)
     }
 }
 
-TEST(ModelLoad, DefaultsApplyOnlyToAbsentKeys)
-{
+TEST(ModelLoad, DefaultsApplyOnlyToAbsentKeys) {
     TempDir dir;
     const SystemModel bare = SystemModel::load(dir.write("bare.json", "{}"));
     EXPECT_EQ(bare.description, "");
@@ -155,8 +160,7 @@ TEST(ModelLoad, DefaultsApplyOnlyToAbsentKeys)
 
 // Dropped keys, record defaults, a raised version, numbers and text in the written form, a
 // repeated key and an integer too large for 64 bits, all in one file.
-TEST(ModelLoad, LoadAndSaveNormaliseAFile)
-{
+TEST(ModelLoad, LoadAndSaveNormaliseAFile) {
     TempDir dir;
     const SystemModel model = SystemModel::load(kFixtures / "kepler.json");
     EXPECT_EQ(saved_text(model, dir), read_file_bytes(kFixtures / "kepler.saved.json"));
@@ -167,16 +171,14 @@ TEST(ModelLoad, LoadAndSaveNormaliseAFile)
     EXPECT_TRUE(model.objects[0].orbit["count"].is_number_integer());
 }
 
-TEST(ModelLoad, GoldenFileRoundTripsByteForByte)
-{
+TEST(ModelLoad, GoldenFileRoundTripsByteForByte) {
     TempDir dir;
     const fs::path golden = kFixtures / "golden.json";
     EXPECT_EQ(saved_text(SystemModel::load(golden), dir), read_file_bytes(golden));
 }
 
 // Save writes the records straight from the model; the file must hold exactly what to_dict gives.
-TEST(ModelSave, WritesWhatToDictHolds)
-{
+TEST(ModelSave, WritesWhatToDictHolds) {
     TempDir dir;
     for (const char* fixture : {"golden.json", "kepler.json", "new_system.json"}) {
         SCOPED_TRACE(fixture);
@@ -187,14 +189,14 @@ TEST(ModelSave, WritesWhatToDictHolds)
 
 // Sections are copied into the records and back out by to_dict; deep nesting must not exhaust
 // the call stack on the way.
-TEST(ModelLoad, DeeplyNestedSectionsAreCarried)
-{
+TEST(ModelLoad, DeeplyNestedSectionsAreCarried) {
     const std::size_t depth = kMaxJsonDepth - 10;
     const std::string nested = std::string(depth, '[') + std::string(depth, ']');
     TempDir dir;
-    const SystemModel model = SystemModel::load(dir.write(
-        "deep.json",
-        R"({"objects": [{"id": "a", "name": "A", "type": "star", "render": {"deep": )" + nested + "}}]}"));
+    const SystemModel model = SystemModel::load(
+        dir.write("deep.json",
+                  R"({"objects": [{"id": "a", "name": "A", "type": "star", "render": {"deep": )" +
+                      nested + "}}]}"));
     const SystemModel copy = model;
     const Json dict = copy.to_dict();
     const Json* level = &dict["objects"][0]["render"]["deep"];
@@ -206,8 +208,7 @@ TEST(ModelLoad, DeeplyNestedSectionsAreCarried)
     EXPECT_EQ(levels + 1, depth);
 }
 
-TEST(ModelLoad, EmptyParentTextIsKept)
-{
+TEST(ModelLoad, EmptyParentTextIsKept) {
     TempDir dir;
     const SystemModel model = SystemModel::load(dir.write(
         "s.json", R"({"objects": [{"id": "a", "name": "A", "type": "planet", "parent": ""}]})"));
@@ -215,8 +216,7 @@ TEST(ModelLoad, EmptyParentTextIsKept)
     EXPECT_EQ(model.objects[0].parent, std::optional<std::string>(""));
 }
 
-TEST(ModelLoad, BadContentFailsNamingTheCause)
-{
+TEST(ModelLoad, BadContentFailsNamingTheCause) {
     struct Case {
         const char* text;
         const char* cause;
@@ -265,8 +265,7 @@ TEST(ModelLoad, BadContentFailsNamingTheCause)
     }
 }
 
-TEST(ModelLoad, InvalidJsonFailsWithLineAndColumn)
-{
+TEST(ModelLoad, InvalidJsonFailsWithLineAndColumn) {
     struct Case {
         const char* text;
         const char* cause_start;
@@ -282,12 +281,12 @@ TEST(ModelLoad, InvalidJsonFailsWithLineAndColumn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const std::string message = load_error(dir, c.text);
-        EXPECT_TRUE(message.starts_with(load_failure(dir / "system.json", c.cause_start))) << message;
+        EXPECT_TRUE(message.starts_with(load_failure(dir / "system.json", c.cause_start)))
+            << message;
     }
 }
 
-TEST(ModelLoad, UnreadableFilesFailWithThePlatformText)
-{
+TEST(ModelLoad, UnreadableFilesFailWithThePlatformText) {
     TempDir dir;
     const fs::path missing = dir / "missing.json";
     const fs::path folder = dir / "folder.json";
@@ -314,8 +313,7 @@ TEST(ModelLoad, UnreadableFilesFailWithThePlatformText)
     }
 }
 
-TEST(ModelRecords, FromDictNamesTheMissingKey)
-{
+TEST(ModelRecords, FromDictNamesTheMissingKey) {
     const Json no_type = parse_json(R"({"id": "a", "name": "A"})");
     EXPECT_THROW(
         {
@@ -327,21 +325,19 @@ TEST(ModelRecords, FromDictNamesTheMissingKey)
             }
         },
         ModelError);
-    const PopulationField field = PopulationField::from_dict(parse_json(R"({"id": "r", "name": "R"})"));
+    const PopulationField field =
+        PopulationField::from_dict(parse_json(R"({"id": "r", "name": "R"})"));
     EXPECT_EQ(field.type, "population");
-    EXPECT_EQ(to_file_text(field.to_dict()),
-              read_file_bytes(kFixtures / "population_record.json"));
+    EXPECT_EQ(to_file_text(field.to_dict()), read_file_bytes(kFixtures / "population_record.json"));
 }
 
-TEST(ModelCreate, NewDocumentSavedAtOnceHasTheFixedForm)
-{
+TEST(ModelCreate, NewDocumentSavedAtOnceHasTheFixedForm) {
     TempDir dir;
     EXPECT_EQ(saved_text(SystemModel::create("New System"), dir),
               read_file_bytes(kFixtures / "new_system.json"));
 }
 
-TEST(ModelCreate, DefaultBlocksAreIndependentCopies)
-{
+TEST(ModelCreate, DefaultBlocksAreIndependentCopies) {
     SystemModel first = SystemModel::create("A");
     first.environment["deep_space"]["seed"] = 1;
     first.physics["gravity"].erase("softening_km");
@@ -350,8 +346,7 @@ TEST(ModelCreate, DefaultBlocksAreIndependentCopies)
 }
 
 // Every failed save leaves the folder as it was: old file unchanged, no temporary file.
-TEST(ModelSave, FailuresKeepTheOldStateAndNameThePlatformCause)
-{
+TEST(ModelSave, FailuresKeepTheOldStateAndNameThePlatformCause) {
     TempDir dir;
     dir.write("plain.txt", "not a folder");
     fs::create_directory(dir / "target_folder");
@@ -371,8 +366,8 @@ TEST(ModelSave, FailuresKeepTheOldStateAndNameThePlatformCause)
             model.save(c.target);
             ADD_FAILURE() << "the save should fail";
         } catch (const ModelError& error) {
-            EXPECT_EQ(error.what(), "Cannot write '" + c.target.string() + "': " +
-                                        platform_text(c.error_number) + ".");
+            EXPECT_EQ(error.what(), "Cannot write '" + c.target.string() +
+                                        "': " + platform_text(c.error_number) + ".");
         }
         EXPECT_EQ(dir.entries(), before);
         EXPECT_TRUE(fs::is_empty(dir / "target_folder"));
@@ -382,11 +377,11 @@ TEST(ModelSave, FailuresKeepTheOldStateAndNameThePlatformCause)
 
 // A full disk is simulated with a file-size limit in a child process; the child reports through
 // its exit code: 0 = ModelError with the expected text, 1 = no error, 2 = other text, 3 = other.
-TEST(ModelSave, FullDiskLeavesTheOldFileUntouched)
-{
+TEST(ModelSave, FullDiskLeavesTheOldFileUntouched) {
     TempDir dir;
     const fs::path target = dir.write("system.json", "old contents");
-    const std::string expected = "Cannot write '" + target.string() + "': " + platform_text(EFBIG) + ".";
+    const std::string expected =
+        "Cannot write '" + target.string() + "': " + platform_text(EFBIG) + ".";
     const SystemModel model = SystemModel::create("Too big");
 
     const pid_t child = ::fork();
@@ -412,8 +407,7 @@ TEST(ModelSave, FullDiskLeavesTheOldFileUntouched)
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"system.json"});
 }
 
-TEST(ModelSave, ReplacesTheFileKeepingItsPermissions)
-{
+TEST(ModelSave, ReplacesTheFileKeepingItsPermissions) {
     TempDir dir;
     const fs::path target = dir.write("system.json", "old contents");
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
@@ -426,8 +420,7 @@ TEST(ModelSave, ReplacesTheFileKeepingItsPermissions)
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"system.json"});
 }
 
-TEST(ModelSave, WritesThroughASymbolicLink)
-{
+TEST(ModelSave, WritesThroughASymbolicLink) {
     TempDir dir;
     fs::create_directory(dir / "real");
     const fs::path real = dir.write("real/system.json", "old contents");

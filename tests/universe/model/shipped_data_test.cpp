@@ -18,9 +18,9 @@
 
 #include "temp_dir.hpp"
 #include "universe/json/file_io.hpp"
-#include "universe/physics/gravity.hpp"
 #include "universe/json/json.hpp"
 #include "universe/model/model.hpp"
+#include "universe/physics/gravity.hpp"
 #include "universe/view/scaling.hpp"
 
 namespace vantorel {
@@ -29,12 +29,12 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kRoot = VANTOREL_SOURCE_ROOT;
-constexpr std::array<std::string_view, 4> kModes{"astronomical", "educational", "compact", "true_scale"};
+constexpr std::array<std::string_view, 4> kModes{"astronomical", "educational", "compact",
+                                                 "true_scale"};
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSecondsPerYear = 365.25 * 86400.0;
 
-std::vector<std::string> shipped_system_names()
-{
+std::vector<std::string> shipped_system_names() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(kRoot / "systems")) {
         if (entry.path().extension() == ".json") {
@@ -45,20 +45,17 @@ std::vector<std::string> shipped_system_names()
     return names;
 }
 
-double number(const Json& section, const char* key)
-{
+double number(const Json& section, const char* key) {
     return section.at(key).get<double>();
 }
 
-double distance(const Vec3& a, const Vec3& b)
-{
+double distance(const Vec3& a, const Vec3& b) {
     return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 }
 
 // Advances the engine by `seconds` of simulated time in calls no larger than its per-call cap,
 // as the gravity timer does at high speed. Returns the last report.
-GravityDiagnostics advance_by(GravityEngine& engine, double seconds)
-{
+GravityDiagnostics advance_by(GravityEngine& engine, double seconds) {
     const double cap = engine.timestep_seconds * static_cast<double>(engine.max_substeps);
     const double end = engine.simulated_seconds + seconds;
     GravityDiagnostics report = engine.diagnostics;
@@ -69,8 +66,7 @@ GravityDiagnostics advance_by(GravityEngine& engine, double seconds)
     return report;
 }
 
-TEST(ShippedSystems, TheReferenceSystemsAreThere)
-{
+TEST(ShippedSystems, TheReferenceSystemsAreThere) {
     const std::vector<std::string> names = shipped_system_names();
     for (const char* expected : {"solar_system.json", "alpha_centauri.json", "trappist_1.json",
                                  "black_hole_cluster.json", "three_body_figure_eight.json"}) {
@@ -84,15 +80,13 @@ protected:
     SystemModel load() const { return SystemModel::load(path()); }
 };
 
-TEST_P(ShippedSystem, IsInTheFormTheProgramSaves)
-{
+TEST_P(ShippedSystem, IsInTheFormTheProgramSaves) {
     test::TempDir dir;
     load().save(dir / "saved.json");
     EXPECT_EQ(read_file_bytes(dir / "saved.json"), read_file_bytes(path()));
 }
 
-TEST_P(ShippedSystem, DrawsInEveryScaleMode)
-{
+TEST_P(ShippedSystem, DrawsInEveryScaleMode) {
     const SystemModel system = load();
     for (const std::string_view mode : kModes) {
         SCOPED_TRACE(mode);
@@ -105,7 +99,8 @@ TEST_P(ShippedSystem, DrawsInEveryScaleMode)
             SCOPED_TRACE(item.at("id").get<std::string>());
             const Json& scene = item.at("scene");
             EXPECT_TRUE(std::isfinite(number(scene, "radius")) && number(scene, "radius") > 0.0);
-            EXPECT_TRUE(std::isfinite(number(scene, "orbit_radius")) && number(scene, "orbit_radius") >= 0.0);
+            EXPECT_TRUE(std::isfinite(number(scene, "orbit_radius")) &&
+                        number(scene, "orbit_radius") >= 0.0);
         }
         ASSERT_EQ(payload.at("populations").size(), system.populations.size());
         for (const Json& item : payload.at("populations")) {
@@ -121,8 +116,7 @@ TEST_P(ShippedSystem, DrawsInEveryScaleMode)
 // In the scale mode a system opens in, no designed orbit runs inside the sphere of its parent and
 // every population field is a band, not a line. (Other modes may squeeze both: the compact scale
 // puts the whole of Saturn's main rings on its 2.4-radii floor.)
-TEST_P(ShippedSystem, LooksRightInTheModeItOpensIn)
-{
+TEST_P(ShippedSystem, LooksRightInTheModeItOpensIn) {
     const Json payload = build_render_payload(load());
     std::map<std::string, double> scene_radius;
     for (const Json& item : payload.at("objects")) {
@@ -135,17 +129,18 @@ TEST_P(ShippedSystem, LooksRightInTheModeItOpensIn)
             continue;
         }
         SCOPED_TRACE(item.at("id").get<std::string>());
-        const double clearance = scene_radius.at(parent.get<std::string>()) + number(item.at("scene"), "radius");
+        const double clearance =
+            scene_radius.at(parent.get<std::string>()) + number(item.at("scene"), "radius");
         EXPECT_GT(orbit_radius, clearance);
     }
     for (const Json& item : payload.at("populations")) {
-        EXPECT_GT(number(item.at("scene"), "outer_radius"), number(item.at("scene"), "inner_radius"))
+        EXPECT_GT(number(item.at("scene"), "outer_radius"),
+                  number(item.at("scene"), "inner_radius"))
             << item.at("id").get<std::string>();
     }
 }
 
-TEST_P(ShippedSystem, StartsGravityWithEveryObjectAsABodyAndNothingTouching)
-{
+TEST_P(ShippedSystem, StartsGravityWithEveryObjectAsABodyAndNothingTouching) {
     const SystemModel system = load();
     GravityEngine engine;
     const GravityDiagnostics start = engine.initialize(system);
@@ -167,8 +162,7 @@ TEST_P(ShippedSystem, StartsGravityWithEveryObjectAsABodyAndNothingTouching)
 
 // Planets, dwarf planets and moons: the stored period is the Kepler period of the stored
 // semi-major axis around the parent's mass (stars may orbit a pair, so they are left out).
-TEST_P(ShippedSystem, PeriodsFollowKeplersThirdLaw)
-{
+TEST_P(ShippedSystem, PeriodsFollowKeplersThirdLaw) {
     const SystemModel system = load();
     const std::set<std::string> bodies{"planet", "dwarf_planet", "moon"};
     for (const CelestialObject& object : system.objects) {
@@ -179,23 +173,24 @@ TEST_P(ShippedSystem, PeriodsFollowKeplersThirdLaw)
         const CelestialObject* parent = system.object_by_id(*object.parent);
         ASSERT_NE(parent, nullptr);
         const double a_km = number(object.orbit, "semi_major_axis_km");
-        const double mu = G_KM * (GravityEngine::_mass_kg(*parent) + GravityEngine::_mass_kg(object));
+        const double mu =
+            G_KM * (GravityEngine::_mass_kg(*parent) + GravityEngine::_mass_kg(object));
         const double kepler_days = 2.0 * kPi * std::sqrt(a_km * a_km * a_km / mu) / SECONDS_PER_DAY;
         EXPECT_NEAR(number(object.orbit, "period_days") / kepler_days, 1.0, 0.01);
     }
 }
 
-std::string test_name(const ::testing::TestParamInfo<std::string>& info)
-{
+std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
     std::string name = fs::path(info.param).stem().string();
-    std::replace_if(name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Systems, ShippedSystem, ::testing::ValuesIn(shipped_system_names()), test_name);
+INSTANTIATE_TEST_SUITE_P(Systems, ShippedSystem, ::testing::ValuesIn(shipped_system_names()),
+                         test_name);
 
-TEST(SolarSystem, OneYearAtTheDefaultSettingsKeepsItsEnergy)
-{
+TEST(SolarSystem, OneYearAtTheDefaultSettingsKeepsItsEnergy) {
     const SystemModel system = SystemModel::load(kRoot / "systems" / "solar_system.json");
     GravityEngine engine;
     engine.initialize(system);
@@ -208,18 +203,20 @@ TEST(SolarSystem, OneYearAtTheDefaultSettingsKeepsItsEnergy)
     EXPECT_LT(std::abs(year.relative_energy_drift), 1e-6);
     // after one sidereal year the Earth is back where it started, seen from the Sun
     const PositionMap now = engine.physical_positions();
-    const Vec3 earth_then{start.at("earth")[0] - start.at("sun")[0], start.at("earth")[1] - start.at("sun")[1],
+    const Vec3 earth_then{start.at("earth")[0] - start.at("sun")[0],
+                          start.at("earth")[1] - start.at("sun")[1],
                           start.at("earth")[2] - start.at("sun")[2]};
-    const Vec3 earth_now{now.at("earth")[0] - now.at("sun")[0], now.at("earth")[1] - now.at("sun")[1],
+    const Vec3 earth_now{now.at("earth")[0] - now.at("sun")[0],
+                         now.at("earth")[1] - now.at("sun")[1],
                          now.at("earth")[2] - now.at("sun")[2]};
     EXPECT_LT(distance(earth_then, earth_now), 0.01 * AU_KM);
 }
 
 // Chenciner and Montgomery's choreography: all three stars run along one curve, a third of a
 // period apart, so after a third of the period each stands where another one started.
-TEST(FigureEight, TheThreeStarsFollowOneCurve)
-{
-    const SystemModel system = SystemModel::load(kRoot / "systems" / "three_body_figure_eight.json");
+TEST(FigureEight, TheThreeStarsFollowOneCurve) {
+    const SystemModel system =
+        SystemModel::load(kRoot / "systems" / "three_body_figure_eight.json");
     ASSERT_EQ(system.objects.size(), 3u);
     const double period_s = number(system.objects[0].orbit, "period_days") * SECONDS_PER_DAY;
     GravityEngine engine;
@@ -252,18 +249,17 @@ struct TemplateFile {
     std::vector<Json> templates;
 };
 
-std::vector<TemplateFile> shipped_templates()
-{
+std::vector<TemplateFile> shipped_templates() {
     std::vector<TemplateFile> files;
-    for (const char* name : {"body_templates.json", "star_templates.json", "black_hole_templates.json"}) {
+    for (const char* name :
+         {"body_templates.json", "star_templates.json", "black_hole_templates.json"}) {
         const Json document = parse_json(read_file_bytes(kRoot / "templates" / name));
         files.push_back({name, document.at("templates").get<std::vector<Json>>()});
     }
     return files;
 }
 
-TEST(ShippedTemplates, EveryTemplateIsAnObjectRecordOfAKnownType)
-{
+TEST(ShippedTemplates, EveryTemplateIsAnObjectRecordOfAKnownType) {
     const std::set<std::string> types{"star", "planet", "dwarf_planet", "moon", "black_hole"};
     std::set<std::string> offered_types;
     std::set<char> spectral_letters;
@@ -277,7 +273,8 @@ TEST(ShippedTemplates, EveryTemplateIsAnObjectRecordOfAKnownType)
             EXPECT_FALSE(object.name.empty());
             offered_types.insert(object.type);
             if (object.type == "star") {
-                spectral_letters.insert(object.stellar.at("spectral_class").get<std::string>().front());
+                spectral_letters.insert(
+                    object.stellar.at("spectral_class").get<std::string>().front());
             }
         }
     }
@@ -288,8 +285,7 @@ TEST(ShippedTemplates, EveryTemplateIsAnObjectRecordOfAKnownType)
 }
 
 // Luminosity from radius and temperature (Stefan-Boltzmann) and the horizon from the mass.
-TEST(ShippedTemplates, StarsAndBlackHolesAreSelfConsistent)
-{
+TEST(ShippedTemplates, StarsAndBlackHolesAreSelfConsistent) {
     for (const TemplateFile& file : shipped_templates()) {
         for (const Json& tmpl : file.templates) {
             const CelestialObject object = CelestialObject::from_dict(tmpl);
@@ -297,7 +293,8 @@ TEST(ShippedTemplates, StarsAndBlackHolesAreSelfConsistent)
             if (object.type == "star") {
                 const double radius_solar = number(object.physical, "radius_km") / 695700.0;
                 const double temperature_ratio = number(object.stellar, "temperature_k") / 5772.0;
-                const double expected = radius_solar * radius_solar * std::pow(temperature_ratio, 4);
+                const double expected =
+                    radius_solar * radius_solar * std::pow(temperature_ratio, 4);
                 EXPECT_NEAR(number(object.stellar, "luminosity_solar") / expected, 1.0, 0.005);
             }
             if (object.type == "black_hole") {
@@ -312,8 +309,7 @@ TEST(ShippedTemplates, StarsAndBlackHolesAreSelfConsistent)
 
 // A template becomes an object of a system: around a star (planets, dwarf planets), around a
 // planet (moons), or alone (stars, black holes). Each such system draws and starts gravity.
-TEST(ShippedTemplates, ObjectsMadeFromTemplatesDrawAndStartGravity)
-{
+TEST(ShippedTemplates, ObjectsMadeFromTemplatesDrawAndStartGravity) {
     std::vector<CelestialObject> objects;
     for (const TemplateFile& file : shipped_templates()) {
         for (const Json& tmpl : file.templates) {
@@ -328,7 +324,8 @@ TEST(ShippedTemplates, ObjectsMadeFromTemplatesDrawAndStartGravity)
     const CelestialObject sun_like = first([](const CelestialObject& o) {
         return o.type == "star" && o.stellar.value("spectral_class", "") == "G2V";
     });
-    const CelestialObject host_planet = first([](const CelestialObject& o) { return o.type == "planet"; });
+    const CelestialObject host_planet =
+        first([](const CelestialObject& o) { return o.type == "planet"; });
     std::vector<SystemModel> systems;
     SystemModel planetary = SystemModel::create("Templates");
     planetary.objects.push_back(sun_like);

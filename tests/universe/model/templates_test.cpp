@@ -15,11 +15,13 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-const std::filesystem::path TEMPLATE_ROOTS = std::filesystem::path(VANTOREL_TEST_DATA) / "templates";
+const std::filesystem::path TEMPLATE_ROOTS =
+    std::filesystem::path(VANTOREL_TEST_DATA) / "templates";
 
 std::vector<std::string> labels_of(const std::vector<Json>& templates) {
     std::vector<std::string> labels;
-    for (const Json& tmpl : templates) labels.push_back(template_label(tmpl));
+    for (const Json& tmpl : templates)
+        labels.push_back(template_label(tmpl));
     return labels;
 }
 
@@ -33,7 +35,8 @@ class LoadTemplates : public ::testing::TestWithParam<LoadCase> {};
 TEST_P(LoadTemplates, ReadsTheThreeFilesInOrderAndSkipsWhatIsBroken) {
     const std::vector<Json> templates = load_templates(TEMPLATE_ROOTS / GetParam().root);
     EXPECT_THAT(labels_of(templates), ElementsAreArray(GetParam().labels));
-    for (const Json& tmpl : templates) EXPECT_TRUE(tmpl.is_object());
+    for (const Json& tmpl : templates)
+        EXPECT_TRUE(tmpl.is_object());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,11 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Rocky World", "Template", "ice_moon", "Strange Thing", "Sun-like Star",
                   "Stellar Black Hole"}},
         // The truncated star file is dropped; the other two still count.
-        LoadCase{"damaged_star",
-                 {"Dusty Dwarf", "Small Moon", "Stellar Black Hole"}},
+        LoadCase{"damaged_star", {"Dusty Dwarf", "Small Moon", "Stellar Black Hole"}},
         // A top-level array, a file without "templates", and "templates" that is no array.
-        LoadCase{"odd_shapes", {}},
-        LoadCase{"no_such_project_root", {}}),
+        LoadCase{"odd_shapes", {}}, LoadCase{"no_such_project_root", {}}),
     [](const auto& info) { return std::string(info.param.root); });
 
 TEST(LoadTemplates, KeepsEveryKeyOfATemplate) {
@@ -89,16 +90,16 @@ TEST_P(TemplatesForType, OffersOnlyTemplatesOfExactlyThatType) {
     EXPECT_THAT(labels, ElementsAreArray(GetParam().labels));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, TemplatesForType,
-    ::testing::Values(TypeCase{"planet", {"Rocky World", "Template"}},
-                      TypeCase{"moon", {"ice_moon"}}, TypeCase{"dwarf_planet", {}},
-                      TypeCase{"star", {"Sun-like Star"}},
-                      TypeCase{"black_hole", {"Stellar Black Hole"}},
-                      TypeCase{"Planet", {}}, TypeCase{"", {}}),
-    [](const auto& info) {
-        return std::string(*info.param.type ? info.param.type : "empty");
-    });
+INSTANTIATE_TEST_SUITE_P(Types, TemplatesForType,
+                         ::testing::Values(TypeCase{"planet", {"Rocky World", "Template"}},
+                                           TypeCase{"moon", {"ice_moon"}},
+                                           TypeCase{"dwarf_planet", {}},
+                                           TypeCase{"star", {"Sun-like Star"}},
+                                           TypeCase{"black_hole", {"Stellar Black Hole"}},
+                                           TypeCase{"Planet", {}}, TypeCase{"", {}}),
+                         [](const auto& info) {
+                             return std::string(*info.param.type ? info.param.type : "empty");
+                         });
 
 TEST(TemplateLabel, NameElseIdElseTemplate) {
     const std::vector<std::pair<Json, std::string>> cases{

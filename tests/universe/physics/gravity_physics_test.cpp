@@ -18,24 +18,22 @@ namespace {
 using test::minus;
 using test::norm;
 
-Vec3 planet_from_star(const GravityEngine& engine)
-{
+Vec3 planet_from_star(const GravityEngine& engine) {
     return minus(engine.positions.row(1), engine.positions.row(0));
 }
 
 // Largest |relative energy drift| seen after each step over the given number of orbits.
-double max_drift(GravityEngine& engine, int steps_per_orbit, int orbits)
-{
+double max_drift(GravityEngine& engine, int steps_per_orbit, int orbits) {
     double largest = 0.0;
     for (int step = 0; step < steps_per_orbit * orbits; ++step) {
-        largest = std::max(largest, std::abs(engine.advance(engine.timestep_seconds).relative_energy_drift));
+        largest = std::max(largest,
+                           std::abs(engine.advance(engine.timestep_seconds).relative_energy_drift));
     }
     return largest;
 }
 
 // Distance (km) between the planet's place relative to the star after one period and at start.
-double miss_after_one_period(double a, int steps_per_orbit)
-{
+double miss_after_one_period(double a, int steps_per_orbit) {
     const double period = test::orbital_period_seconds(a);
     GravityEngine engine;
     engine.initialize(test::star_and_planet(a, 0.0, steps_per_orbit));
@@ -48,8 +46,7 @@ double miss_after_one_period(double a, int steps_per_orbit)
     return norm(minus(planet_from_star(engine), start));
 }
 
-TEST(GravityPhysics, CircularOrbitReturnsToItsStartAfterOnePeriod)
-{
+TEST(GravityPhysics, CircularOrbitReturnsToItsStartAfterOnePeriod) {
     const double a = 1.5e8;
     // What is left is Verlet's phase lag, 5.7e-3 rad with 120 steps an orbit, falling with the
     // square of the step.
@@ -60,8 +57,7 @@ TEST(GravityPhysics, CircularOrbitReturnsToItsStartAfterOnePeriod)
     EXPECT_LT(ratio, 4.5);
 }
 
-TEST(GravityPhysics, EnergyErrorStaysBoundedOverManyOrbits)
-{
+TEST(GravityPhysics, EnergyErrorStaysBoundedOverManyOrbits) {
     GravityEngine engine;
     engine.initialize(test::star_and_planet(1.5e8, 0.5, 200));
     const double first_orbit = max_drift(engine, 200, 1);
@@ -70,8 +66,7 @@ TEST(GravityPhysics, EnergyErrorStaysBoundedOverManyOrbits)
     EXPECT_LT(next_nine, 1.2 * first_orbit);
 }
 
-TEST(GravityPhysics, HalvingTheStepQuartersTheEnergyError)
-{
+TEST(GravityPhysics, HalvingTheStepQuartersTheEnergyError) {
     GravityEngine coarse;
     coarse.initialize(test::star_and_planet(1.5e8, 0.5, 200));
     GravityEngine fine;
@@ -81,18 +76,27 @@ TEST(GravityPhysics, HalvingTheStepQuartersTheEnergyError)
     EXPECT_LT(ratio, 4.5);
 }
 
-TEST(GravityPhysics, ForwardThenBackwardReturnsToTheStart)
-{
+TEST(GravityPhysics, ForwardThenBackwardReturnsToTheStart) {
     GravityEngine engine;
     engine.initialize(test::make_system({
         {.id = "sun", .name = "Sun", .type = "star", .physical = R"({"mass_kg": 1.98847e30})"},
-        {.id = "earth", .name = "Earth", .parent = "sun", .physical = R"({"mass_kg": 5.9722e24})", .orbit = R"({"semi_major_axis_km": 1.496e8, "eccentricity": 0.0167})"},
-        {.id = "moon", .name = "Moon", .parent = "earth", .physical = R"({"mass_kg": 7.342e22})", .orbit = R"({"semi_major_axis_km": 384400, "eccentricity": 0.055, "inclination_deg": 5.1, "true_anomaly_deg": 40})"},
+        {.id = "earth",
+         .name = "Earth",
+         .parent = "sun",
+         .physical = R"({"mass_kg": 5.9722e24})",
+         .orbit = R"({"semi_major_axis_km": 1.496e8, "eccentricity": 0.0167})"},
+        {.id = "moon",
+         .name = "Moon",
+         .parent = "earth",
+         .physical = R"({"mass_kg": 7.342e22})",
+         .orbit =
+             R"({"semi_major_axis_km": 384400, "eccentricity": 0.055, "inclination_deg": 5.1, "true_anomaly_deg": 40})"},
     }));
     const Vec3Array start = engine.positions;
     const double steps = 500;
     engine.advance(steps * engine.timestep_seconds);
-    for (std::vector<double>* axis : {&engine.velocities.x, &engine.velocities.y, &engine.velocities.z}) {
+    for (std::vector<double>* axis :
+         {&engine.velocities.x, &engine.velocities.y, &engine.velocities.z}) {
         for (double& v : *axis) {
             v = -v;
         }
@@ -108,8 +112,7 @@ TEST(GravityPhysics, ForwardThenBackwardReturnsToTheStart)
               1e-9 * 384400 * 10);
 }
 
-TEST(GravityPhysics, PairForcesKeepTotalMomentumZero)
-{
+TEST(GravityPhysics, PairForcesKeepTotalMomentumZero) {
     std::mt19937_64 random(11);
     std::uniform_real_distribution<double> coordinate(-1e7, 1e7);
     std::uniform_real_distribution<double> speed(-20, 20);
@@ -117,12 +120,14 @@ TEST(GravityPhysics, PairForcesKeepTotalMomentumZero)
     std::vector<test::ObjectSpec> bodies;
     for (int i = 0; i < 41; ++i) {
         const std::string id = "b" + std::to_string(i);
-        bodies.push_back({.id = id, .name = id,
-                          .physical = R"({"mass_kg": )" + format_real(std::pow(10.0, exponent(random))) + "}",
-                          .orbit = R"({"initial_position_km": [)" + format_real(coordinate(random)) + ", " +
-                                   format_real(coordinate(random)) + ", " + format_real(coordinate(random)) +
-                                   R"(], "initial_velocity_km_s": [)" + format_real(speed(random)) + ", " +
-                                   format_real(speed(random)) + ", " + format_real(speed(random)) + "]}"});
+        bodies.push_back(
+            {.id = id,
+             .name = id,
+             .physical = R"({"mass_kg": )" + format_real(std::pow(10.0, exponent(random))) + "}",
+             .orbit = R"({"initial_position_km": [)" + format_real(coordinate(random)) + ", " +
+                      format_real(coordinate(random)) + ", " + format_real(coordinate(random)) +
+                      R"(], "initial_velocity_km_s": [)" + format_real(speed(random)) + ", " +
+                      format_real(speed(random)) + ", " + format_real(speed(random)) + "]}"});
     }
     GravityEngine engine;
     engine.initialize(test::make_system(bodies, R"({"gravity": {"time_step_seconds": 600}})"));

@@ -31,24 +31,25 @@ const std::string kSamePositionTail =
 // Two bodies without parents at the given x positions (km), at rest.
 SystemModel two_roots(double x_a, double x_b, const std::string& physics = "{}",
                       const std::string& physical_a = R"({"mass_kg": 1e24})",
-                      const std::string& physical_b = R"({"mass_kg": 1e24})")
-{
-    return make_system({{.id = "a", .name = "A", .physical = physical_a,
+                      const std::string& physical_b = R"({"mass_kg": 1e24})") {
+    return make_system({{.id = "a",
+                         .name = "A",
+                         .physical = physical_a,
                          .orbit = R"({"initial_position_km": [)" + format_real(x_a) + ", 0, 0]}"},
-                        {.id = "b", .name = "B", .physical = physical_b,
+                        {.id = "b",
+                         .name = "B",
+                         .physical = physical_b,
                          .orbit = R"({"initial_position_km": [)" + format_real(x_b) + ", 0, 0]}"}},
                        physics);
 }
 
-GravityEngine initialized(const SystemModel& system)
-{
+GravityEngine initialized(const SystemModel& system) {
     GravityEngine engine;
     engine.initialize(system);
     return engine;
 }
 
-TEST(GravityEngine, StartsUninitializedWithTheDefaultSettings)
-{
+TEST(GravityEngine, StartsUninitializedWithTheDefaultSettings) {
     const GravityEngine engine;
     EXPECT_FALSE(engine.initialized);
     EXPECT_EQ(engine.timestep_seconds, 1800.0);
@@ -66,20 +67,55 @@ struct MassCase {
     double radius_km;
 };
 
-TEST(GravityEngine, MassAndCollisionRadiusFollowTheFirstRuleThatApplies)
-{
+TEST(GravityEngine, MassAndCollisionRadiusFollowTheFirstRuleThatApplies) {
     const std::vector<MassCase> cases = {
-        {"mass_kg and radius_km", {.type = "planet", .physical = R"({"mass_kg": 5.0, "radius_km": 10})"}, 5.0, 10.0},
-        {"numeric text", {.type = "planet", .physical = R"({"mass_kg": " 5.5 ", "radius_km": "2"})"}, 5.5, 2.0},
-        {"negative values floor at 0", {.type = "planet", .physical = R"({"mass_kg": -3, "radius_km": -4})"}, 0.0, 0.0},
-        {"mass_kg 0 decides for a star", {.type = "star", .physical = R"({"mass_kg": 0, "mass_solar": 1})"}, 0.0, 0.0},
-        {"null mass_kg counts as absent", {.type = "star", .physical = R"({"mass_kg": null, "mass_solar": 2})"}, 2 * SOLAR_MASS_KG, 0.0},
-        {"mass_solar of a planet is ignored", {.type = "planet", .physical = R"({"mass_solar": 1})"}, 0.0, 0.0},
-        {"black hole from its solar mass", {.type = "black_hole", .black_hole = R"({"mass_solar": 10})"}, 10 * SOLAR_MASS_KG, 10 * 2.95325008},
-        {"black hole horizon given", {.type = "black_hole", .black_hole = R"({"mass_solar": 10, "schwarzschild_radius_km": 7})"}, 10 * SOLAR_MASS_KG, 7.0},
-        {"black hole radius_km first", {.type = "black_hole", .physical = R"({"radius_km": 3})", .black_hole = R"({"mass_solar": 10, "schwarzschild_radius_km": 7})"}, 10 * SOLAR_MASS_KG, 3.0},
-        {"physical.mass_solar of a black hole is ignored", {.type = "black_hole", .physical = R"({"mass_solar": 10})"}, 0.0, 0.0},
-        {"black_hole.mass_solar of a star is ignored", {.type = "star", .black_hole = R"({"mass_solar": 10})"}, 0.0, 0.0},
+        {"mass_kg and radius_km",
+         {.type = "planet", .physical = R"({"mass_kg": 5.0, "radius_km": 10})"},
+         5.0,
+         10.0},
+        {"numeric text",
+         {.type = "planet", .physical = R"({"mass_kg": " 5.5 ", "radius_km": "2"})"},
+         5.5,
+         2.0},
+        {"negative values floor at 0",
+         {.type = "planet", .physical = R"({"mass_kg": -3, "radius_km": -4})"},
+         0.0,
+         0.0},
+        {"mass_kg 0 decides for a star",
+         {.type = "star", .physical = R"({"mass_kg": 0, "mass_solar": 1})"},
+         0.0,
+         0.0},
+        {"null mass_kg counts as absent",
+         {.type = "star", .physical = R"({"mass_kg": null, "mass_solar": 2})"},
+         2 * SOLAR_MASS_KG,
+         0.0},
+        {"mass_solar of a planet is ignored",
+         {.type = "planet", .physical = R"({"mass_solar": 1})"},
+         0.0,
+         0.0},
+        {"black hole from its solar mass",
+         {.type = "black_hole", .black_hole = R"({"mass_solar": 10})"},
+         10 * SOLAR_MASS_KG,
+         10 * 2.95325008},
+        {"black hole horizon given",
+         {.type = "black_hole",
+          .black_hole = R"({"mass_solar": 10, "schwarzschild_radius_km": 7})"},
+         10 * SOLAR_MASS_KG,
+         7.0},
+        {"black hole radius_km first",
+         {.type = "black_hole",
+          .physical = R"({"radius_km": 3})",
+          .black_hole = R"({"mass_solar": 10, "schwarzschild_radius_km": 7})"},
+         10 * SOLAR_MASS_KG,
+         3.0},
+        {"physical.mass_solar of a black hole is ignored",
+         {.type = "black_hole", .physical = R"({"mass_solar": 10})"},
+         0.0,
+         0.0},
+        {"black_hole.mass_solar of a star is ignored",
+         {.type = "star", .black_hole = R"({"mass_solar": 10})"},
+         0.0,
+         0.0},
         {"nothing", {.type = "moon"}, 0.0, 0.0},
     };
     for (const MassCase& c : cases) {
@@ -96,39 +132,61 @@ struct FailureCase {
     std::string message;
 };
 
-TEST(GravityEngine, InitializationFailuresNameTheCauseInCheckOrder)
-{
+TEST(GravityEngine, InitializationFailuresNameTheCauseInCheckOrder) {
     const std::string star = R"({"mass_kg": 2e30})";
     const std::string planet = R"({"mass_kg": 6e24})";
-    const std::string ecc_message = ": gravity initialization currently requires 0 <= eccentricity < 1";
+    const std::string ecc_message =
+        ": gravity initialization currently requires 0 <= eccentricity < 1";
     const std::vector<FailureCase> cases = {
-        {"no mass", {{.id = "p", .name = "P", .physical = R"({"radius_km": 5})"}},
+        {"no mass",
+         {{.id = "p", .name = "P", .physical = R"({"radius_km": 5})"}},
          "This system has no objects with positive mass."},
-        {"only planets with mass_solar", {{.id = "p", .name = "P", .physical = R"({"mass_solar": 1})"}},
+        {"only planets with mass_solar",
+         {{.id = "p", .name = "P", .physical = R"({"mass_solar": 1})"}},
          "This system has no objects with positive mass."},
         {"two stars at the origin, file order",
          {{.id = "z", .name = "Zeta", .type = "star", .physical = star},
           {.id = "a", .name = "Alpha", .type = "star", .physical = star}},
          "Zeta and Alpha" + kSamePositionTail},
         {"child without semi-major axis starts on its parent",
-         {{.id = "c", .name = "Child", .parent = "s", .physical = planet, .orbit = R"({"eccentricity": 5})"},
+         {{.id = "c",
+           .name = "Child",
+           .parent = "s",
+           .physical = planet,
+           .orbit = R"({"eccentricity": 5})"},
           {.id = "s", .name = "Star", .type = "star", .physical = star}},
          "Child and Star" + kSamePositionTail},
         {"eccentricity 1",
          {{.id = "s", .name = "Star", .physical = star},
-          {.id = "p", .name = "Planet", .parent = "s", .physical = planet, .orbit = R"({"semi_major_axis_km": 1e8, "eccentricity": 1})"}},
+          {.id = "p",
+           .name = "Planet",
+           .parent = "s",
+           .physical = planet,
+           .orbit = R"({"semi_major_axis_km": 1e8, "eccentricity": 1})"}},
          "Planet" + ecc_message},
         {"eccentricity -0.1",
          {{.id = "s", .name = "Star", .physical = star},
-          {.id = "p", .name = "Planet", .parent = "s", .physical = planet, .orbit = R"({"semi_major_axis_km": 1e8, "eccentricity": -0.1})"}},
+          {.id = "p",
+           .name = "Planet",
+           .parent = "s",
+           .physical = planet,
+           .orbit = R"({"semi_major_axis_km": 1e8, "eccentricity": -0.1})"}},
          "Planet" + ecc_message},
         {"eccentricity NaN",
          {{.id = "s", .name = "Star", .physical = star},
-          {.id = "p", .name = "Planet", .parent = "s", .physical = planet, .orbit = R"({"semi_major_axis_km": 1e8, "eccentricity": NaN})"}},
+          {.id = "p",
+           .name = "Planet",
+           .parent = "s",
+           .physical = planet,
+           .orbit = R"({"semi_major_axis_km": 1e8, "eccentricity": NaN})"}},
          "Planet" + ecc_message},
         {"semi-latus rectum that rounds to 0",
          {{.id = "s", .name = "Star", .physical = star},
-          {.id = "p", .name = "Tiny", .parent = "s", .physical = planet, .orbit = R"({"semi_major_axis_km": 4.9e-324, "eccentricity": 0.9})"}},
+          {.id = "p",
+           .name = "Tiny",
+           .parent = "s",
+           .physical = planet,
+           .orbit = R"({"semi_major_axis_km": 4.9e-324, "eccentricity": 0.9})"}},
          "Tiny: invalid orbital semi-latus rectum"},
         {"mutual parents name the first in the file",
          {{.id = "b", .name = "Bee", .parent = "a", .physical = planet},
@@ -145,18 +203,34 @@ TEST(GravityEngine, InitializationFailuresNameTheCauseInCheckOrder)
          "Circular parent hierarchy detected at Ay."},
         {"placement goes in body order: an earlier bad orbit before a later loop",
          {{.id = "s", .name = "Star", .physical = star},
-          {.id = "p", .name = "Planet", .parent = "s", .physical = planet, .orbit = R"({"semi_major_axis_km": 1e8, "eccentricity": 2})"},
+          {.id = "p",
+           .name = "Planet",
+           .parent = "s",
+           .physical = planet,
+           .orbit = R"({"semi_major_axis_km": 1e8, "eccentricity": 2})"},
           {.id = "x", .name = "Self", .parent = "x", .physical = planet}},
          "Planet" + ecc_message},
         {"ancestors first: the parent's bad orbit before the child's",
-         {{.id = "m", .name = "Moon", .parent = "p", .physical = planet, .orbit = R"({"semi_major_axis_km": 4e5, "eccentricity": 3})"},
+         {{.id = "m",
+           .name = "Moon",
+           .parent = "p",
+           .physical = planet,
+           .orbit = R"({"semi_major_axis_km": 4e5, "eccentricity": 3})"},
           {.id = "s", .name = "Star", .physical = star},
-          {.id = "p", .name = "Planet", .parent = "s", .physical = planet, .orbit = R"({"semi_major_axis_km": 1e8, "eccentricity": 2})"}},
+          {.id = "p",
+           .name = "Planet",
+           .parent = "s",
+           .physical = planet,
+           .orbit = R"({"semi_major_axis_km": 1e8, "eccentricity": 2})"}},
          "Planet" + ecc_message},
         {"placement failures come before the same-position check",
          {{.id = "s", .name = "Star", .physical = star},
           {.id = "t", .name = "Twin", .physical = star},
-          {.id = "p", .name = "Planet", .parent = "s", .physical = planet, .orbit = R"({"semi_major_axis_km": 1e8, "eccentricity": 1})"}},
+          {.id = "p",
+           .name = "Planet",
+           .parent = "s",
+           .physical = planet,
+           .orbit = R"({"semi_major_axis_km": 1e8, "eccentricity": 1})"}},
          "Planet" + ecc_message},
     };
     for (const FailureCase& c : cases) {
@@ -172,27 +246,53 @@ TEST(GravityEngine, InitializationFailuresNameTheCauseInCheckOrder)
     }
 }
 
-TEST(GravityEngine, ValuesThatAreNotNumbersFailWithAnotherErrorWhereTheyAreRead)
-{
+TEST(GravityEngine, ValuesThatAreNotNumbersFailWithAnotherErrorWhereTheyAreRead) {
     const std::string star = R"({"mass_kg": 2e30})";
     const std::vector<FailureCase> cases = {
-        {"orbit key", {{.id = "s", .name = "Star", .physical = star}, {.id = "e", .name = "Earth", .parent = "s", .physical = star, .orbit = R"({"semi_major_axis_km": 1e8, "eccentricity": "round"})"}},
+        {"orbit key",
+         {{.id = "s", .name = "Star", .physical = star},
+          {.id = "e",
+           .name = "Earth",
+           .parent = "s",
+           .physical = star,
+           .orbit = R"({"semi_major_axis_km": 1e8, "eccentricity": "round"})"}},
          "Earth: orbit.eccentricity is not a number."},
-        {"null orbit key", {{.id = "s", .name = "Star", .physical = star}, {.id = "e", .name = "Earth", .parent = "s", .physical = star, .orbit = R"({"semi_major_axis_km": null})"}},
+        {"null orbit key",
+         {{.id = "s", .name = "Star", .physical = star},
+          {.id = "e",
+           .name = "Earth",
+           .parent = "s",
+           .physical = star,
+           .orbit = R"({"semi_major_axis_km": null})"}},
          "Earth: orbit.semi_major_axis_km is not a number."},
-        {"non-finite orbit key", {{.id = "s", .name = "Star", .physical = star}, {.id = "e", .name = "Earth", .parent = "s", .physical = star, .orbit = R"({"semi_major_axis_km": 1e8, "inclination_deg": Infinity})"}},
+        {"non-finite orbit key",
+         {{.id = "s", .name = "Star", .physical = star},
+          {.id = "e",
+           .name = "Earth",
+           .parent = "s",
+           .physical = star,
+           .orbit = R"({"semi_major_axis_km": 1e8, "inclination_deg": Infinity})"}},
          "Earth: orbit.inclination_deg is not a finite number."},
-        {"mass of a massless-looking object", {{.id = "s", .name = "Star", .physical = R"({"mass_kg": true})"}},
+        {"mass of a massless-looking object",
+         {{.id = "s", .name = "Star", .physical = R"({"mass_kg": true})"}},
          "Star: physical.mass_kg is not a number."},
-        {"radius of a body", {{.id = "s", .name = "Star", .physical = R"({"mass_kg": 1, "radius_km": [1]})"}},
+        {"radius of a body",
+         {{.id = "s", .name = "Star", .physical = R"({"mass_kg": 1, "radius_km": [1]})"}},
          "Star: physical.radius_km is not a number."},
-        {"section that is not an object", {{.id = "s", .name = "Star", .physical = "[1, 2]"}},
+        {"section that is not an object",
+         {{.id = "s", .name = "Star", .physical = "[1, 2]"}},
          "Star: physical is not an object."},
-        {"orbit of a root that is not an object", {{.id = "s", .name = "Star", .physical = star, .orbit = "null"}},
+        {"orbit of a root that is not an object",
+         {{.id = "s", .name = "Star", .physical = star, .orbit = "null"}},
          "Star: orbit is not an object."},
-        {"start vector element", {{.id = "s", .name = "Star", .physical = star, .orbit = R"({"initial_velocity_km_s": [1, "x", 3]})"}},
+        {"start vector element",
+         {{.id = "s",
+           .name = "Star",
+           .physical = star,
+           .orbit = R"({"initial_velocity_km_s": [1, "x", 3]})"}},
          "Star: orbit.initial_velocity_km_s[1] is not a number."},
-        {"period of a root", {{.id = "s", .name = "Star", .physical = star, .orbit = R"({"period_days": "long"})"}},
+        {"period of a root",
+         {{.id = "s", .name = "Star", .physical = star, .orbit = R"({"period_days": "long"})"}},
          "Star: orbit.period_days is not a number."},
     };
     for (const FailureCase& c : cases) {
@@ -220,11 +320,17 @@ TEST(GravityEngine, ValuesThatAreNotNumbersFailWithAnotherErrorWhereTheyAreRead)
     }
 }
 
-TEST(GravityEngine, StartVectorsAreUsedOnlyWhenTheyHoldThreeElements)
-{
+TEST(GravityEngine, StartVectorsAreUsedOnlyWhenTheyHoldThreeElements) {
     const GravityEngine engine = initialized(make_system(
-        {{.id = "a", .name = "A", .physical = R"({"mass_kg": 1})", .orbit = R"({"initial_position_km": [1, 2], "initial_velocity_km_s": "fast"})"},
-         {.id = "b", .name = "B", .physical = R"({"mass_kg": 1})", .orbit = R"({"initial_position_km": [10, "20", 30], "initial_velocity_km_s": [0, 0, 4]})"}}));
+        {{.id = "a",
+          .name = "A",
+          .physical = R"({"mass_kg": 1})",
+          .orbit = R"({"initial_position_km": [1, 2], "initial_velocity_km_s": "fast"})"},
+         {.id = "b",
+          .name = "B",
+          .physical = R"({"mass_kg": 1})",
+          .orbit =
+              R"({"initial_position_km": [10, "20", 30], "initial_velocity_km_s": [0, 0, 4]})"}}));
     // B starts at (10, 20, 30) moving along +z; A at rest at the origin. Equal masses.
     EXPECT_EQ(engine.positions.row(0), (Vec3{-5, -10, -15}));
     EXPECT_EQ(engine.positions.row(1), (Vec3{5, 10, 15}));
@@ -232,8 +338,7 @@ TEST(GravityEngine, StartVectorsAreUsedOnlyWhenTheyHoldThreeElements)
     EXPECT_EQ(engine.velocities.row(1), (Vec3{0, 0, 2}));
 }
 
-TEST(GravityEngine, AFailedInitializationLeavesNoUsableState)
-{
+TEST(GravityEngine, AFailedInitializationLeavesNoUsableState) {
     GravityEngine engine;
     engine.initialize(two_roots(-1, 1));
     EXPECT_THROW(engine.initialize(make_system({})), GravityError);
@@ -254,25 +359,43 @@ struct PlacementCase {
     Vec3 direction;   // of the relative velocity
 };
 
-TEST(GravityEngine, ChildStartsOnItsKeplerOrbitInThePhysicalFrame)
-{
+TEST(GravityEngine, ChildStartsOnItsKeplerOrbitInThePhysicalFrame) {
     const double a = 1.0e6;
     const double e = 0.5;
     const double p = a * (1 - e * e);
     const std::vector<PlacementCase> cases = {
-        {"all angles 0: +x, moving along -z", R"({"semi_major_axis_km": 1e6})", {a, 0, 0}, {0, 0, -1}},
-        {"mean anomaly stands in for the true anomaly", R"({"semi_major_axis_km": 1e6, "eccentricity": 0.5, "mean_anomaly_deg": 90})", {0, 0, -p}, {}},
-        {"true anomaly wins over the mean anomaly", R"({"semi_major_axis_km": 1e6, "true_anomaly_deg": 180, "mean_anomaly_deg": 90})", {-a, 0, 0}, {0, 0, 1}},
-        {"inclination 90 lifts anomaly 90 to the pole", R"({"semi_major_axis_km": 1e6, "inclination_deg": 90, "true_anomaly_deg": 90})", {0, a, 0}, {-1, 0, 0}},
-        {"node 90 turns periapsis to -z", R"({"semi_major_axis_km": 1e6, "longitude_ascending_node_deg": 90})", {0, 0, -a}, {-1, 0, 0}},
-        {"periapsis argument 90 acts like the anomaly", R"({"semi_major_axis_km": 1e6, "argument_periapsis_deg": 90})", {0, 0, -a}, {-1, 0, 0}},
+        {"all angles 0: +x, moving along -z",
+         R"({"semi_major_axis_km": 1e6})",
+         {a, 0, 0},
+         {0, 0, -1}},
+        {"mean anomaly stands in for the true anomaly",
+         R"({"semi_major_axis_km": 1e6, "eccentricity": 0.5, "mean_anomaly_deg": 90})",
+         {0, 0, -p},
+         {}},
+        {"true anomaly wins over the mean anomaly",
+         R"({"semi_major_axis_km": 1e6, "true_anomaly_deg": 180, "mean_anomaly_deg": 90})",
+         {-a, 0, 0},
+         {0, 0, 1}},
+        {"inclination 90 lifts anomaly 90 to the pole",
+         R"({"semi_major_axis_km": 1e6, "inclination_deg": 90, "true_anomaly_deg": 90})",
+         {0, a, 0},
+         {-1, 0, 0}},
+        {"node 90 turns periapsis to -z",
+         R"({"semi_major_axis_km": 1e6, "longitude_ascending_node_deg": 90})",
+         {0, 0, -a},
+         {-1, 0, 0}},
+        {"periapsis argument 90 acts like the anomaly",
+         R"({"semi_major_axis_km": 1e6, "argument_periapsis_deg": 90})",
+         {0, 0, -a},
+         {-1, 0, 0}},
     };
     const double parent_mass = 1e30;
     const double child_mass = 1e20;
     for (const PlacementCase& c : cases) {
         SCOPED_TRACE(c.label);
         const CelestialObject child = make_object({.id = "c", .name = "C", .orbit = c.orbit});
-        const RelativeState state = GravityEngine::_relative_kepler_state(child, parent_mass, child_mass);
+        const RelativeState state =
+            GravityEngine::_relative_kepler_state(child, parent_mass, child_mass);
         for (std::size_t axis = 0; axis < 3; ++axis) {
             EXPECT_NEAR(state.position_km[axis], c.position_km[axis], 1e-9 * a);
         }
@@ -286,10 +409,12 @@ TEST(GravityEngine, ChildStartsOnItsKeplerOrbitInThePhysicalFrame)
     }
 }
 
-TEST(GravityEngine, RotationMatrixAppliesPeriapsisThenInclinationThenNode)
-{
+TEST(GravityEngine, RotationMatrixAppliesPeriapsisThenInclinationThenNode) {
     const CelestialObject object = make_object(
-        {.id = "c", .name = "C", .orbit = R"({"inclination_deg": 30, "longitude_ascending_node_deg": 40, "argument_periapsis_deg": 50})"});
+        {.id = "c",
+         .name = "C",
+         .orbit =
+             R"({"inclination_deg": 30, "longitude_ascending_node_deg": 40, "argument_periapsis_deg": 50})"});
     const Matrix3 r = GravityEngine::_rotation_matrix(object);
     const double deg = std::numbers::pi / 180;
     // First column: the periapsis direction. Third column: the orbit normal.
@@ -305,13 +430,23 @@ TEST(GravityEngine, RotationMatrixAppliesPeriapsisThenInclinationThenNode)
     }
 }
 
-TEST(GravityEngine, HierarchyPlacesChildrenAroundTheirParents)
-{
+TEST(GravityEngine, HierarchyPlacesChildrenAroundTheirParents) {
     const GravityEngine engine = initialized(make_system({
-        {.id = "moon", .name = "Moon", .parent = "earth", .physical = R"({"mass_kg": 7e22})", .orbit = R"({"semi_major_axis_km": 384400})"},
+        {.id = "moon",
+         .name = "Moon",
+         .parent = "earth",
+         .physical = R"({"mass_kg": 7e22})",
+         .orbit = R"({"semi_major_axis_km": 384400})"},
         {.id = "sun", .name = "Sun", .type = "star", .physical = R"({"mass_solar": 1})"},
-        {.id = "earth", .name = "Earth", .parent = "sun", .physical = R"({"mass_kg": 6e24})", .orbit = R"({"semi_major_axis_km": 1.5e8})"},
-        {.id = "dust", .name = "Dust", .parent = "earth", .orbit = R"({"semi_major_axis_km": 1e4})"},
+        {.id = "earth",
+         .name = "Earth",
+         .parent = "sun",
+         .physical = R"({"mass_kg": 6e24})",
+         .orbit = R"({"semi_major_axis_km": 1.5e8})"},
+        {.id = "dust",
+         .name = "Dust",
+         .parent = "earth",
+         .orbit = R"({"semi_major_axis_km": 1e4})"},
     }));
     ASSERT_EQ(engine.object_ids, (std::vector<std::string>{"moon", "sun", "earth"}));
     EXPECT_EQ(engine.names, (std::vector<std::string>{"Moon", "Sun", "Earth"}));
@@ -325,23 +460,31 @@ TEST(GravityEngine, HierarchyPlacesChildrenAroundTheirParents)
     EXPECT_NEAR(moon_velocity[2], -std::sqrt(G_KM * (6e24 + 7e22) / 384400), 1e-9);
 }
 
-TEST(GravityEngine, MassiveBodyOfAMasslessParentIsARoot)
-{
+TEST(GravityEngine, MassiveBodyOfAMasslessParentIsARoot) {
     const GravityEngine engine = initialized(make_system({
         {.id = "star", .name = "Star", .physical = R"({"mass_kg": 1e30})"},
-        {.id = "ghost", .name = "Ghost", .parent = "star", .orbit = R"({"semi_major_axis_km": 1e6})"},
-        {.id = "moon", .name = "Moon", .parent = "ghost", .physical = R"({"mass_kg": 1e30})", .orbit = R"({"semi_major_axis_km": 5e4, "initial_position_km": [100, 0, 0]})"},
+        {.id = "ghost",
+         .name = "Ghost",
+         .parent = "star",
+         .orbit = R"({"semi_major_axis_km": 1e6})"},
+        {.id = "moon",
+         .name = "Moon",
+         .parent = "ghost",
+         .physical = R"({"mass_kg": 1e30})",
+         .orbit = R"({"semi_major_axis_km": 5e4, "initial_position_km": [100, 0, 0]})"},
     }));
     ASSERT_EQ(engine.object_ids.size(), 2u);
     EXPECT_EQ(engine.positions.row(0), (Vec3{-50, 0, 0}));
     EXPECT_EQ(engine.positions.row(1), (Vec3{50, 0, 0}));
 }
 
-TEST(GravityEngine, OneBodyEndsAtRestAtTheOrigin)
-{
+TEST(GravityEngine, OneBodyEndsAtRestAtTheOrigin) {
     GravityEngine engine;
     const GravityDiagnostics record = engine.initialize(make_system(
-        {{.id = "s", .name = "Solo", .physical = R"({"mass_kg": 5e30})", .orbit = R"({"initial_position_km": [1, 2, 3], "initial_velocity_km_s": [4, 5, 6]})"}}));
+        {{.id = "s",
+          .name = "Solo",
+          .physical = R"({"mass_kg": 5e30})",
+          .orbit = R"({"initial_position_km": [1, 2, 3], "initial_velocity_km_s": [4, 5, 6]})"}}));
     EXPECT_EQ(engine.positions.row(0), (Vec3{0, 0, 0}));
     EXPECT_EQ(engine.velocities.row(0), (Vec3{0, 0, 0}));
     EXPECT_EQ(record.body_count, 1);
@@ -354,12 +497,18 @@ TEST(GravityEngine, OneBodyEndsAtRestAtTheOrigin)
     EXPECT_EQ(later.relative_energy_drift, 0.0);
 }
 
-TEST(GravityEngine, RepeatedIdsResolveToTheFirstBody)
-{
+TEST(GravityEngine, RepeatedIdsResolveToTheFirstBody) {
     const GravityEngine engine = initialized(make_system({
         {.id = "twin", .name = "First", .physical = R"({"mass_kg": 1e30})"},
-        {.id = "twin", .name = "Second", .physical = R"({"mass_kg": 1e30})", .orbit = R"({"initial_position_km": [0, 0, 1e8]})"},
-        {.id = "moon", .name = "Moon", .parent = "twin", .physical = R"({"mass_kg": 1e20})", .orbit = R"({"semi_major_axis_km": 1e5})"},
+        {.id = "twin",
+         .name = "Second",
+         .physical = R"({"mass_kg": 1e30})",
+         .orbit = R"({"initial_position_km": [0, 0, 1e8]})"},
+        {.id = "moon",
+         .name = "Moon",
+         .parent = "twin",
+         .physical = R"({"mass_kg": 1e20})",
+         .orbit = R"({"semi_major_axis_km": 1e5})"},
     }));
     EXPECT_EQ(engine.index_by_id.at("twin"), 0u);
     EXPECT_NEAR(minus(engine.positions.row(2), engine.positions.row(0))[0], 1e5, 1e-6);
@@ -378,8 +527,7 @@ struct SettingsCase {
     double softening_km;
 };
 
-TEST(GravityEngine, RunSettingsComeFromPhysicsGravityAndTheShortestOrbit)
-{
+TEST(GravityEngine, RunSettingsComeFromPhysicsGravityAndTheShortestOrbit) {
     const std::vector<SettingsCase> cases = {
         {"defaults without physics", "{}", "", 1800.0, 256, 1.0},
         {"defaults when gravity is not an object", R"({"gravity": [1]})", "", 1800.0, 256, 1.0},
@@ -388,20 +536,25 @@ TEST(GravityEngine, RunSettingsComeFromPhysicsGravityAndTheShortestOrbit)
         {"one day gives 720 s", "{}", "1", 720.0, 256, 1.0},
         {"a step of 0 becomes 0.1", R"({"gravity": {"time_step_seconds": 0}})", "", 0.1, 256, 1.0},
         {"the floor wins over 120 steps", "{}", format_real(6.0 / 86400), 0.1, 256, 1.0},
-        {"configured step below the orbit's", R"({"gravity": {"time_step_seconds": 60}})", "1", 60.0, 256, 1.0},
+        {"configured step below the orbit's", R"({"gravity": {"time_step_seconds": 60}})", "1",
+         60.0, 256, 1.0},
         {"substeps 0 become 1", R"({"gravity": {"max_substeps_per_tick": 0}})", "", 1800.0, 1, 1.0},
         {"substeps truncate", R"({"gravity": {"max_substeps_per_tick": 2.9}})", "", 1800.0, 2, 1.0},
-        {"absurd substeps are bounded", R"({"gravity": {"max_substeps_per_tick": 1e30}})", "", 1800.0, 2147483647, 1.0},
-        {"negative softening becomes 0", R"({"gravity": {"softening_km": -5}})", "", 1800.0, 256, 0.0},
-        {"numeric text", R"({"gravity": {"time_step_seconds": "900", "softening_km": "2.5"}})", "", 900.0, 256, 2.5},
+        {"absurd substeps are bounded", R"({"gravity": {"max_substeps_per_tick": 1e30}})", "",
+         1800.0, 2147483647, 1.0},
+        {"negative softening becomes 0", R"({"gravity": {"softening_km": -5}})", "", 1800.0, 256,
+         0.0},
+        {"numeric text", R"({"gravity": {"time_step_seconds": "900", "softening_km": "2.5"}})", "",
+         900.0, 256, 2.5},
     };
     for (const SettingsCase& c : cases) {
         SCOPED_TRACE(c.label);
         // The child has no semi-major axis, so only its period_days is a candidate; it sits on
         // its own start position away from the star.
-        const std::string orbit = c.period_days.empty()
-                                      ? R"({"initial_position_km": [1e6, 0, 0]})"
-                                      : R"({"initial_position_km": [1e6, 0, 0], "period_days": )" + c.period_days + "}";
+        const std::string orbit =
+            c.period_days.empty()
+                ? R"({"initial_position_km": [1e6, 0, 0]})"
+                : R"({"initial_position_km": [1e6, 0, 0], "period_days": )" + c.period_days + "}";
         const GravityEngine engine = initialized(make_system(
             {{.id = "s", .name = "Star", .physical = R"({"mass_kg": 1e30})"},
              {.id = "p", .name = "Planet", .physical = R"({"mass_kg": 1e24})", .orbit = orbit}},
@@ -413,23 +566,40 @@ TEST(GravityEngine, RunSettingsComeFromPhysicsGravityAndTheShortestOrbit)
     }
 }
 
-TEST(GravityEngine, TwoBodyPeriodOfAChildIsAStepCandidate)
-{
+TEST(GravityEngine, TwoBodyPeriodOfAChildIsAStepCandidate) {
     const double a = 7000.0;
     const double mu = G_KM * (6e24 + 1e3);
-    const GravityEngine engine = initialized(make_system(
-        {{.id = "e", .name = "Earth", .physical = R"({"mass_kg": 6e24})"},
-         {.id = "s", .name = "Sat", .parent = "e", .physical = R"({"mass_kg": 1e3})", .orbit = R"({"semi_major_axis_km": 7000})"}}));
-    EXPECT_DOUBLE_EQ(engine.timestep_seconds, 2 * std::numbers::pi * std::sqrt(a * a * a / mu) / 120);
+    const GravityEngine engine =
+        initialized(make_system({{.id = "e", .name = "Earth", .physical = R"({"mass_kg": 6e24})"},
+                                 {.id = "s",
+                                  .name = "Sat",
+                                  .parent = "e",
+                                  .physical = R"({"mass_kg": 1e3})",
+                                  .orbit = R"({"semi_major_axis_km": 7000})"}}));
+    EXPECT_DOUBLE_EQ(engine.timestep_seconds,
+                     2 * std::numbers::pi * std::sqrt(a * a * a / mu) / 120);
 }
 
-TEST(GravityEngine, InitializationIsBarycentricAndStartsTheRecordAtZero)
-{
+TEST(GravityEngine, InitializationIsBarycentricAndStartsTheRecordAtZero) {
     GravityEngine engine;
     const GravityDiagnostics record = engine.initialize(make_system({
-        {.id = "s", .name = "Star", .physical = R"({"mass_kg": 2e30})", .orbit = R"({"initial_position_km": [1e7, -3e6, 2e5], "initial_velocity_km_s": [30, 4, -2]})"},
-        {.id = "p", .name = "Planet", .parent = "s", .physical = R"({"mass_kg": 2e27})", .orbit = R"({"semi_major_axis_km": 7.8e8, "eccentricity": 0.05, "inclination_deg": 1.3, "true_anomaly_deg": 20})"},
-        {.id = "q", .name = "Comet", .parent = "s", .physical = R"({"mass_kg": 3e20})", .orbit = R"({"semi_major_axis_km": 2e9, "eccentricity": 0.9, "inclination_deg": 160, "longitude_ascending_node_deg": 70})"},
+        {.id = "s",
+         .name = "Star",
+         .physical = R"({"mass_kg": 2e30})",
+         .orbit =
+             R"({"initial_position_km": [1e7, -3e6, 2e5], "initial_velocity_km_s": [30, 4, -2]})"},
+        {.id = "p",
+         .name = "Planet",
+         .parent = "s",
+         .physical = R"({"mass_kg": 2e27})",
+         .orbit =
+             R"({"semi_major_axis_km": 7.8e8, "eccentricity": 0.05, "inclination_deg": 1.3, "true_anomaly_deg": 20})"},
+        {.id = "q",
+         .name = "Comet",
+         .parent = "s",
+         .physical = R"({"mass_kg": 3e20})",
+         .orbit =
+             R"({"semi_major_axis_km": 2e9, "eccentricity": 0.9, "inclination_deg": 160, "longitude_ascending_node_deg": 70})"},
     }));
     Vec3 momentum{};
     Vec3 moment{};
@@ -453,8 +623,7 @@ TEST(GravityEngine, InitializationIsBarycentricAndStartsTheRecordAtZero)
     EXPECT_TRUE(engine.initialized);
 }
 
-TEST(GravityEngine, AdvanceTakesWholeStepsAndOneShorterRemainder)
-{
+TEST(GravityEngine, AdvanceTakesWholeStepsAndOneShorterRemainder) {
     const SystemModel system = test::star_and_planet(1.5e8, 0.0, 1000);
     GravityEngine engine = initialized(system);
     // Independent of the orbit, the step is the configured one.
@@ -480,8 +649,7 @@ TEST(GravityEngine, AdvanceTakesWholeStepsAndOneShorterRemainder)
     EXPECT_GT(engine.simulated_seconds, before + 3600.0);
 }
 
-TEST(GravityEngine, AdvanceIsCappedAtTheStepTimesMaxSubsteps)
-{
+TEST(GravityEngine, AdvanceIsCappedAtTheStepTimesMaxSubsteps) {
     GravityEngine engine = initialized(two_roots(-1e9, 1e9));
     ASSERT_EQ(engine.timestep_seconds, 1800.0);
     const GravityDiagnostics record = engine.advance(1800.0 * 256 + 900.0);
@@ -496,8 +664,7 @@ TEST(GravityEngine, AdvanceIsCappedAtTheStepTimesMaxSubsteps)
     EXPECT_EQ(endless.capped_seconds, kInf);
 }
 
-TEST(GravityEngine, AdvanceOfNothingRecomputesTheRecordWithoutAStep)
-{
+TEST(GravityEngine, AdvanceOfNothingRecomputesTheRecordWithoutAStep) {
     for (const double requested : {0.0, -5.0, std::numeric_limits<double>::quiet_NaN()}) {
         SCOPED_TRACE(requested);
         GravityEngine engine = initialized(two_roots(-1e4, 1e4));
@@ -517,8 +684,7 @@ TEST(GravityEngine, AdvanceOfNothingRecomputesTheRecordWithoutAStep)
     }
 }
 
-TEST(GravityEngine, DriftIsZeroWhenTheReferenceIsZero)
-{
+TEST(GravityEngine, DriftIsZeroWhenTheReferenceIsZero) {
     GravityEngine engine = initialized(two_roots(-1e4, 1e4));
     engine.initial_energy_j = 0.0;
     const GravityDiagnostics record = engine.advance(3600.0);
@@ -533,23 +699,30 @@ struct ContactCase {
     std::string event;
 };
 
-TEST(GravityEngine, ContactIsTheFirstTouchingPairInScanOrder)
-{
+TEST(GravityEngine, ContactIsTheFirstTouchingPairInScanOrder) {
     const std::vector<ContactCase> cases = {
         {"touching at 15 km", {0, 15}, {10, 5}, "Physical contact detected: B0 / B1"},
         {"apart at 16 km", {0, 16}, {10, 5}, ""},
         {"two zero radii never touch", {0, 1}, {0, 0}, ""},
-        {"only the first of several", {0, 100, 1000, 1001}, {0, 0, 5, 5}, "Physical contact detected: B2 / B3"},
-        {"scan order is i then j", {0, 1000, 1001, 1002}, {0, 2, 2, 2}, "Physical contact detected: B1 / B2"},
+        {"only the first of several",
+         {0, 100, 1000, 1001},
+         {0, 0, 5, 5},
+         "Physical contact detected: B2 / B3"},
+        {"scan order is i then j",
+         {0, 1000, 1001, 1002},
+         {0, 2, 2, 2},
+         "Physical contact detected: B1 / B2"},
     };
     for (const ContactCase& c : cases) {
         SCOPED_TRACE(c.label);
         std::vector<ObjectSpec> bodies;
         for (std::size_t i = 0; i < c.x_km.size(); ++i) {
             const std::string name = "B" + std::to_string(i);
-            bodies.push_back({.id = name, .name = name,
-                              .physical = R"({"mass_kg": 1, "radius_km": )" + format_real(c.radius_km[i]) + "}",
-                              .orbit = R"({"initial_position_km": [)" + format_real(c.x_km[i]) + ", 0, 0]}"});
+            bodies.push_back(
+                {.id = name,
+                 .name = name,
+                 .physical = R"({"mass_kg": 1, "radius_km": )" + format_real(c.radius_km[i]) + "}",
+                 .orbit = R"({"initial_position_km": [)" + format_real(c.x_km[i]) + ", 0, 0]}"});
         }
         GravityEngine engine;
         // Touching bodies do not stop the initialization; its record reports them.
@@ -558,19 +731,23 @@ TEST(GravityEngine, ContactIsTheFirstTouchingPairInScanOrder)
     }
 }
 
-TEST(GravityEngine, ClosestPairKeepsTheFirstOnTies)
-{
+TEST(GravityEngine, ClosestPairKeepsTheFirstOnTies) {
     GravityEngine engine = initialized(make_system({
         {.id = "a", .name = "A", .physical = R"({"mass_kg": 1})"},
-        {.id = "b", .name = "B", .physical = R"({"mass_kg": 1})", .orbit = R"({"initial_position_km": [10, 0, 0]})"},
-        {.id = "c", .name = "C", .physical = R"({"mass_kg": 1})", .orbit = R"({"initial_position_km": [20, 0, 0]})"},
+        {.id = "b",
+         .name = "B",
+         .physical = R"({"mass_kg": 1})",
+         .orbit = R"({"initial_position_km": [10, 0, 0]})"},
+        {.id = "c",
+         .name = "C",
+         .physical = R"({"mass_kg": 1})",
+         .orbit = R"({"initial_position_km": [20, 0, 0]})"},
     }));
     EXPECT_EQ(engine.diagnostics.min_pair, std::make_pair(std::string("A"), std::string("B")));
     EXPECT_EQ(engine.diagnostics.min_separation_km, 10.0);
 }
 
-TEST(GravityEngine, SofteningWeakensCloseForcesButNotTheEnergy)
-{
+TEST(GravityEngine, SofteningWeakensCloseForcesButNotTheEnergy) {
     const double m = 1e20;
     for (const double softening : {0.0, 1.0}) {
         SCOPED_TRACE(softening);
@@ -593,8 +770,7 @@ struct PlainAcceleration {
 };
 
 PlainAcceleration plain_acceleration(const Vec3Array& positions, const std::vector<double>& masses,
-                                     double softening, std::size_t i)
-{
+                                     double softening, std::size_t i) {
     PlainAcceleration plain;
     for (std::size_t j = 0; j < masses.size(); ++j) {
         if (i == j) {
@@ -611,8 +787,7 @@ PlainAcceleration plain_acceleration(const Vec3Array& positions, const std::vect
     return plain;
 }
 
-TEST(GravityEngine, PairForcesMatchThePlainFormulaOnEveryKernel)
-{
+TEST(GravityEngine, PairForcesMatchThePlainFormulaOnEveryKernel) {
     for (const PairKernel kernel : supported_pair_kernels()) {
         SCOPED_TRACE(static_cast<int>(kernel));
         std::mt19937_64 random(7);
@@ -645,8 +820,7 @@ TEST(GravityEngine, PairForcesMatchThePlainFormulaOnEveryKernel)
     }
 }
 
-TEST(GravityEngine, PairWeightsHoldAcrossTheRangeOfDistances)
-{
+TEST(GravityEngine, PairWeightsHoldAcrossTheRangeOfDistances) {
     // Two bodies of unit mass with g = 1: the acceleration is d / (d² + ε²)^(3/2) itself, so each
     // pair weight is checked alone, from close encounters to distances far beyond any system.
     for (const PairKernel kernel : supported_pair_kernels()) {
@@ -672,8 +846,7 @@ TEST(GravityEngine, PairWeightsHoldAcrossTheRangeOfDistances)
     }
 }
 
-TEST(GravityEngine, VelocityMultiplierScalesOneBodyAndRestartsTheDrift)
-{
+TEST(GravityEngine, VelocityMultiplierScalesOneBodyAndRestartsTheDrift) {
     GravityEngine engine = initialized(test::star_and_planet(1.5e8, 0.3, 200));
     engine.advance(1e6);
     const Vec3Array velocities = engine.velocities;
@@ -691,14 +864,14 @@ TEST(GravityEngine, VelocityMultiplierScalesOneBodyAndRestartsTheDrift)
     EXPECT_EQ(engine.velocities.row(1), (Vec3{0, 0, 0}));
     EXPECT_EQ(engine.velocities.row(0), velocities.row(0)); // the star is untouched
     EXPECT_EQ(engine.positions, positions);
-    EXPECT_EQ(engine.initial_positions, initialized(test::star_and_planet(1.5e8, 0.3, 200)).initial_positions);
+    EXPECT_EQ(engine.initial_positions,
+              initialized(test::star_and_planet(1.5e8, 0.3, 200)).initial_positions);
     EXPECT_EQ(engine.simulated_seconds, simulated);
     EXPECT_EQ(engine.initial_energy_j, engine.diagnostics.total_energy_j);
     EXPECT_LT(engine.initial_energy_j, energy_before); // the earth's kinetic energy is gone
 }
 
-TEST(GravityEngine, RefusedPerturbationsChangeNothing)
-{
+TEST(GravityEngine, RefusedPerturbationsChangeNothing) {
     struct Refusal {
         std::string id;
         double factor;
@@ -707,7 +880,8 @@ TEST(GravityEngine, RefusedPerturbationsChangeNothing)
     const std::vector<Refusal> refusals = {
         {"earth", -1.0, "Velocity multiplier must be a finite value >= 0."},
         {"earth", kInf, "Velocity multiplier must be a finite value >= 0."},
-        {"earth", std::numeric_limits<double>::quiet_NaN(), "Velocity multiplier must be a finite value >= 0."},
+        {"earth", std::numeric_limits<double>::quiet_NaN(),
+         "Velocity multiplier must be a finite value >= 0."},
         {"moon", 1.0, "Object 'moon' is not a massive gravity body."},
     };
     GravityEngine engine = initialized(test::star_and_planet(1.5e8, 0.3, 200));
@@ -734,8 +908,7 @@ TEST(GravityEngine, RefusedPerturbationsChangeNothing)
     }
 }
 
-TEST(GravityEngine, BodyRuntimeRecordCopiesTheCurrentState)
-{
+TEST(GravityEngine, BodyRuntimeRecordCopiesTheCurrentState) {
     GravityEngine engine = initialized(test::star_and_planet(1.5e8, 0.0, 200));
     engine.accelerations.set_row(1, {3e-3, 4e-3, 0});
     engine.velocities.set_row(1, {0, -6, 8});
@@ -754,8 +927,7 @@ TEST(GravityEngine, BodyRuntimeRecordCopiesTheCurrentState)
     }
 }
 
-TEST(GravityEngine, ResetReturnsToTheStartAndKeepsTheEnergyReference)
-{
+TEST(GravityEngine, ResetReturnsToTheStartAndKeepsTheEnergyReference) {
     GravityEngine untouched;
     untouched.reset();
     EXPECT_FALSE(untouched.initialized);
@@ -763,7 +935,8 @@ TEST(GravityEngine, ResetReturnsToTheStartAndKeepsTheEnergyReference)
     GravityEngine engine = initialized(test::star_and_planet(1.5e8, 0.3, 200));
     engine.velocity_multiplier("earth", 1.1);
     const double perturbed_reference = engine.initial_energy_j;
-    const Vec3Array start_accelerations = initialized(test::star_and_planet(1.5e8, 0.3, 200)).accelerations;
+    const Vec3Array start_accelerations =
+        initialized(test::star_and_planet(1.5e8, 0.3, 200)).accelerations;
     engine.advance(5e6);
     engine.reset();
     EXPECT_EQ(engine.positions, engine.initial_positions);
@@ -775,8 +948,7 @@ TEST(GravityEngine, ResetReturnsToTheStartAndKeepsTheEnergyReference)
     EXPECT_EQ(engine.diagnostics.advanced_seconds, 0.0);
 }
 
-TEST(GravityEngine, PhysicalPositionsMapEveryBodyId)
-{
+TEST(GravityEngine, PhysicalPositionsMapEveryBodyId) {
     const GravityEngine engine = initialized(test::star_and_planet(1.5e8, 0.0, 200));
     const PositionMap positions = engine.physical_positions();
     ASSERT_EQ(positions.size(), 2u);

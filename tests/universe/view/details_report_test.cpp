@@ -9,8 +9,7 @@
 namespace vantorel {
 namespace {
 
-SystemModel system_with_sun()
-{
+SystemModel system_with_sun() {
     SystemModel system = SystemModel::create("Test");
     system.objects.push_back(
         CelestialObject::from_dict(parse_json(R"({"id": "sun", "name": "Sol", "type": "star"})")));
@@ -23,7 +22,9 @@ struct DetailsCase {
     const char* body;
 };
 
-void PrintTo(const DetailsCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DetailsCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const DetailsCase kCases[] = {
     {"nothing to show", R"({"id": "x", "name": "X", "type": "planet"})", "No additional data."},
@@ -57,16 +58,21 @@ const DetailsCase kCases[] = {
      "Axial tilt: 23.44\u00b0\n"
      "\n"
      "Home.\nSecond line."},
-    {"grouped period", R"({"id": "x", "name": "X", "type": "moon", "orbit": {"period_days": 86400.0}})",
+    {"grouped period",
+     R"({"id": "x", "name": "X", "type": "moon", "orbit": {"period_days": 86400.0}})",
      "Period: 86,400 days"},
-    {"eccentricity in G6", R"({"id": "x", "name": "X", "type": "moon", "orbit": {"eccentricity": 0.82}})",
+    {"eccentricity in G6",
+     R"({"id": "x", "name": "X", "type": "moon", "orbit": {"eccentricity": 0.82}})",
      "Eccentricity: 0.82"},
-    {"retrograde rotation", R"({"id": "x", "name": "X", "type": "planet", "rotation": {"period_days": -0.5}})",
+    {"retrograde rotation",
+     R"({"id": "x", "name": "X", "type": "planet", "rotation": {"period_days": -0.5}})",
      "Rotation: 0.5 days (retrograde)"},
-    {"zero rotation is prograde", R"({"id": "x", "name": "X", "type": "planet", "rotation": {"period_days": 0}})",
+    {"zero rotation is prograde",
+     R"({"id": "x", "name": "X", "type": "planet", "rotation": {"period_days": 0}})",
      "Rotation: 0 days (prograde)"},
     {"black hole with an empty section",
-     R"({"id": "bh", "name": "BH", "type": "black_hole", "black_hole": {}})", "No additional data."},
+     R"({"id": "bh", "name": "BH", "type": "black_hole", "black_hole": {}})",
+     "No additional data."},
     {"black hole without jets, both masses", R"({"id": "bh", "name": "BH", "type": "black_hole",
         "physical": {"mass_kg": 8.26e36}, "black_hole": {"mass_solar": 4154000}})",
      "Mass: 8.2600e+36 kg\n"
@@ -83,15 +89,18 @@ const DetailsCase kCases[] = {
     {"accretion disk without a count, jets off", R"({"id": "bh", "name": "BH", "type": "black_hole",
         "black_hole": {"accretion_disk": {"enabled": 1}, "jets": {"enabled": false}}})",
      "Accretion disk: 0 particles\nRelativistic jets: disabled"},
-    {"accretion disk count truncated toward zero", R"({"id": "bh", "name": "BH", "type": "black_hole",
+    {"accretion disk count truncated toward zero",
+     R"({"id": "bh", "name": "BH", "type": "black_hole",
         "black_hole": {"accretion_disk": {"enabled": true, "particle_count": -0.5}}})",
      "Accretion disk: 0 particles\nRelativistic jets: disabled"},
     {"accretion disk switched off", R"({"id": "bh", "name": "BH", "type": "black_hole",
         "black_hole": {"accretion_disk": {"enabled": false, "particle_count": 5}}})",
      "Relativistic jets: disabled"},
     {"black-hole section on a star", R"({"id": "s", "name": "S", "type": "star",
-        "black_hole": {"spin": 0.5}})", "No additional data."},
-    {"star block", R"({"id": "s", "name": "S", "type": "star", "stellar": {"category": "red_super_giant",
+        "black_hole": {"spin": 0.5}})",
+     "No additional data."},
+    {"star block",
+     R"({"id": "s", "name": "S", "type": "star", "stellar": {"category": "red_super_giant",
         "luminosity_solar": 1.0, "temperature_k": 5772.5, "spectral_class": "G2V"}})",
      "Spectral class: G2V\n"
      "Temperature: 5,772 K\n"
@@ -101,7 +110,8 @@ const DetailsCase kCases[] = {
         "stellar": {"spectral_class": "", "category": "", "temperature_k": 3000}})",
      "Temperature: 3,000 K"},
     {"planet with a stellar section", R"({"id": "p", "name": "P", "type": "planet",
-        "stellar": {"spectral_class": "G2V", "temperature_k": 5772}})", "No additional data."},
+        "stellar": {"spectral_class": "G2V", "temperature_k": 5772}})",
+     "No additional data."},
     // Values that are not numbers: text holding a number is shown, anything else leaves its
     // line out.
     {"numbers given as text", R"({"id": "x", "name": "X", "type": "planet",
@@ -109,7 +119,8 @@ const DetailsCase kCases[] = {
      "Radius: 6,371.000 km\nEccentricity: 0.5"},
     {"values that are not numbers", R"({"id": "x", "name": "X", "type": "planet",
         "physical": {"radius_km": "large", "mass_kg": null}, "orbit": {"period_days": [1]},
-        "rotation": {"period_days": {}, "axial_tilt_deg": true}})", "No additional data."},
+        "rotation": {"period_days": {}, "axial_tilt_deg": true}})",
+     "No additional data."},
     {"unreadable particle count", R"({"id": "bh", "name": "BH", "type": "black_hole",
         "black_hole": {"accretion_disk": {"enabled": true, "particle_count": "many"}, "jets": "on"}})",
      "Relativistic jets: disabled"},
@@ -123,11 +134,11 @@ const DetailsCase kCases[] = {
 
 class ObjectDetailsTest : public testing::TestWithParam<DetailsCase> {};
 
-TEST_P(ObjectDetailsTest, WritesTheBody)
-{
+TEST_P(ObjectDetailsTest, WritesTheBody) {
     const DetailsCase& c = GetParam();
     const SystemModel system = system_with_sun();
-    const DetailsText details = object_details(CelestialObject::from_dict(parse_json(c.record)), system);
+    const DetailsText details =
+        object_details(CelestialObject::from_dict(parse_json(c.record)), system);
     EXPECT_EQ(details.body, c.body);
 }
 
@@ -142,17 +153,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, ObjectDetailsTest, testing::ValuesIn(kCases),
                              return name;
                          });
 
-TEST(ObjectDetails, TitleHasNameTwoBlanksAndType)
-{
-    const DetailsText details = object_details(
-        CelestialObject::from_dict(parse_json(R"({"id": "e", "name": "Earth", "type": "custom_kind"})")),
-        system_with_sun());
+TEST(ObjectDetails, TitleHasNameTwoBlanksAndType) {
+    const DetailsText details =
+        object_details(CelestialObject::from_dict(
+                           parse_json(R"({"id": "e", "name": "Earth", "type": "custom_kind"})")),
+                       system_with_sun());
     EXPECT_EQ(details.title, "Earth  [custom_kind]");
 }
 
 // Records built in code can hold sections of any kind; they show no lines instead of failing.
-TEST(ObjectDetails, SectionsThatAreNotObjectsShowNothing)
-{
+TEST(ObjectDetails, SectionsThatAreNotObjectsShowNothing) {
     CelestialObject object;
     object.id = "x";
     object.name = "X";

@@ -17,17 +17,20 @@ const std::string kClosing =
     "system JSON.";
 
 // Two bodies of 1e24 kg at x = ∓500 km, at rest, unsoftened, and a massless one.
-SystemModel pair_at_rest()
-{
-    return test::make_system(
-        {{.id = "a", .name = "A", .physical = R"({"mass_kg": 1e24})", .orbit = R"({"initial_position_km": [-500, 0, 0]})"},
-         {.id = "b", .name = "B", .physical = R"({"mass_kg": 1e24})", .orbit = R"({"initial_position_km": [500, 0, 0]})"},
-         {.id = "dust", .name = "Dust Cloud", .parent = "a"}},
-        R"({"gravity": {"softening_km": 0}})");
+SystemModel pair_at_rest() {
+    return test::make_system({{.id = "a",
+                               .name = "A",
+                               .physical = R"({"mass_kg": 1e24})",
+                               .orbit = R"({"initial_position_km": [-500, 0, 0]})"},
+                              {.id = "b",
+                               .name = "B",
+                               .physical = R"({"mass_kg": 1e24})",
+                               .orbit = R"({"initial_position_km": [500, 0, 0]})"},
+                              {.id = "dust", .name = "Dust Cloud", .parent = "a"}},
+                             R"({"gravity": {"softening_km": 0}})");
 }
 
-TEST(GravityReport, ShowsTheRecordAndTheSelectedBody)
-{
+TEST(GravityReport, ShowsTheRecordAndTheSelectedBody) {
     const SystemModel system = pair_at_rest();
     GravityEngine engine;
     engine.initialize(system);
@@ -53,8 +56,7 @@ TEST(GravityReport, ShowsTheRecordAndTheSelectedBody)
                   kClosing);
 }
 
-TEST(GravityReport, SelectedObjectOutsideTheBodiesGetsAShortNote)
-{
+TEST(GravityReport, SelectedObjectOutsideTheBodiesGetsAShortNote) {
     const SystemModel system = pair_at_rest();
     GravityEngine engine;
     engine.initialize(system);
@@ -66,26 +68,24 @@ TEST(GravityReport, SelectedObjectOutsideTheBodiesGetsAShortNote)
         << text;
 }
 
-TEST(GravityReport, OneBodyHasNoPairAndAnInfiniteSeparation)
-{
+TEST(GravityReport, OneBodyHasNoPairAndAnInfiniteSeparation) {
     GravityEngine engine;
-    engine.initialize(test::make_system({{.id = "s", .name = "Solo", .physical = R"({"mass_kg": 1e30})"}}));
-    EXPECT_EQ(gravity_diagnostics_text(engine, nullptr),
-              kHeading +
-                  "Massive bodies: 1\n"
-                  "Integrator: Velocity Verlet\n"
-                  "Physics timestep: 1,800.000 s\n"
-                  "Simulated time: 0.000000 days\n"
-                  "Total energy: 0.000000e+00 J\n"
-                  "Relative energy drift: +0.000 ppm\n"
-                  "Closest pair: n/a\n"
-                  "Minimum separation: inf km\n"
-                  "\n" +
-                  kClosing);
+    engine.initialize(
+        test::make_system({{.id = "s", .name = "Solo", .physical = R"({"mass_kg": 1e30})"}}));
+    EXPECT_EQ(gravity_diagnostics_text(engine, nullptr), kHeading +
+                                                             "Massive bodies: 1\n"
+                                                             "Integrator: Velocity Verlet\n"
+                                                             "Physics timestep: 1,800.000 s\n"
+                                                             "Simulated time: 0.000000 days\n"
+                                                             "Total energy: 0.000000e+00 J\n"
+                                                             "Relative energy drift: +0.000 ppm\n"
+                                                             "Closest pair: n/a\n"
+                                                             "Minimum separation: inf km\n"
+                                                             "\n" +
+                                                             kClosing);
 }
 
-TEST(GravityReport, ShowsTheStoredRecordNotTheCurrentState)
-{
+TEST(GravityReport, ShowsTheStoredRecordNotTheCurrentState) {
     const SystemModel system = pair_at_rest();
     GravityEngine engine;
     engine.initialize(system);

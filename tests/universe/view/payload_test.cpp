@@ -23,8 +23,8 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 const std::vector<std::string> kModes = {"astronomical", "educational", "compact", "true_scale"};
 
 CelestialObject body(const std::string& id, const std::string& type,
-                     std::optional<std::string> parent, Json physical, Json orbit = Json::object())
-{
+                     std::optional<std::string> parent, Json physical,
+                     Json orbit = Json::object()) {
     CelestialObject object;
     object.id = id;
     object.name = id + " body";
@@ -35,8 +35,7 @@ CelestialObject body(const std::string& id, const std::string& type,
     return object;
 }
 
-PopulationField field(const std::string& id, std::optional<std::string> parent, Json orbit)
-{
+PopulationField field(const std::string& id, std::optional<std::string> parent, Json orbit) {
     PopulationField population;
     population.id = id;
     population.name = id + " field";
@@ -46,8 +45,7 @@ PopulationField field(const std::string& id, std::optional<std::string> parent, 
 }
 
 // One parent of every kind, each with a size of its own.
-SystemModel parents_system()
-{
+SystemModel parents_system() {
     SystemModel system;
     system.name = "Parents";
     system.objects = {
@@ -63,8 +61,7 @@ SystemModel parents_system()
     return system;
 }
 
-std::vector<std::string> keys_of(const Json& object)
-{
+std::vector<std::string> keys_of(const Json& object) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : object.items()) {
         keys.push_back(key);
@@ -73,14 +70,12 @@ std::vector<std::string> keys_of(const Json& object)
 }
 
 double local(double distance_km, double parent_radius_km, const std::string& parent_type,
-             const std::string& mode)
-{
+             const std::string& mode) {
     return _child_orbit_scene_radius(distance_km, parent_radius_km,
                                      _body_scene_radius(parent_radius_km, parent_type), mode);
 }
 
-void expect_same_double(double actual, double expected)
-{
+void expect_same_double(double actual, double expected) {
     if (std::isnan(expected)) {
         EXPECT_TRUE(std::isnan(actual)) << actual;
     } else {
@@ -89,8 +84,7 @@ void expect_same_double(double actual, double expected)
 }
 
 template <typename Build>
-void expect_payload_error(Build build, const std::string& message)
-{
+void expect_payload_error(Build build, const std::string& message) {
     try {
         build();
         ADD_FAILURE() << "no PayloadError, expected: " << message;
@@ -99,8 +93,7 @@ void expect_payload_error(Build build, const std::string& message)
     }
 }
 
-TEST(RenderPayload, EmptySystemInChannelText)
-{
+TEST(RenderPayload, EmptySystemInChannelText) {
     SystemModel system;
     system.name = "Empty";
     system.description = "Nothing \"here\"";
@@ -115,8 +108,7 @@ TEST(RenderPayload, EmptySystemInChannelText)
         "{\"scale_mode\": \"compact\", \"objects\": {}}");
 }
 
-TEST(RenderPayload, ItemsAreTheRecordsFollowedByScene)
-{
+TEST(RenderPayload, ItemsAreTheRecordsFollowedByScene) {
     SystemModel system = parents_system();
     system.objects[1].orbit = {{"semi_major_axis_km", 149597870.7}, {"eccentricity", 0.0167}};
     system.objects[1].appearance = {{"texture", "textures/earth.jpg"}};
@@ -159,8 +151,7 @@ TEST(RenderPayload, ItemsAreTheRecordsFollowedByScene)
     EXPECT_EQ(belt["population"]["count"], 4000);
 }
 
-TEST(RenderPayload, SizesDependOnTypeAndRadiusOnly)
-{
+TEST(RenderPayload, SizesDependOnTypeAndRadiusOnly) {
     const SystemModel system = parents_system();
     for (const std::string& mode : kModes) {
         SCOPED_TRACE(mode);
@@ -186,8 +177,7 @@ struct ParentCase {
     std::optional<std::pair<double, std::string>> local_to;
 };
 
-TEST(RenderPayload, ParentRelativeRuleForObjects)
-{
+TEST(RenderPayload, ParentRelativeRuleForObjects) {
     const double bh_radius_km = 10.0 * SCHWARZSCHILD_KM_PER_SOLAR_MASS;
     const std::vector<ParentCase> cases = {
         {"moon around a star", "moon", "sun", std::pair{695700.0, std::string("star")}},
@@ -224,8 +214,7 @@ TEST(RenderPayload, ParentRelativeRuleForObjects)
     }
 }
 
-TEST(RenderPayload, OrbitDistanceReadingAndSizelessParent)
-{
+TEST(RenderPayload, OrbitDistanceReadingAndSizelessParent) {
     const struct {
         std::string label;
         std::optional<std::string> parent;
@@ -260,8 +249,7 @@ TEST(RenderPayload, OrbitDistanceReadingAndSizelessParent)
               0.55);
 }
 
-TEST(RenderPayload, PopulationFields)
-{
+TEST(RenderPayload, PopulationFields) {
     const double planet_scene = _body_scene_radius(6371.0, "planet");
     const struct {
         std::string label;
@@ -337,8 +325,7 @@ TEST(RenderPayload, PopulationFields)
     }
 }
 
-TEST(ScaleModeChoice, ArgumentThenStoredThenAstronomical)
-{
+TEST(ScaleModeChoice, ArgumentThenStoredThenAstronomical) {
     const struct {
         std::string label;
         std::string argument;
@@ -371,8 +358,7 @@ TEST(ScaleModeChoice, ArgumentThenStoredThenAstronomical)
     }
 }
 
-TEST(RenderPayload, RepeatedIdIsAnsweredByItsLastRecord)
-{
+TEST(RenderPayload, RepeatedIdIsAnsweredByItsLastRecord) {
     SystemModel system;
     system.objects = {
         body("earth", "planet", std::nullopt, {{"radius_km", 6371.0}}),
@@ -399,8 +385,7 @@ TEST(RenderPayload, RepeatedIdIsAnsweredByItsLastRecord)
                   format_real(_orbit_scene_radius(1.0e8, "astronomical")) + ", 0.0, 0.0]}}");
 }
 
-TEST(PayloadBuilders, UnreadableValuesFailTheWholeBuild)
-{
+TEST(PayloadBuilders, UnreadableValuesFailTheWholeBuild) {
     const struct {
         std::string label;
         void (*spoil)(SystemModel&);
@@ -455,8 +440,7 @@ TEST(PayloadBuilders, UnreadableValuesFailTheWholeBuild)
     }
 }
 
-TEST(PayloadBuilders, NonFiniteNumbersFlowThroughToTheChannelText)
-{
+TEST(PayloadBuilders, NonFiniteNumbersFlowThroughToTheChannelText) {
     SystemModel system = parents_system();
     system.objects[1].physical["radius_km"] = kNaN;
     system.objects[3].orbit["semi_major_axis_km"] = 384400.0;
@@ -468,10 +452,12 @@ TEST(PayloadBuilders, NonFiniteNumbersFlowThroughToTheChannelText)
     EXPECT_EQ(to_channel_text(payload["objects"][3]["scene"]["orbit_radius"]), "NaN");
     EXPECT_EQ(payload["objects"][2]["scene"]["orbit_radius"].get<double>(), 0.0);
     EXPECT_NE(to_channel_text(payload).find("\"radius_km\": NaN"), std::string::npos);
-    system.populations = {field("belt", "sun", {{"inner_radius_km", 3.0e8}, {"outer_radius_km", 1.0e8}}),
-                          field("ring", "earth", {{"inner_radius_km", kNaN}})};
+    system.populations = {
+        field("belt", "sun", {{"inner_radius_km", 3.0e8}, {"outer_radius_km", 1.0e8}}),
+        field("ring", "earth", {{"inner_radius_km", kNaN}})};
     for (const std::string_view mode : {"", "compact", "true_scale", "no such mode"}) {
-        EXPECT_EQ(render_payload_text(system, mode), to_channel_text(build_render_payload(system, mode)))
+        EXPECT_EQ(render_payload_text(system, mode),
+                  to_channel_text(build_render_payload(system, mode)))
             << mode;
     }
 
@@ -483,8 +469,7 @@ TEST(PayloadBuilders, NonFiniteNumbersFlowThroughToTheChannelText)
     EXPECT_TRUE(std::isnan(state["objects"]["luna"]["position"][0].get<double>()));
 }
 
-TEST(GravitySceneState, PositionsRelativeToListedParents)
-{
+TEST(GravitySceneState, PositionsRelativeToListedParents) {
     SystemModel system = parents_system();
     system.objects.push_back(body("probe", "planet", "sun", {{"radius_km", 3000.0}}));
     system.objects.push_back(body("tiny", "moon", "probe", {{"radius_km", 10.0}}));
@@ -542,8 +527,7 @@ TEST(GravitySceneState, PositionsRelativeToListedParents)
 
 class PayloadCommand : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("vantorel-payload-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -551,8 +535,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    std::string write(const std::string& name, const std::string& text) const
-    {
+    std::string write(const std::string& name, const std::string& text) const {
         const std::filesystem::path path = dir_ / name;
         std::ofstream(path, std::ios::binary) << text;
         return path.string();
@@ -572,8 +555,7 @@ constexpr const char* kSmallSystem = R"({
   "populations": [{"id": "belt", "name": "Belt", "parent": "sun", "orbit": {"inner_radius_km": 3e8}}]
 })";
 
-TEST_F(PayloadCommand, PrintsThePayloadForTheDocumentOrTheGivenMode)
-{
+TEST_F(PayloadCommand, PrintsThePayloadForTheDocumentOrTheGivenMode) {
     const std::string input = write("tiny.json", kSmallSystem);
     const SystemModel system = SystemModel::load(input);
     const struct {
@@ -597,8 +579,7 @@ TEST_F(PayloadCommand, PrintsThePayloadForTheDocumentOrTheGivenMode)
               std::string::npos);
 }
 
-TEST_F(PayloadCommand, FailuresAndUsageErrors)
-{
+TEST_F(PayloadCommand, FailuresAndUsageErrors) {
     const std::string bad_radius =
         write("bad.json", R"({"objects": [{"id": "earth", "name": "Earth", "type": "planet",
                         "physical": {"radius_km": "big"}}]})");

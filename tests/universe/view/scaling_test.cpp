@@ -15,8 +15,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const std::vector<std::string> kModes = {"astronomical", "educational", "compact", "true_scale"};
 
-CelestialObject record(const std::string& type, Json physical, Json black_hole = Json::object())
-{
+CelestialObject record(const std::string& type, Json physical, Json black_hole = Json::object()) {
     CelestialObject object;
     object.id = "earth";
     object.name = "Earth";
@@ -28,15 +27,13 @@ CelestialObject record(const std::string& type, Json physical, Json black_hole =
 
 // Keeps the compiler from folding a libm call at compile time, where it may round the last bit
 // differently from the library at run time.
-double at_runtime(double value)
-{
+double at_runtime(double value) {
     volatile double held = value;
     return held;
 }
 
 // Bit-for-bit equality that also holds for NaN.
-void expect_same_double(double actual, double expected)
-{
+void expect_same_double(double actual, double expected) {
     if (std::isnan(expected)) {
         EXPECT_TRUE(std::isnan(actual)) << actual;
     } else {
@@ -44,8 +41,7 @@ void expect_same_double(double actual, double expected)
     }
 }
 
-TEST(OrbitSceneRadius, OneAstronomicalUnitInEveryMode)
-{
+TEST(OrbitSceneRadius, OneAstronomicalUnitInEveryMode) {
     const struct {
         std::string mode;
         double expected;
@@ -64,8 +60,7 @@ TEST(OrbitSceneRadius, OneAstronomicalUnitInEveryMode)
     }
 }
 
-TEST(OrbitSceneRadius, ZeroNegativeAndOddDistances)
-{
+TEST(OrbitSceneRadius, ZeroNegativeAndOddDistances) {
     const struct {
         double distance_km;
         std::string mode;
@@ -96,8 +91,7 @@ TEST(OrbitSceneRadius, ZeroNegativeAndOddDistances)
     EXPECT_GT(_orbit_scene_radius(1.0, "astronomical"), 0.0);
 }
 
-TEST(BodySceneRadius, PowerLawAndFloorsByType)
-{
+TEST(BodySceneRadius, PowerLawAndFloorsByType) {
     const struct {
         std::string type;
         double radius_km;
@@ -130,16 +124,14 @@ TEST(BodySceneRadius, PowerLawAndFloorsByType)
     }
 }
 
-TEST(BodySceneRadius, SameSizeInEveryModeAndNoCrashOnNonFinite)
-{
+TEST(BodySceneRadius, SameSizeInEveryModeAndNoCrashOnNonFinite) {
     // No mode parameter exists; a NaN radius is compared away by the floor.
     EXPECT_EQ(_body_scene_radius(kNaN, "planet"), 0.55);
     EXPECT_EQ(_body_scene_radius(std::numeric_limits<double>::infinity(), "star"),
               std::numeric_limits<double>::infinity());
 }
 
-TEST(LodSettings, HintsByType)
-{
+TEST(LodSettings, HintsByType) {
     const struct {
         std::string type;
         double min_pixels;
@@ -157,8 +149,7 @@ TEST(LodSettings, HintsByType)
     }
 }
 
-TEST(ChildOrbitSceneRadius, SixtyParentRadiiAndOneKilometreInEveryMode)
-{
+TEST(ChildOrbitSceneRadius, SixtyParentRadiiAndOneKilometreInEveryMode) {
     const double ln61 = std::log1p(at_runtime(60.0));
     const double ln2 = std::log1p(at_runtime(1.0));
     const struct {
@@ -179,8 +170,7 @@ TEST(ChildOrbitSceneRadius, SixtyParentRadiiAndOneKilometreInEveryMode)
     }
 }
 
-TEST(ChildOrbitSceneRadius, FloorBindsOnlyBelowItsRatioInEducationalAndCompact)
-{
+TEST(ChildOrbitSceneRadius, FloorBindsOnlyBelowItsRatioInEducationalAndCompact) {
     // Just above the ratio where A + B ln(1 + ratio) reaches 2.4 the power law takes over.
     const double educational_ratio = std::exp(at_runtime(2.4 - 1.4) / 1.15) - 1.0;
     const double compact_ratio = std::exp(at_runtime(2.4 - 1.25) / 0.95) - 1.0;
@@ -190,8 +180,7 @@ TEST(ChildOrbitSceneRadius, FloorBindsOnlyBelowItsRatioInEducationalAndCompact)
     EXPECT_GT(_child_orbit_scene_radius(1.1 * compact_ratio, 1.0, 1.0, "compact"), 2.4);
 }
 
-TEST(ChildOrbitSceneRadius, NothingAroundAParentWithoutSizeOrAtNoDistance)
-{
+TEST(ChildOrbitSceneRadius, NothingAroundAParentWithoutSizeOrAtNoDistance) {
     const struct {
         double distance_km;
         double parent_radius_km;
@@ -206,8 +195,7 @@ TEST(ChildOrbitSceneRadius, NothingAroundAParentWithoutSizeOrAtNoDistance)
     EXPECT_TRUE(std::isnan(_child_orbit_scene_radius(kNaN, 6371.0, 4.2, "astronomical")));
 }
 
-TEST(PhysicalRadius, RadiusFirstThenBlackHoleMassThenDefault)
-{
+TEST(PhysicalRadius, RadiusFirstThenBlackHoleMassThenDefault) {
     const struct {
         std::string label;
         CelestialObject object;
@@ -250,8 +238,7 @@ TEST(PhysicalRadius, RadiusFirstThenBlackHoleMassThenDefault)
     }
 }
 
-TEST(PhysicalRadius, UnreadableValuesNameRecordAndKey)
-{
+TEST(PhysicalRadius, UnreadableValuesNameRecordAndKey) {
     const struct {
         std::string label;
         CelestialObject object;
@@ -290,8 +277,7 @@ TEST(PhysicalRadius, UnreadableValuesNameRecordAndKey)
     }
 }
 
-TEST(PhysicalRadius, RecordWithoutNameIsNamedByItsId)
-{
+TEST(PhysicalRadius, RecordWithoutNameIsNamedByItsId) {
     CelestialObject object = record("planet", {{"radius_km", "?"}});
     object.name.clear();
     try {

@@ -110,8 +110,10 @@ QWidget* MainWindow::_build_left_panel() {
     scale_combo = new QComboBox(panel);
     {
         const QSignalBlocker blocker(scale_combo);
-        scale_combo->addItems({QStringLiteral("astronomical"), QStringLiteral("educational"),
-                               QStringLiteral("compact"), QStringLiteral("true_scale")});
+        for (const std::string_view mode : SCALE_MODES) {
+            scale_combo->addItem(
+                QString::fromUtf8(mode.data(), static_cast<qsizetype>(mode.size())));
+        }
         scale_combo->setCurrentIndex(0);
     }
 

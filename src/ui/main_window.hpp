@@ -15,6 +15,7 @@
 #include <QString>
 
 #include "ui/prompts.hpp"
+#include "universe/model/vocabulary.hpp"
 #include "universe/model/model.hpp"
 #include "universe/physics/gravity.hpp"
 #include "universe/version.hpp"
@@ -55,6 +56,8 @@ public:
     std::unordered_map<std::string, QTreeWidgetItem*> object_items;
     bool follow_enabled = false;
     bool dirty = false;
+    // The display scale mode the views are built for; follows the scale box.
+    std::string scale_mode{DEFAULT_SCALE_MODE};
     GravityEngine gravity;
     bool gravity_initialized = false;
     bool gravity_running = false;

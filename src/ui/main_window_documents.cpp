@@ -17,7 +17,8 @@ const QString kSystemFilter = QStringLiteral("Universe Systems (*.json)");
 
 QString scale_mode_of(const SystemModel& system) {
     if (!system.display.is_object() || !system.display.contains("scale_mode")) {
-        return QStringLiteral("astronomical");
+        return QString::fromUtf8(DEFAULT_SCALE_MODE.data(),
+                                 static_cast<qsizetype>(DEFAULT_SCALE_MODE.size()));
     }
     const Json& mode = system.display["scale_mode"];
     // A mode that is not text matches no item of the box.
@@ -55,6 +56,7 @@ void MainWindow::_load_system(const std::filesystem::path& path) {
     if (mode_index >= 0) {
         const QSignalBlocker blocker(scale_combo);
         scale_combo->setCurrentIndex(mode_index);
+        scale_mode = scale_combo->currentText().toStdString();
     }
     _push_system();
     _update_title();
@@ -81,7 +83,8 @@ void MainWindow::_new_system() {
     dirty = true;
     {
         const QSignalBlocker blocker(scale_combo);
-        scale_combo->setCurrentText(QStringLiteral("astronomical"));
+        scale_combo->setCurrentIndex(0);
+        scale_mode = DEFAULT_SCALE_MODE;
     }
     _populate_tree();
     _push_system();

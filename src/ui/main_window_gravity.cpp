@@ -133,8 +133,7 @@ bool MainWindow::_send_gravity_state() {
         return true;
     Json state;
     try {
-        state = build_gravity_scene_state(*system, gravity.physical_positions(),
-                                          scale_combo->currentText().toStdString());
+        state = build_gravity_scene_state(*system, gravity.physical_positions(), scale_mode);
     } catch (const std::exception& error) {
         // Stopped before the box opens, so that no tick fails again behind it.
         if (gravity_running)

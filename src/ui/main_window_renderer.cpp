@@ -19,12 +19,13 @@ void MainWindow::_reload_renderer() {
 }
 
 void MainWindow::_scale_changed() {
+    scale_mode = scale_combo->currentText().toStdString();
     if (system) {
         // Written into the document without marking it modified; the next save keeps it.
         if (system->display.is_null())
             system->display = Json::object();
         if (system->display.is_object()) {
-            system->display["scale_mode"] = scale_combo->currentText().toStdString();
+            system->display["scale_mode"] = scale_mode;
         }
     }
     _push_system();
@@ -41,7 +42,7 @@ void MainWindow::_push_system() {
     try {
         // Written as text straight from the model: the page gets the same text as from the
         // built document, at a fraction of the cost for large systems.
-        payload_text = render_payload_text(*system, scale_combo->currentText().toStdString());
+        payload_text = render_payload_text(*system, scale_mode);
     } catch (const std::exception& error) {
         // The page keeps the last payload that could be built.
         prompts().warning(this, QStringLiteral("Render Payload Failed"),

@@ -87,15 +87,15 @@ void MainWindow::_populate_tree(const std::optional<std::string>& select_id) {
 }
 
 QString MainWindow::_icon_for(const CelestialObject& obj) {
-    if (obj.type == "star")
+    if (obj.type == object_type::star)
         return QStringLiteral("☀");
-    if (obj.type == "planet")
+    if (obj.type == object_type::planet)
         return QStringLiteral("●");
-    if (obj.type == "dwarf_planet")
+    if (obj.type == object_type::dwarf_planet)
         return QStringLiteral("◉");
-    if (obj.type == "moon")
+    if (obj.type == object_type::moon)
         return QStringLiteral("○");
-    if (obj.type == "black_hole")
+    if (obj.type == object_type::black_hole)
         return QStringLiteral("◈");
     return QStringLiteral("·");
 }

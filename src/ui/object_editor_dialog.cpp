@@ -22,13 +22,12 @@
 
 #include "universe/json/number_format.hpp"
 #include "universe/model/templates.hpp"
+#include "universe/model/vocabulary.hpp"
 
 namespace vantorel {
 
 namespace {
 
-constexpr std::array<const char*, 5> OBJECT_TYPES{"star", "planet", "dwarf_planet", "moon",
-                                                  "black_hole"};
 constexpr std::array<const char*, 7> RECORD_SECTIONS{
     "physical", "orbit", "rotation", "appearance", "stellar", "black_hole", "render"};
 
@@ -147,8 +146,8 @@ ObjectEditorDialog::ObjectEditorDialog(std::filesystem::path project_root_,
     resize(620, 680);
 
     type_combo = new QComboBox(this);
-    for (const char* type : OBJECT_TYPES)
-        type_combo->addItem(type);
+    for (const std::string_view type : OBJECT_TYPES)
+        type_combo->addItem(QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size())));
     connect(type_combo, &QComboBox::currentTextChanged, this,
             &ObjectEditorDialog::_refresh_templates);
     template_combo = new QComboBox(this);
@@ -475,7 +474,7 @@ CelestialObject ObjectEditorDialog::result_object(const std::string& id) const {
         record["stellar"] = Json::object();
     }
 
-    if (type == "black_hole") {
+    if (type == object_type::black_hole) {
         Json& black_hole = record["black_hole"];
         _set_or_remove(black_hole, "mass_solar", values.at("bh_mass"));
         _set_or_remove(black_hole, "spin", values.at("bh_spin"));

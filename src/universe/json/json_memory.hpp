@@ -3,11 +3,9 @@
 // and glibc's handling of them costs more than reading, writing or copying the values: it keeps
 // freed small blocks aside ("fast bins") and later merges them all in one sweep through memory.
 // With that store turned off, blocks are merged as they are freed: loading such a file then takes
-// about a third less time, and its render payload a tenth less.
-// The texts of such documents are megabytes. glibc maps each block that large afresh from the
-// system and returns it when freed, so every payload paid again for thousands of new pages;
-// kept in the heap (up to 32 MB a block, 64 MB of free heap before any is returned), the
-// payload of 10,000 objects is written in 17 ms instead of 25.
+// less time, and so does its render payload. The texts of such documents are megabytes; glibc
+// would map each such block afresh from the system and return it when freed, so large blocks are
+// kept in the heap instead.
 
 namespace vantorel {
 

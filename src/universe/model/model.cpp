@@ -9,6 +9,7 @@
 
 #include "universe/json/file_io.hpp"
 #include "universe/model/record_fields.hpp"
+#include "universe/model/vocabulary.hpp"
 #include "universe/version.hpp"
 
 namespace vantorel {
@@ -350,7 +351,7 @@ SystemModel SystemModel::create(const std::string& name) {
     model.units["mass"] = "kg";
     model.units["time"] = "days";
     model.display = Json::object();
-    model.display["scale_mode"] = "astronomical";
+    model.display["scale_mode"] = DEFAULT_SCALE_MODE;
     model.display["finite_scene"] = true;
     model.environment = default_environment();
     model.physics = default_physics();

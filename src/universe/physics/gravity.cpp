@@ -1,4 +1,5 @@
 #include "universe/physics/gravity.hpp"
+#include "universe/model/vocabulary.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -92,7 +93,7 @@ double GravityEngine::_mass_kg(const CelestialObject& object) {
             object_number(object, object.physical, "physical", "mass_kg", kNullIsAbsent)) {
         return std::max(*kg, 0.0);
     }
-    if (object.type == "black_hole") {
+    if (object.type == object_type::black_hole) {
         if (const auto solar = object_number(object, object.black_hole, "black_hole", "mass_solar",
                                              kNullIsAbsent)) {
             return std::max(*solar * SOLAR_MASS_KG, 0.0);
@@ -112,7 +113,7 @@ double GravityEngine::_radius_km(const CelestialObject& object) {
             object_number(object, object.physical, "physical", "radius_km", kNullIsAbsent)) {
         return std::max(*radius, 0.0);
     }
-    if (object.type != "black_hole") {
+    if (object.type != object_type::black_hole) {
         return 0.0;
     }
     if (const auto schwarzschild = object_number(object, object.black_hole, "black_hole",

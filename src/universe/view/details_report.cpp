@@ -1,4 +1,5 @@
 #include "universe/view/details_report.hpp"
+#include "universe/model/vocabulary.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -157,7 +158,7 @@ DetailsText object_details(const CelestialObject& object, const SystemModel& sys
     }
     lines.add_number(object.physical, "radius_km", "Radius: ", format_N3, " km");
     lines.add_number(object.physical, "mass_kg", "Mass: ", format_E4, " kg");
-    if (object.type == "black_hole" && has_keys(object.black_hole)) {
+    if (object.type == object_type::black_hole && has_keys(object.black_hole)) {
         add_black_hole_lines(object.black_hole, lines);
     }
     if (object.type == "star" && has_keys(object.stellar)) {

@@ -12,6 +12,7 @@
 
 #include "universe/json/json_builder.hpp"
 #include "universe/model/record_fields.hpp"
+#include "universe/model/vocabulary.hpp"
 
 namespace vantorel {
 namespace {
@@ -31,40 +32,38 @@ const TypeRow& type_row(std::string_view type) {
     static constexpr TypeRow moon{1.8, 0.35, 0.18, 3.0, 4.0};
     static constexpr TypeRow dwarf_planet{4.2, 0.34, 0.35, 3.0, 3.5};
     static constexpr TypeRow planet{4.2, 0.34, 0.55, 3.5, 3.0};
-    if (type == "black_hole") {
+    if (type == object_type::black_hole) {
         return black_hole;
     }
-    if (type == "star") {
+    if (type == object_type::star) {
         return star;
     }
-    if (type == "moon") {
+    if (type == object_type::moon) {
         return moon;
     }
-    if (type == "dwarf_planet") {
+    if (type == object_type::dwarf_planet) {
         return dwarf_planet;
     }
     return planet;
 }
 
-// Any text that names no mode is scaled as astronomical.
+// In the order of SCALE_MODES; any text that names no mode is scaled as astronomical.
 enum class Scale { astronomical, educational, compact, true_scale };
+static_assert(SCALE_MODES.size() == 4 && SCALE_MODES[3] == "true_scale");
 
 Scale scale_of(std::string_view mode) {
-    if (mode == "educational") {
-        return Scale::educational;
-    }
-    if (mode == "compact") {
-        return Scale::compact;
-    }
-    if (mode == "true_scale") {
-        return Scale::true_scale;
+    for (std::size_t index = 1; index < SCALE_MODES.size(); ++index) {
+        if (mode == SCALE_MODES[index]) {
+            return static_cast<Scale>(index);
+        }
     }
     return Scale::astronomical;
 }
 
 // Types whose children orbit them locally, measured against their own radius.
 bool is_planet_like(std::string_view type) {
-    return type == "moon" || type == "planet" || type == "dwarf_planet";
+    return type == object_type::moon || type == object_type::planet ||
+           type == object_type::dwarf_planet;
 }
 
 // Reads the numbers of one record, naming the record and key when a value cannot be read.
@@ -146,7 +145,7 @@ ChosenMode choose_mode(const SystemModel& system, std::string_view mode) {
                                  : std::string_view()};
         }
     }
-    return {Json("astronomical"), "astronomical"};
+    return {Json(std::string(DEFAULT_SCALE_MODE)), DEFAULT_SCALE_MODE};
 }
 
 // What both builders prepare once per build: every object's sizes, and one id index.
@@ -336,7 +335,7 @@ double _physical_radius_km(const CelestialObject& object) {
     if (const Json* radius = find_key(physical, "radius_km")) {
         return reader.number(*radius, "physical", "radius_km");
     }
-    if (object.type == "black_hole") {
+    if (object.type == object_type::black_hole) {
         std::optional<double> mass_solar;
         const Json& black_hole = reader.section(object.black_hole, "black_hole");
         if (const Json* mass = find_key(black_hole, "mass_solar"); mass && !mass->is_null()) {

@@ -49,9 +49,9 @@ QString summary_text(const std::vector<Finding>& findings) {
     for (const Finding& finding : findings) {
         ++counts[static_cast<std::size_t>(finding.level)];
     }
-    return text_of(format_N0(counts[0])) + QStringLiteral(" errors, ") +
-           text_of(format_N0(counts[1])) + QStringLiteral(" warnings, ") +
-           text_of(format_N0(counts[2])) + QStringLiteral(" notes");
+    return QStringLiteral("Errors: ") + text_of(format_N0(counts[0])) +
+           QStringLiteral(" · Warnings: ") + text_of(format_N0(counts[1])) +
+           QStringLiteral(" · Notes: ") + text_of(format_N0(counts[2]));
 }
 
 } // namespace

@@ -54,12 +54,14 @@ void SystemCheckWindowTest::dialog_lists_findings_and_selects_their_objects() {
     BridgeRecorder recorder(*window.bridge);
 
     QStringList rows;
+    QString summary;
     QString advice;
     QString chosen_in_tree;
     fixture.prompts.dialog_answers.push_back([&](QDialog& dialog) {
         auto* check = qobject_cast<SystemCheckDialog*>(&dialog);
         if (!check)
             return false;
+        summary = check->summary->text();
         for (int row = 0; row < check->list->count(); ++row) {
             QListWidgetItem* item = check->list->item(row);
             rows << item->text();
@@ -86,6 +88,7 @@ void SystemCheckWindowTest::dialog_lists_findings_and_selects_their_objects() {
                                 QStringLiteral("Inside the fluid Roche limit — Shard\nperiapsis "
                                                "20,000 km; rigid limit 11,429.4 km, fluid limit "
                                                "22,134.6 km")}));
+    QCOMPARE(summary, QStringLiteral("Errors: 0 · Warnings: 2 · Notes: 0"));
     QVERIFY(advice.startsWith(QStringLiteral("Tides this close")));
     // Chosen while the dialog is open: the tree, the details and the 3D view follow at once.
     QCOMPARE(chosen_in_tree, QStringLiteral("shard"));

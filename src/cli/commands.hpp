@@ -20,5 +20,6 @@ int resave(Args args);
 int payload(Args args);
 int describe(Args args);
 int gravity(Args args);
+int check(Args args);
 
 } // namespace vantorel::cli

@@ -27,6 +27,7 @@ constexpr Command kCommands[] = {
      "gravity INPUT [--advance SECONDS] [--calls N] [--perturb ID FACTOR] [--mode MODE] [--select "
      "ID]",
      vantorel::cli::gravity},
+    {"check", "check INPUT [--json]", vantorel::cli::check},
 };
 
 void print_usage(std::FILE* out) {

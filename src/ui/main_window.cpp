@@ -224,6 +224,8 @@ void MainWindow::_build_menus() {
     add_entry(objects_menu, QStringLiteral("Duplicate Selected"), this,
               &MainWindow::_duplicate_selected);
     add_entry(objects_menu, QStringLiteral("Delete Selected"), this, &MainWindow::_delete_selected);
+    objects_menu->addSeparator();
+    add_entry(objects_menu, QStringLiteral("Check System..."), this, &MainWindow::_check_system);
 
     QMenu* gravity_menu = bar->addMenu(QStringLiteral("Gravitational Simulation"));
     gravity_initialize_action =

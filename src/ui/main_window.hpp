@@ -138,6 +138,11 @@ public:
     void _gravity_perturb_selected();
     void _gravity_show_diagnostics();
 
+    // System check (main_window_check.cpp).
+    void _check_system();
+    // True when the check found no error, or the user chose to run anyway.
+    bool _gravity_check_allows_run();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

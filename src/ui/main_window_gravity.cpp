@@ -56,7 +56,7 @@ void MainWindow::_deactivate_gravity() {
 }
 
 bool MainWindow::_gravity_initialize() {
-    if (!system)
+    if (!system || !_gravity_check_allows_run())
         return false;
     gravity_timer->stop();
     gravity_running = false;

@@ -233,25 +233,28 @@ void GravityControllerTest::initialize_failures_data() {
     QTest::addColumn<PromptKind>("kind");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
+    // Whether the system check finds an error first, and the user runs anyway.
+    QTest::addColumn<bool>("checked_first");
     const struct {
         const char* name;
         const char* startup;
         PromptKind kind;
         const char* title;
         const char* text;
+        bool checked_first;
     } cases[] = {
         {"refused by the engine", "massless.json", PromptKind::Warning,
-         "Gravity Initialization Failed", "This system has no objects with positive mass."},
+         "Gravity Initialization Failed", "This system has no objects with positive mass.", false},
         {"value that is no number", "unreadable_mass.json", PromptKind::Critical,
-         "Gravity Engine Error", "Sun: physical.mass_kg is not a number."},
+         "Gravity Engine Error", "Sun: physical.mass_kg is not a number.", true},
         // The engine never reads a massless object's radius, the scene does.
         {"state the scene cannot place", "unscalable.json", PromptKind::Warning,
-         "Render Payload Failed", "Dust: physical.radius_km is not a number."},
+         "Render Payload Failed", "Dust: physical.radius_km is not a number.", true},
     };
     for (const auto& row : cases) {
         for (const char* command : {"initialize", "start"}) {
             QTest::addRow("%s, %s", command, row.name)
-                << row.startup << command << row.kind << row.title << row.text;
+                << row.startup << command << row.kind << row.title << row.text << row.checked_first;
         }
     }
 }
@@ -262,14 +265,18 @@ void GravityControllerTest::initialize_failures() {
     QFETCH(PromptKind, kind);
     QFETCH(QString, title);
     QFETCH(QString, text);
+    QFETCH(bool, checked_first);
     GravityLab lab(startup.toStdString());
     MainWindow& window = *lab.window;
     const int boxes_before = lab.prompts.box_count(); // loading the unscalable system warns too
     const QString status_before = lab.status();
+    if (checked_first)
+        lab.prompts.yes_no_answers = {true};
 
     run_command(window, command);
 
-    QCOMPARE(lab.prompts.box_count(), boxes_before + 1);
+    QCOMPARE(lab.prompts.box_count(), boxes_before + (checked_first ? 2 : 1));
+    QCOMPARE(lab.prompts.of_kind(PromptKind::YesNo).size(), std::size_t(checked_first));
     const ShownPrompt& box = lab.prompts.shown.back();
     QCOMPARE(box.kind, kind);
     QCOMPARE(box.title, title);
@@ -435,9 +442,10 @@ void GravityControllerTest::pause_shows_simulated_days() {
 void GravityControllerTest::contact_pauses_after_sending_the_state() {
     GravityLab lab("touching.json");
     MainWindow& window = *lab.window;
-    // Bodies that touch from the start: initialization still succeeds.
+    // Bodies that touch from the start: the system check asks, and initialization still succeeds.
+    lab.prompts.yes_no_answers = {true};
     QVERIFY(window._gravity_initialize());
-    QCOMPARE(lab.prompts.box_count(), 0);
+    QCOMPARE(lab.prompts.box_count(), 1);
 
     QStringList signals_at_box;
     bool timer_active_at_box = true;
@@ -451,7 +459,7 @@ void GravityControllerTest::contact_pauses_after_sending_the_state() {
         lab.recorder->clear();
         lab.tick_after(0.001); // 86.4 s: the bodies still overlap at the second start
 
-        QCOMPARE(lab.prompts.box_count(), run + 1);
+        QCOMPARE(lab.prompts.box_count(), run + 2);
         const ShownPrompt& box = lab.prompts.shown.back();
         QCOMPARE(box.kind, PromptKind::Warning);
         QCOMPARE(box.title, QStringLiteral("Gravitational Simulation Paused"));

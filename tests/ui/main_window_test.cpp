@@ -155,9 +155,12 @@ void MainWindowTest::menu_table_data() {
                                          "Save System As... | Ctrl+Shift+S",
                                          "----",
                                          "Exit"};
-    QTest::newRow("Vantorel") << "Vantorel"
-                              << QStringList{"Add Object...", "Edit Selected...",
-                                             "Duplicate Selected", "Delete Selected"};
+    QTest::newRow("Vantorel") << "Vantorel" << QStringList{"Add Object...",
+                                                           "Edit Selected...",
+                                                           "Duplicate Selected",
+                                                           "Delete Selected",
+                                                           "----",
+                                                           "Check System..."};
     QTest::newRow("Gravitational Simulation") << "Gravitational Simulation"
                                               << QStringList{"Initialize from Designed Orbits",
                                                              "----",

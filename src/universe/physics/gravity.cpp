@@ -173,11 +173,17 @@ RelativeState GravityEngine::_relative_kepler_state(const CelestialObject& child
             to_physical_frame(apply(rotation, perifocal_velocity))};
 }
 
-GravityDiagnostics GravityEngine::initialize(const SystemModel& system) {
+std::vector<const CelestialObject*>
+GravityEngine::place_designed_bodies(const SystemModel& system) {
     *this = GravityEngine{}; // nothing of an earlier run survives, even when this one fails
     std::vector<const CelestialObject*> bodies;
     _select_bodies(system, bodies);
     _place_bodies(bodies);
+    return bodies;
+}
+
+GravityDiagnostics GravityEngine::initialize(const SystemModel& system) {
+    const std::vector<const CelestialObject*> bodies = place_designed_bodies(system);
     if (bodies.size() > 1) {
         _check_same_position();
     }

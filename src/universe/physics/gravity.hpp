@@ -86,6 +86,11 @@ public:
     // the engine refuses and std::invalid_argument for a value that is not a (finite) number; after
     // a failure the engine is not initialized.
     GravityDiagnostics initialize(const SystemModel& system);
+    // The first steps of initialize: selects the bodies and places them at their designed start,
+    // relative to the system origin (no barycentric correction, no same-position refusal), so
+    // that the system check sees the start the laboratory would use. Returns the bodies' objects
+    // in body order; throws as initialize does. Leaves the engine not initialized.
+    std::vector<const CelestialObject*> place_designed_bodies(const SystemModel& system);
     // Back to the state of the last initialization; the energy reference stays.
     void reset();
     // Integrates requested_seconds of simulated time, at most timestep × max_substeps of it.

@@ -1,0 +1,121 @@
+// vantorel-cli check INPUT [--json]: the system check's findings, as aligned lines or as one JSON
+// document. Exit 3 when a finding is an error, so scripts can refuse such files.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cli/commands.hpp"
+#include "universe/json/json.hpp"
+#include "universe/model/model.hpp"
+#include "universe/physics/system_check.hpp"
+
+namespace vantorel::cli {
+
+namespace {
+
+constexpr int kExitWithError = 3;
+
+std::string objects_column(const Finding& finding) {
+    if (finding.object_ids.empty()) {
+        return "-";
+    }
+    std::string text;
+    for (const std::string& id : finding.object_ids) {
+        text += text.empty() ? id : ", " + id;
+    }
+    return text;
+}
+
+// Width on a terminal: UTF-8 continuation bytes take no column.
+std::size_t columns_of(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// level, objects, title, numbers; every column but the last padded to its widest cell.
+std::string findings_text(const std::vector<Finding>& findings) {
+    std::vector<std::array<std::string, 4>> rows;
+    std::array<std::size_t, 3> widths{};
+    for (const Finding& finding : findings) {
+        rows.push_back({std::string(level_name(finding.level)), objects_column(finding),
+                        finding.title, finding.numbers});
+        for (std::size_t column = 0; column < widths.size(); ++column) {
+            widths[column] = std::max(widths[column], columns_of(rows.back()[column]));
+        }
+    }
+    std::string text;
+    for (const auto& row : rows) {
+        for (std::size_t column = 0; column < widths.size(); ++column) {
+            text += row[column];
+            text.append(widths[column] - columns_of(row[column]) + 2, ' ');
+        }
+        text += row[3];
+        text += '\n';
+    }
+    return text;
+}
+
+std::string findings_json(const SystemModel& system, const std::vector<Finding>& findings) {
+    Json document = Json::object();
+    document["system"] = system.name;
+    std::array<std::int64_t, 3> counts{};
+    Json list = Json::array();
+    for (const Finding& finding : findings) {
+        ++counts[static_cast<std::size_t>(finding.level)];
+        Json item = Json::object();
+        item["level"] = std::string(level_name(finding.level));
+        item["kind"] = finding.kind;
+        item["objects"] = finding.object_ids;
+        item["title"] = finding.title;
+        item["numbers"] = finding.numbers;
+        item["advice"] = finding.advice;
+        list.push_back(std::move(item));
+    }
+    document["errors"] = counts[0];
+    document["warnings"] = counts[1];
+    document["notes"] = counts[2];
+    document["findings"] = std::move(list);
+    return to_file_text(document) + '\n';
+}
+
+} // namespace
+
+int check(Args args) {
+    std::optional<std::string> input;
+    bool json = false;
+    for (const std::string& arg : args) {
+        if (arg == "--json") {
+            if (json) {
+                throw UsageError("--json is given twice");
+            }
+            json = true;
+        } else if (arg.starts_with("--")) {
+            throw UsageError("unknown option '" + arg + "'");
+        } else if (input) {
+            throw UsageError("check takes one INPUT file");
+        } else {
+            input = arg;
+        }
+    }
+    if (!input) {
+        throw UsageError("check needs an INPUT file");
+    }
+
+    const SystemModel system = SystemModel::load(*input);
+    const std::vector<Finding> findings = check_system(system);
+    const std::string text = json ? findings_json(system, findings) : findings_text(findings);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+        throw std::runtime_error("cannot write the findings to standard output");
+    }
+    return has_error(findings) ? kExitWithError : 0;
+}
+
+} // namespace vantorel::cli

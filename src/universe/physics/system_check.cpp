@@ -1,0 +1,514 @@
+#include "universe/physics/system_check.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <unordered_map>
+#include <utility>
+
+#include "universe/json/number_format.hpp"
+#include "universe/physics/gravity.hpp"
+#include "universe/physics/gravity_inputs.hpp"
+#include "universe/physics/orbital_formulas.hpp"
+
+namespace vantorel {
+
+namespace {
+
+using gravity_inputs::object_number;
+
+// Satellites stay bound out to about half the parent's Hill radius on prograde orbits and to
+// about 0.7 of it on retrograde ones (numerical surveys of the restricted three-body problem).
+constexpr double kHillFractionPrograde = 0.5;
+constexpr double kHillFractionRetrograde = 0.7;
+// A designed period further than this from Kepler's law (relative) draws a different orbit than
+// the laboratory flies.
+constexpr double kPeriodTolerance = 0.05;
+// Two neighbouring orbits closer than 2√3 mutual Hill radii are not Hill-stable even when
+// circular and coplanar.
+constexpr double kMinStableSpacing = 3.4641016151377544;
+// The Hill radius formulas hold for bodies much lighter than their primary; heavier pairs, such as
+// the stars of a triple, follow other stability rules and are not judged by them.
+constexpr double kMaxHillMassRatio = 0.01;
+// Relative difference between a black hole's radius and its Schwarzschild radius worth a note.
+constexpr double kHorizonTolerance = 0.01;
+// Bodies closer than this (km) at the start are refused by the gravity engine even without radii.
+constexpr double kSamePositionKm = 0.001;
+
+// Mean densities (kg/m³) a body of each type can plausibly have; other types are not judged.
+struct DensityRange {
+    std::string_view type;
+    double low;
+    double high;
+};
+constexpr DensityRange kPlausibleDensities[] = {
+    {"star", 1e-6, 1e10},       // red supergiants to white dwarfs
+    {"planet", 100.0, 20000.0}, // inflated gas giants to iron-rich rocky planets
+    {"dwarf_planet", 500.0, 5000.0},
+    {"moon", 300.0, 6000.0}, // porous ice to rock and iron
+};
+
+constexpr gravity_inputs::KeyRule kNullIsAbsent{.null_is_absent = true};
+
+// What the check needs of one object, read with the engine's rules.
+struct Entry {
+    const CelestialObject* object = nullptr;
+    std::optional<std::size_t> parent; // the first object carrying the parent id
+    bool readable = true;              // every number the engine reads is a number
+    double mass_kg = 0.0;
+    double radius_km = 0.0;
+    double a_km = 0.0; // semi-major axis; > 0 when the object has a designed orbit
+    double e = 0.0;
+    std::optional<double> period_days;
+    Vec3 pole{}; // unit normal of the orbit plane, orbital-element frame
+};
+
+// Distances and other amounts: grouped digits keep large kilometre values readable, six
+// significant digits serve everything else.
+std::string amount(double value, std::string_view unit) {
+    const double magnitude = std::abs(value);
+    std::string text = magnitude >= 1e6 && magnitude < 1e18 ? format_N0(value) : format_NG6(value);
+    text += ' ';
+    text += unit;
+    return text;
+}
+
+std::string type_words(const std::string& type) {
+    std::string words = type;
+    std::replace(words.begin(), words.end(), '_', ' ');
+    return words;
+}
+
+class Checker {
+public:
+    explicit Checker(const SystemModel& system) : system_(system) {}
+
+    std::vector<Finding> run() {
+        index_objects();
+        check_repeated_ids();
+        check_missing_parents();
+        check_parent_loops();
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            read_entry(i);
+        }
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            check_object(i);
+        }
+        check_sibling_spacing();
+        check_start_overlaps();
+        std::stable_sort(findings_.begin(), findings_.end(),
+                         [](const Finding& a, const Finding& b) { return a.level < b.level; });
+        return std::move(findings_);
+    }
+
+private:
+    void add(FindingLevel level, std::string kind, std::vector<std::string> ids, std::string title,
+             std::string numbers, std::string advice) {
+        findings_.push_back({level, std::move(kind), std::move(ids), std::move(title),
+                             std::move(numbers), std::move(advice)});
+    }
+
+    const CelestialObject& object(std::size_t i) const { return *entries_[i].object; }
+
+    void index_objects() {
+        entries_.resize(system_.objects.size());
+        for (std::size_t i = 0; i < system_.objects.size(); ++i) {
+            entries_[i].object = &system_.objects[i];
+            first_index_.try_emplace(system_.objects[i].id, i);
+        }
+        for (Entry& entry : entries_) {
+            if (entry.object->parent) {
+                const auto found = first_index_.find(*entry.object->parent);
+                if (found != first_index_.end()) {
+                    entry.parent = found->second;
+                }
+            }
+        }
+    }
+
+    void check_repeated_ids() {
+        std::unordered_map<std::string, std::size_t> counts;
+        for (const CelestialObject& obj : system_.objects) {
+            ++counts[obj.id];
+        }
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const std::size_t count = counts[object(i).id];
+            if (count > 1 && first_index_.at(object(i).id) == i) {
+                add(FindingLevel::error, "repeated_id", {object(i).id}, "Repeated id",
+                    format_N0(static_cast<double>(count)) + " objects share the id",
+                    "Give each object its own id: the tree, selection and the gravity laboratory "
+                    "see only the first of them.");
+            }
+        }
+    }
+
+    void check_missing_parents() {
+        for (const Entry& entry : entries_) {
+            if (entry.object->parent && !entry.parent) {
+                add(FindingLevel::error, "missing_parent", {entry.object->id},
+                    "Parent does not exist", "parent \"" + *entry.object->parent + "\"",
+                    "Choose an existing parent or none: the tree leaves this object out and the "
+                    "gravity laboratory starts it as a root.");
+            }
+        }
+    }
+
+    void check_parent_loops() {
+        enum class Walk { unvisited, on_path, done };
+        std::vector<Walk> walk(entries_.size(), Walk::unvisited);
+        std::vector<std::size_t> path;
+        for (std::size_t start = 0; start < entries_.size(); ++start) {
+            path.clear();
+            std::optional<std::size_t> at = start;
+            while (at && walk[*at] == Walk::unvisited) {
+                walk[*at] = Walk::on_path;
+                path.push_back(*at);
+                at = entries_[*at].parent;
+            }
+            if (at && walk[*at] == Walk::on_path) {
+                const auto loop_start = std::find(path.begin(), path.end(), *at);
+                std::vector<std::size_t> loop(loop_start, path.end());
+                std::string chain;
+                for (const std::size_t i : loop) {
+                    chain += object(i).id + " → ";
+                }
+                in_loop_ = true;
+                chain += object(*at).id;
+                std::sort(loop.begin(), loop.end());
+                std::vector<std::string> ids;
+                for (const std::size_t i : loop) {
+                    ids.push_back(object(i).id);
+                }
+                add(FindingLevel::error, "parent_loop", std::move(ids), "Parent loop", chain,
+                    "Give one of them another parent or none: objects on a loop are missing from "
+                    "the tree and stop the gravity laboratory.");
+            }
+            for (const std::size_t i : path) {
+                walk[i] = Walk::done;
+            }
+        }
+    }
+
+    // Reads every number the gravity engine would read, so a value it cannot use is reported
+    // here, against its object, rather than as a failed run.
+    void read_entry(std::size_t i) {
+        Entry& entry = entries_[i];
+        const CelestialObject& obj = *entry.object;
+        try {
+            entry.mass_kg = GravityEngine::_mass_kg(obj);
+            entry.radius_km = GravityEngine::_radius_km(obj);
+            entry.a_km = object_number(obj, obj.orbit, "orbit", "semi_major_axis_km").value_or(0.0);
+            entry.e = object_number(obj, obj.orbit, "orbit", "eccentricity", {.finite_only = false})
+                          .value_or(0.0);
+            entry.period_days = object_number(obj, obj.orbit, "orbit", "period_days");
+            object_number(obj, obj.orbit, "orbit", "true_anomaly_deg");
+            object_number(obj, obj.orbit, "orbit", "mean_anomaly_deg");
+            gravity_inputs::object_start_vector(obj, "initial_position_km");
+            gravity_inputs::object_start_vector(obj, "initial_velocity_km_s");
+            if (obj.type == "black_hole") {
+                object_number(obj, obj.black_hole, "black_hole", "schwarzschild_radius_km",
+                              kNullIsAbsent);
+            }
+            // The pole of the orbit plane: the rotation applied to the perifocal +Z axis.
+            const Matrix3 rotation = GravityEngine::_rotation_matrix(obj);
+            entry.pole = {rotation[0][2], rotation[1][2], rotation[2][2]};
+        } catch (const std::invalid_argument& error) {
+            entry.readable = false;
+            unreadable_ = true;
+            add(FindingLevel::error, "unreadable_value", {obj.id}, "Value is not a number",
+                error.what(),
+                "Write a plain number there: the gravity laboratory refuses the system until "
+                "then.");
+        }
+    }
+
+    // The object has a closed designed orbit around an existing, readable parent.
+    bool has_orbit(std::size_t i) const {
+        const Entry& entry = entries_[i];
+        return entry.readable && entry.parent && entries_[*entry.parent].readable &&
+               entry.a_km > 0.0 && entry.e >= 0.0 && entry.e < 1.0;
+    }
+
+    void check_object(std::size_t i) {
+        const Entry& entry = entries_[i];
+        if (!entry.readable) {
+            return;
+        }
+        if (entry.parent && entry.a_km > 0.0 && !(entry.e >= 0.0 && entry.e < 1.0)) {
+            bad_eccentricity_ = true;
+            add(FindingLevel::error, "eccentricity", {object(i).id}, "Eccentricity outside 0 to 1",
+                "eccentricity " + format_NG6(entry.e),
+                "Use an eccentricity from 0 up to below 1: the gravity laboratory only starts "
+                "closed orbits.");
+        }
+        if (has_orbit(i)) {
+            check_periapsis(i);
+            check_hill_sphere(i);
+            check_kepler_period(i);
+        }
+        check_density(i);
+        check_black_hole_radius(i);
+        if (entry.mass_kg == 0.0) {
+            add(FindingLevel::note, "massless", {object(i).id}, "No mass: not in gravity runs",
+                "mass " + amount(0.0, "kg"),
+                "Give it physical.mass_kg if it should pull and be pulled in the gravity "
+                "laboratory.");
+        }
+    }
+
+    void check_periapsis(std::size_t i) {
+        const Entry& child = entries_[i];
+        const Entry& parent = entries_[*child.parent];
+        const double q = orbital::periapsis_km(child.a_km, child.e);
+        if (parent.radius_km > 0.0 && q < parent.radius_km) {
+            add(FindingLevel::error, "periapsis_inside_parent", {child.object->id},
+                "Periapsis inside the parent",
+                "periapsis " + amount(q, "km") + ", parent radius " +
+                    amount(parent.radius_km, "km"),
+                "Raise the orbit distance or lower the eccentricity so that the orbit clears the "
+                "parent's surface.");
+            return; // inside the parent says more than inside its Roche limit
+        }
+        if (child.mass_kg <= 0.0 || child.radius_km <= 0.0 || parent.mass_kg <= 0.0 ||
+            parent.radius_km <= 0.0) {
+            return;
+        }
+        const orbital::RocheLimits limits = orbital::roche_limits_km(
+            parent.radius_km, orbital::bulk_density_kg_m3(parent.mass_kg, parent.radius_km),
+            orbital::bulk_density_kg_m3(child.mass_kg, child.radius_km));
+        if (q >= limits.fluid_km) {
+            return;
+        }
+        add(FindingLevel::warning, "roche_limit", {child.object->id},
+            q < limits.rigid_km ? "Inside the rigid Roche limit" : "Inside the fluid Roche limit",
+            "periapsis " + amount(q, "km") + "; rigid limit " + amount(limits.rigid_km, "km") +
+                ", fluid limit " + amount(limits.fluid_km, "km"),
+            "Tides this close would pull the body apart: move its periapsis outside the limit "
+            "unless it is meant to break up.");
+    }
+
+    void check_hill_sphere(std::size_t i) {
+        const Entry& child = entries_[i];
+        const std::size_t p = *child.parent;
+        const Entry& parent = entries_[p];
+        if (!has_orbit(p) || parent.mass_kg <= 0.0) {
+            return;
+        }
+        const Entry& primary = entries_[*parent.parent];
+        if (primary.mass_kg <= 0.0) {
+            return;
+        }
+        const double hill =
+            orbital::hill_radius_km(parent.a_km, parent.e, parent.mass_kg, primary.mass_kg);
+        const double alignment = child.pole[0] * parent.pole[0] + child.pole[1] * parent.pole[1] +
+                                 child.pole[2] * parent.pole[2];
+        const bool prograde = alignment >= 0.0;
+        const double limit = hill * (prograde ? kHillFractionPrograde : kHillFractionRetrograde);
+        const double apoapsis = orbital::apoapsis_km(child.a_km, child.e);
+        if (apoapsis <= limit) {
+            return;
+        }
+        add(FindingLevel::warning, "hill_sphere", {child.object->id},
+            prograde ? "Beyond half the parent's Hill radius"
+                     : "Beyond the parent's retrograde stability limit",
+            "apoapsis " + amount(apoapsis, "km") + "; parent's Hill radius " + amount(hill, "km") +
+                ", stable to " + amount(limit, "km") + (prograde ? " (prograde)" : " (retrograde)"),
+            "Bring the orbit closer to its parent: the pull of the parent's own primary carries "
+            "it away in the gravity laboratory.");
+    }
+
+    void check_kepler_period(std::size_t i) {
+        const Entry& child = entries_[i];
+        const Entry& parent = entries_[*child.parent];
+        if (!child.period_days || *child.period_days == 0.0 || parent.mass_kg <= 0.0) {
+            return;
+        }
+        // The laboratory starts the child with the speed of this two-body orbit.
+        const double kepler_s =
+            orbital::kepler_period_s(child.a_km, parent.mass_kg + child.mass_kg);
+        const double designed_s = std::abs(*child.period_days) * SECONDS_PER_DAY;
+        if (std::abs(designed_s - kepler_s) <= kPeriodTolerance * kepler_s) {
+            return;
+        }
+        add(FindingLevel::warning, "kepler_period", {child.object->id},
+            "Period does not match the masses",
+            "designed " + amount(designed_s / SECONDS_PER_DAY, "days") + ", Kepler " +
+                amount(kepler_s / SECONDS_PER_DAY, "days"),
+            "Set the period to the Kepler value, or correct the masses or the orbit distance, so "
+            "that the drawn orbit and the gravity run agree.");
+    }
+
+    void check_density(std::size_t i) {
+        const Entry& entry = entries_[i];
+        if (entry.mass_kg <= 0.0 || entry.radius_km <= 0.0) {
+            return;
+        }
+        for (const DensityRange& range : kPlausibleDensities) {
+            if (range.type != entry.object->type) {
+                continue;
+            }
+            const double density = orbital::bulk_density_kg_m3(entry.mass_kg, entry.radius_km);
+            if (density >= range.low && density <= range.high) {
+                return;
+            }
+            add(FindingLevel::note, "density", {entry.object->id},
+                "Implausible density for a " + type_words(entry.object->type),
+                "density " + amount(density, "kg/m³") + ", expected " + format_NG6(range.low) +
+                    " to " + format_NG6(range.high) + " kg/m³",
+                "Check the mass and the radius (kilograms and kilometres): one of them is likely "
+                "off by a unit.");
+            return;
+        }
+    }
+
+    void check_black_hole_radius(std::size_t i) {
+        const Entry& entry = entries_[i];
+        const CelestialObject& obj = *entry.object;
+        if (obj.type != "black_hole" || entry.mass_kg <= 0.0) {
+            return;
+        }
+        const double horizon = orbital::schwarzschild_radius_km(entry.mass_kg);
+        const std::pair<const Json*, std::string_view> keys[] = {
+            {&obj.physical, "physical.radius_km"},
+            {&obj.black_hole, "black_hole.schwarzschild_radius_km"},
+        };
+        for (const auto& [section, path] : keys) {
+            const std::string_view section_name = path.substr(0, path.find('.'));
+            const std::string_view key = path.substr(path.find('.') + 1);
+            const std::optional<double> radius =
+                object_number(obj, *section, section_name, key, kNullIsAbsent);
+            if (!radius || std::abs(*radius - horizon) <= kHorizonTolerance * horizon) {
+                continue;
+            }
+            add(FindingLevel::note, "schwarzschild_radius", {obj.id},
+                "Radius is not the Schwarzschild radius",
+                std::string(path) + " " + amount(*radius, "km") + ", Schwarzschild radius " +
+                    amount(horizon, "km"),
+                "Set it to the Schwarzschild radius of the mass: the gravity laboratory uses it as "
+                "the contact radius.");
+        }
+    }
+
+    void check_sibling_spacing() {
+        // Orbits around each massive parent, nearest first.
+        std::unordered_map<std::size_t, std::vector<std::size_t>> by_parent;
+        std::vector<std::size_t> parents; // first appearance order keeps the findings stable
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (!has_orbit(i) || entries_[*entries_[i].parent].mass_kg <= 0.0) {
+                continue;
+            }
+            auto& siblings = by_parent[*entries_[i].parent];
+            if (siblings.empty()) {
+                parents.push_back(*entries_[i].parent);
+            }
+            siblings.push_back(i);
+        }
+        for (const std::size_t parent : parents) {
+            std::vector<std::size_t>& siblings = by_parent[parent];
+            std::stable_sort(siblings.begin(), siblings.end(),
+                             [this](std::size_t a, std::size_t b) {
+                                 return entries_[a].a_km < entries_[b].a_km;
+                             });
+            for (std::size_t k = 1; k < siblings.size(); ++k) {
+                check_sibling_pair(parent, siblings[k - 1], siblings[k]);
+            }
+        }
+    }
+
+    void check_sibling_pair(std::size_t parent, std::size_t inner, std::size_t outer) {
+        const Entry& a = entries_[inner];
+        const Entry& b = entries_[outer];
+        const double primary_kg = entries_[parent].mass_kg;
+        if (a.mass_kg + b.mass_kg <= 0.0 ||
+            a.mass_kg + b.mass_kg > kMaxHillMassRatio * primary_kg) {
+            return; // massless neighbours do not disturb each other, stellar pairs are not judged
+        }
+        const double mutual =
+            orbital::mutual_hill_radius_km(a.a_km, b.a_km, a.mass_kg, b.mass_kg, primary_kg);
+        const double spacing = (b.a_km - a.a_km) / mutual;
+        if (spacing >= kMinStableSpacing) {
+            return;
+        }
+        add(FindingLevel::warning, "sibling_spacing", {a.object->id, b.object->id},
+            "Sibling orbits too close",
+            "orbit distances " + amount(a.a_km, "km") + " and " + amount(b.a_km, "km") + ", " +
+                format_F3(spacing) + " mutual Hill radii apart (stable from " +
+                format_F3(kMinStableSpacing) + ")",
+            "Spread the orbits further apart, or expect the two to scatter each other in the "
+            "gravity laboratory.");
+    }
+
+    // Surfaces that overlap where the gravity laboratory starts the bodies.
+    void check_start_overlaps() {
+        if (unreadable_ || in_loop_ || bad_eccentricity_) {
+            return; // already reported; the laboratory could not place the bodies
+        }
+        const bool any_body = std::any_of(entries_.begin(), entries_.end(),
+                                          [](const Entry& entry) { return entry.mass_kg > 0.0; });
+        if (!any_body) {
+            return; // the massless notes say it all
+        }
+        GravityEngine engine;
+        try {
+            engine.place_designed_bodies(system_);
+        } catch (const std::exception& error) {
+            add(FindingLevel::error, "gravity_refused", {},
+                "The gravity laboratory refuses the system", error.what(),
+                "Correct what the message names before starting a gravity run.");
+            return;
+        }
+        const std::size_t count = engine.object_ids.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t j = i + 1; j < count; ++j) {
+                const double dx = engine.positions.x[j] - engine.positions.x[i];
+                const double dy = engine.positions.y[j] - engine.positions.y[i];
+                const double dz = engine.positions.z[j] - engine.positions.z[i];
+                const double separation = std::sqrt(dx * dx + dy * dy + dz * dz);
+                const double contact = engine.radii[i] + engine.radii[j];
+                if (separation >= contact && separation >= kSamePositionKm) {
+                    continue;
+                }
+                add(FindingLevel::error, "overlap_at_start",
+                    {engine.object_ids[i], engine.object_ids[j]}, "Bodies overlap at the start",
+                    "separation " + amount(separation, "km") + ", radii " +
+                        amount(engine.radii[i], "km") + " + " + amount(engine.radii[j], "km"),
+                    "Move one of them (orbit distance, anomaly or initial position) so that the "
+                    "two start apart.");
+            }
+        }
+    }
+
+    const SystemModel& system_;
+    std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::size_t> first_index_;
+    std::vector<Finding> findings_;
+    bool unreadable_ = false;
+    bool in_loop_ = false;
+    bool bad_eccentricity_ = false;
+};
+
+} // namespace
+
+std::vector<Finding> check_system(const SystemModel& system) {
+    return Checker(system).run();
+}
+
+std::string_view level_name(FindingLevel level) {
+    switch (level) {
+    case FindingLevel::error:
+        return "error";
+    case FindingLevel::warning:
+        return "warning";
+    case FindingLevel::note:
+        break;
+    }
+    return "note";
+}
+
+bool has_error(const std::vector<Finding>& findings) {
+    return std::any_of(findings.begin(), findings.end(),
+                       [](const Finding& finding) { return finding.level == FindingLevel::error; });
+}
+
+} // namespace vantorel

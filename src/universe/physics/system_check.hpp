@@ -1,0 +1,35 @@
+#pragma once
+// The system check: physical and structural mistakes in a system that would make the gravity
+// laboratory disagree with the designed orbits, found before any run. It reads the records the
+// way the gravity engine does (same mass, radius and orbit rules, same start placement).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "universe/model/model.hpp"
+
+namespace vantorel {
+
+enum class FindingLevel { error, warning, note };
+
+struct Finding {
+    FindingLevel level = FindingLevel::note;
+    std::string kind;                    // stable name of the rule, e.g. "roche_limit"
+    std::vector<std::string> object_ids; // the objects concerned, in file order
+    std::string title;                   // short, e.g. "Inside the fluid Roche limit"
+    std::string numbers;                 // the values that triggered it, with units
+    std::string advice;                  // one sentence
+};
+
+// Findings ordered by level (errors first), then in the order the rules met them: structure,
+// values that are not numbers, object by object in file order, then pairs of objects. Never
+// throws for the contents of a loaded system.
+std::vector<Finding> check_system(const SystemModel& system);
+
+// "error", "warning" or "note".
+std::string_view level_name(FindingLevel level);
+
+bool has_error(const std::vector<Finding>& findings);
+
+} // namespace vantorel

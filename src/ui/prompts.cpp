@@ -2,8 +2,10 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLocale>
+#include <QScreen>
 
 namespace vantorel {
 
@@ -14,6 +16,29 @@ void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, con
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+// Qt's own file dialog opens at a size that cuts its name, size, type and date columns short;
+// this one shows them in full, within the screen the dialog opens on.
+constexpr QSize kFileDialogSize(980, 620);
+constexpr double kLargestScreenShare = 0.9;
+
+// The path chosen in a file dialog of the given kind; empty when it was cancelled.
+QString choose_file(QWidget* parent, QFileDialog::AcceptMode mode, const QString& caption,
+                    const QString& dir, const QString& filter) {
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    QSize size = kFileDialogSize;
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        size = size.boundedTo(screen->availableGeometry().size() * kLargestScreenShare);
+    }
+    dialog.resize(size);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
 }
 
 } // namespace
@@ -45,12 +70,12 @@ void QtPrompts::about(QWidget* parent, const QString& title, const QString& text
 
 QString QtPrompts::open_file_name(QWidget* parent, const QString& caption, const QString& dir,
                                   const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    return choose_file(parent, QFileDialog::AcceptOpen, caption, dir, filter);
 }
 
 QString QtPrompts::save_file_name(QWidget* parent, const QString& caption, const QString& dir,
                                   const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return choose_file(parent, QFileDialog::AcceptSave, caption, dir, filter);
 }
 
 std::optional<QString> QtPrompts::text_input(QWidget* parent, const QString& title,

@@ -309,7 +309,7 @@ void ObjectCommandsTest::delete_object_data() {
     QTest::addColumn<QStringList>("remaining");
     QTest::addColumn<QString>("details");
     QTest::addColumn<QString>("status");
-    QTest::addColumn<QStringList>("signals"); // the camera goes to the parent or the whole system
+    QTest::addColumn<QStringList>("camera"); // the camera goes to the parent or the whole system
     QTest::newRow("with three descendants")
         << "sun"
         << "Delete Sun?\n\nThis will also delete 3 child object(s).\n\n"
@@ -323,9 +323,9 @@ void ObjectCommandsTest::delete_object_data() {
         << "Deleted Mars" << QStringList({"systemChanged", "focusRequested sun"});
     QTest::newRow("a moon")
         << "luna"
-        << "Delete Luna?\n\nThis cannot be undone unless the system was previously saved."
+        << "Delete Moon?\n\nThis cannot be undone unless the system was previously saved."
         << QStringList({"sun", "earth", "mars"}) << "Deleted 1 object(s)."
-        << "Deleted Luna" << QStringList({"systemChanged", "focusRequested earth"});
+        << "Deleted Moon" << QStringList({"systemChanged", "focusRequested earth"});
 }
 
 void ObjectCommandsTest::delete_object() {
@@ -334,7 +334,7 @@ void ObjectCommandsTest::delete_object() {
     QFETCH(QStringList, remaining);
     QFETCH(QString, details);
     QFETCH(QString, status);
-    QFETCH(QStringList, signals);
+    QFETCH(QStringList, camera);
     WindowFixture fixture;
     MainWindow& window = fixture.open();
     window.bridge->renderer_ready();
@@ -358,7 +358,7 @@ void ObjectCommandsTest::delete_object() {
     QCOMPARE(window.statusBar()->currentMessage(), status);
     QVERIFY(window.dirty);
     QCOMPARE(recorder.names().first(), QStringLiteral("systemChanged"));
-    QCOMPARE(recorder.lines.mid(1), signals.mid(1));
+    QCOMPARE(recorder.lines.mid(1), camera.mid(1));
 }
 
 void ObjectCommandsTest::delete_releases_follow_first() {

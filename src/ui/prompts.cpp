@@ -3,9 +3,11 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLocale>
 #include <QScreen>
+#include <QTreeView>
 
 namespace vantorel {
 
@@ -18,8 +20,8 @@ void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, con
     box.exec();
 }
 
-// Qt's own file dialog opens at a size that cuts its name, size, type and date columns short;
-// this one shows them in full, within the screen the dialog opens on.
+// Qt's own file dialog opens at a size too small for its file list; this one shows it in full,
+// within the screen the dialog opens on.
 constexpr QSize kFileDialogSize(980, 620);
 constexpr double kLargestScreenShare = 0.9;
 
@@ -35,6 +37,15 @@ QString choose_file(QWidget* parent, QFileDialog::AcceptMode mode, const QString
         size = size.boundedTo(screen->availableGeometry().size() * kLargestScreenShare);
     }
     dialog.resize(size);
+    // Qt's own dialog gives the name column the room and cuts size, type and date short: they
+    // take the width of their contents, and the name the rest. A native dialog has no such view.
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QStringList chosen = dialog.selectedFiles();

@@ -7,14 +7,16 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QMenu>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include "ui/prompts.hpp"
 
@@ -51,24 +53,41 @@ std::set<int> drawn_columns(const QImage& image, const QRect& row) {
     return columns;
 }
 
-// Runs `open` (which shows a modal file dialog) and returns the size the dialog was shown at;
-// the dialog is cancelled as soon as it is seen.
-QSize shown_file_dialog_size(const std::function<QString()>& open) {
-    QSize seen;
+struct ShownFileDialog {
+    QSize size;
+    bool columns_fit = false; // size, type and date columns as wide as their contents
+};
+
+// Runs `open` (which shows a modal file dialog on a folder with files) and reports how the
+// dialog looked once it listed them; the dialog is then cancelled.
+ShownFileDialog shown_file_dialog(const std::function<QString()>& open) {
+    ShownFileDialog seen;
+    int polls = 0;
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<QFileDialog*>(widget);
-            if (dialog && dialog->isVisible()) {
-                seen = dialog->size();
-                dialog->reject();
+            if (!dialog || !dialog->isVisible())
+                continue;
+            auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            const bool listed = list && list->model()->rowCount(list->rootIndex()) > 0;
+            if (!listed && ++polls < 250)
+                return; // the folder is read in the background
+            seen.size = dialog->size();
+            seen.columns_fit = listed;
+            for (int column = 1; listed && column < list->header()->count(); ++column) {
+                seen.columns_fit = seen.columns_fit &&
+                                   list->header()->sectionSize(column) >=
+                                       static_cast<QAbstractItemView*>(list)->sizeHintForColumn(
+                                           column); // public there, protected in QTreeView
             }
+            dialog->reject();
         }
     });
     poll.start();
     const QString chosen = open();
-    return chosen.isEmpty() ? seen : QSize();
+    return chosen.isEmpty() ? seen : ShownFileDialog{};
 }
 
 } // namespace
@@ -124,22 +143,29 @@ void WindowAppearanceTest::file_dialogs_open_at_a_readable_size() {
     QtPrompts prompts;
     QWidget parent;
     parent.resize(1200, 800);
-    const QString folder = QDir::tempPath();
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("a_system_with_a_rather_long_name.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(30000, ' '));
+    file.close();
     const QString filter = QStringLiteral("Universe Systems (*.json)");
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     // As large as a comfortable dialog, or most of a small screen.
     const QSize readable = QSize(900, 560).boundedTo(screen * 0.85);
-    const QSize open = shown_file_dialog_size([&] {
-        return prompts.open_file_name(&parent, QStringLiteral("Open System"), folder, filter);
+    const ShownFileDialog open = shown_file_dialog([&] {
+        return prompts.open_file_name(&parent, QStringLiteral("Open System"), folder.path(),
+                                      filter);
     });
-    const QSize save = shown_file_dialog_size([&] {
+    const ShownFileDialog save = shown_file_dialog([&] {
         return prompts.save_file_name(&parent, QStringLiteral("Save System As"),
-                                      folder + QStringLiteral("/Tiny.json"), filter);
+                                      folder.filePath(QStringLiteral("Tiny.json")), filter);
     });
-    for (const QSize& size : {open, save}) {
+    for (const ShownFileDialog& shown : {open, save}) {
+        const QSize size = shown.size;
         QVERIFY2(size.width() >= readable.width() && size.height() >= readable.height(),
                  qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
         QVERIFY(size.width() <= screen.width() && size.height() <= screen.height());
+        QVERIFY(shown.columns_fit);
     }
 }
 

@@ -2,6 +2,7 @@
 // The subcommands of vantorel-cli. Each takes the arguments after its own name and returns the
 // process exit code; failures are thrown and reported by main as "vantorel-cli: MESSAGE".
 
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,10 @@ public:
 };
 
 using Args = std::span<const std::string>;
+
+// Prints one warning line on standard error when a --mode value names no scale mode: the
+// command still runs, scaling as "astronomical" while echoing the text.
+void warn_if_unknown_mode(const std::optional<std::string>& mode);
 
 int resave(Args args);
 int payload(Args args);

@@ -146,6 +146,7 @@ int gravity(Args args) {
     Json state =
         build_gravity_scene_state(system, engine.physical_positions(), options.mode.value_or(""));
     state["simulated_seconds"] = engine.simulated_seconds;
+    warn_if_unknown_mode(options.mode);
     print(to_channel_text(state) + '\n');
     print(gravity_diagnostics_text(engine, selected) + '\n');
     return 0;

@@ -39,6 +39,8 @@ int payload(Args args) {
 
     const SystemModel system = SystemModel::load(*input);
     const std::string text = render_payload_text(system, mode.value_or("")) + '\n';
+    // Warned once the payload is built, so that a bad input still fails with a single line.
+    warn_if_unknown_mode(mode);
     // A full disk or a closed pipe must not pass for a printed payload.
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
         std::fflush(stdout) != 0) {

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -37,6 +38,17 @@ double steady_seconds() {
     return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+// Menus and menu bars send their entries' status tips to the window whenever the pointer moves
+// over them, and the window would show each, an empty tip erasing the status bar. No entry has a
+// tip, and messages stay until the next one replaces them, so the tips are dropped.
+class StatusTipFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return event->type() == QEvent::StatusTip || QObject::eventFilter(watched, event);
+    }
+};
 
 constexpr int kGravityTickMs = 33;
 constexpr int kPanelMinWidth = 330;
@@ -75,6 +87,7 @@ MainWindow::MainWindow(std::filesystem::path root, Prompts* prompts, MonotonicCl
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
 
+    installEventFilter(new StatusTipFilter(this));
     _show_status(QStringLiteral("Starting Vantorel..."));
     connect(bridge, &RendererBridge::rendererMessage, this, &MainWindow::_show_status);
     connect(bridge, &RendererBridge::selectionChanged, this, &MainWindow::_renderer_selected);
@@ -95,15 +108,16 @@ QWidget* MainWindow::_build_left_panel() {
     tree->setColumnCount(1);
     tree->setHeaderLabel(QStringLiteral("System Objects"));
 
-    details_title = new QLabel(QStringLiteral("No object selected"), panel);
+    details_title = new QLabel(panel);
     details_title->setObjectName(QStringLiteral("detailsTitle"));
     // Names and descriptions come from system files: shown as they are, never as markup.
     details_title->setTextFormat(Qt::PlainText);
 
-    details = new QLabel(QStringLiteral("Select a celestial object to inspect it."), panel);
+    details = new QLabel(panel);
     details->setTextFormat(Qt::PlainText);
     details->setWordWrap(true);
     details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _show_no_selection();
 
     // The value widgets get their initial items and values with their signals blocked, and are
     // connected only afterwards: building the window emits no value change.

@@ -115,6 +115,8 @@ public:
     void _tree_selection_changed();
     void _renderer_selected(const QString& object_id);
     void _show_details(const CelestialObject& obj);
+    // The details panel's texts for no selection, as at start-up.
+    void _show_no_selection();
     void _toggle_follow_selected(bool enabled);
     void _release_follow();
 

@@ -41,6 +41,9 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
 void MainWindow::_load_system(const std::filesystem::path& path) {
     _deactivate_gravity();
     _release_follow();
+    std::optional<std::string> selected_id;
+    if (const CelestialObject* selected = _selected_object())
+        selected_id = selected->id;
     try {
         system = SystemModel::load(path);
     } catch (const std::exception& error) {
@@ -50,7 +53,11 @@ void MainWindow::_load_system(const std::filesystem::path& path) {
     }
     system_path = path;
     dirty = false;
-    _populate_tree();
+    // The details panel never keeps describing an object of the previous document: the
+    // selection stays only when the new document has an object with that identifier.
+    _populate_tree(selected_id);
+    if (!selected_id || !object_items.count(*selected_id))
+        _show_no_selection();
     const int mode_index = scale_combo->findText(scale_mode_of(*system),
                                                  Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (mode_index >= 0) {

@@ -115,8 +115,16 @@ void MainWindow::_delete_selected() {
         return;
 
     _release_follow();
+    const std::optional<std::string> parent_id = selected->parent;
     const std::size_t removed = system->remove_object_tree(id).size();
     _system_modified(std::nullopt);
+    // The camera leaves the empty place where the object was: back to its parent, or to the
+    // whole system when it had none.
+    if (parent_id && system->object_by_id(*parent_id)) {
+        bridge->focus(text_of(*parent_id));
+    } else {
+        bridge->reset_interaction();
+    }
     details_title->setText(QStringLiteral("No object selected"));
     details->setText(QStringLiteral("Deleted ") + count_text(removed) +
                      QStringLiteral(" object(s)."));

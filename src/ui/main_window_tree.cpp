@@ -136,6 +136,11 @@ void MainWindow::_show_details(const CelestialObject& obj) {
     details->setText(text_of(text.body));
 }
 
+void MainWindow::_show_no_selection() {
+    details_title->setText(QStringLiteral("No object selected"));
+    details->setText(QStringLiteral("Select a celestial object to inspect it."));
+}
+
 void MainWindow::_toggle_follow_selected(bool enabled) {
     const CelestialObject* obj = _selected_object();
     if (enabled && !obj) {

@@ -2,8 +2,12 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLocale>
+#include <QScreen>
+#include <QTreeView>
 
 namespace vantorel {
 
@@ -14,6 +18,38 @@ void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, con
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+// Qt's own file dialog opens at a size too small for its file list; this one shows it in full,
+// within the screen the dialog opens on.
+constexpr QSize kFileDialogSize(980, 620);
+constexpr double kLargestScreenShare = 0.9;
+
+// The path chosen in a file dialog of the given kind; empty when it was cancelled.
+QString choose_file(QWidget* parent, QFileDialog::AcceptMode mode, const QString& caption,
+                    const QString& dir, const QString& filter) {
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    QSize size = kFileDialogSize;
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        size = size.boundedTo(screen->availableGeometry().size() * kLargestScreenShare);
+    }
+    dialog.resize(size);
+    // Qt's own dialog gives the name column the room and cuts size, type and date short: they
+    // take the width of their contents, and the name the rest. A native dialog has no such view.
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
 }
 
 } // namespace
@@ -45,12 +81,12 @@ void QtPrompts::about(QWidget* parent, const QString& title, const QString& text
 
 QString QtPrompts::open_file_name(QWidget* parent, const QString& caption, const QString& dir,
                                   const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    return choose_file(parent, QFileDialog::AcceptOpen, caption, dir, filter);
 }
 
 QString QtPrompts::save_file_name(QWidget* parent, const QString& caption, const QString& dir,
                                   const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return choose_file(parent, QFileDialog::AcceptSave, caption, dir, filter);
 }
 
 std::optional<QString> QtPrompts::text_input(QWidget* parent, const QString& title,

@@ -123,6 +123,19 @@ TEST(CliGravity, WithoutAdvanceOnlyTheFirstRecordIsPrinted) {
     EXPECT_TRUE(lines[2].ends_with("into the system JSON.\n"));
 }
 
+TEST(CliGravity, UnknownModeIsEchoedWithOneWarning) {
+    TempDir dir;
+    const auto input = dir.write("solo.json", R"({"objects": [
+        {"id": "s", "name": "Solo", "type": "star", "physical": {"mass_kg": 1e30}}]})");
+    const test::CliResult result = run_cli({"gravity", input.string(), "--mode", "bogus"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "vantorel-cli: warning: unknown mode 'bogus' (known: astronomical, "
+                          "educational, compact, true_scale); scaled as astronomical\n");
+    const std::vector<std::string> lines = lines_of(result.out, 2);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[1].starts_with(R"({"scale_mode": "bogus", )")) << lines[1];
+}
+
 TEST(CliGravity, FailuresPrintTheDesktopMessageAndNothingElse) {
     TempDir dir;
     const auto pair = dir.write("pair.json", kStarAndPlanet).string();

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "cli_runner.hpp"
@@ -64,6 +66,38 @@ TEST(CliResave, FailuresPrintTheDesktopMessageOnOneLine) {
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, c.err);
         EXPECT_FALSE(fs::exists(dir / "out.json"));
+    }
+}
+
+// As root, a resave onto a link to /proc/self/fd/1 once replaced the terminal's device node.
+TEST(CliResave, RefusesOutputsThatAreNotRegularFiles) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    fs::create_symlink(dir / "nowhere.json", dir / "dangling.json");
+    fs::create_symlink("/proc/self/fd/1", dir / "stdout.json");
+    const std::string unresolvable =
+        std::string("the symbolic link cannot be resolved (") + std::strerror(ENOENT) + ").";
+    const struct {
+        const char* name;
+        std::string cause;
+    } cases[] = {
+        {"fifo", "it is not a regular file."},
+        {"dangling.json", unresolvable},
+        {"stdout.json", unresolvable},
+    };
+    const std::vector<std::string> before = dir.entries();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = dir / c.name;
+        const test::CliResult result =
+            run_cli({"resave", (kFixtures / "golden.json").string(), out.string()});
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err,
+                  "vantorel-cli: Cannot write '" + out.string() + "': " + c.cause + "\n");
+        EXPECT_EQ(fs::symlink_status(out).type(),
+                  c.name == std::string("fifo") ? fs::file_type::fifo : fs::file_type::symlink);
+        EXPECT_EQ(dir.entries(), before);
     }
 }
 

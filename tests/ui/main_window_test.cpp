@@ -20,6 +20,7 @@
 #include "bridge_recorder.hpp"
 #include "ui/file_paths.hpp"
 #include "ui/renderer_view.hpp"
+#include "universe/view/details_report.hpp"
 #include "window_fixture.hpp"
 
 using namespace vantorel;
@@ -142,6 +143,9 @@ private slots:
     void reference_path();
     void safe_filename_data();
     void safe_filename();
+    void status_message_survives_the_menus();
+    void details_follow_the_new_document_data();
+    void details_follow_the_new_document();
 };
 
 void MainWindowTest::menu_table_data() {
@@ -761,6 +765,94 @@ void MainWindowTest::safe_filename() {
     QFETCH(QString, name);
     QFETCH(QString, safe);
     QCOMPARE(MainWindow::_safe_filename(name), safe);
+}
+
+// Qt shows the (empty) status tip of every menu entry the pointer passes over, which used to
+// erase the last message.
+void MainWindowTest::status_message_survives_the_menus() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.open();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString message = QStringLiteral("Loaded Tiny System");
+    QCOMPARE(window.statusBar()->currentMessage(), message);
+
+    QMenuBar* bar = window.menuBar();
+    for (QAction* title : bar->actions()) {
+        QTest::mouseMove(bar, bar->actionGeometry(title).center());
+        QCOMPARE(window.statusBar()->currentMessage(), message);
+    }
+    QAction* file_title = bar->actions().first();
+    QMenu* file_menu = file_title->menu();
+    bar->setActiveAction(file_title);
+    QTRY_VERIFY(file_menu->isVisible());
+    for (QAction* action : file_menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        QTest::mouseMove(file_menu, file_menu->actionGeometry(action).center());
+        file_menu->setActiveAction(action);
+        QCOMPARE(file_menu->activeAction(), action);
+        QCOMPARE(window.statusBar()->currentMessage(), message);
+    }
+    file_menu->hide();
+    QTRY_VERIFY(!file_menu->isVisible());
+    QCOMPARE(window.statusBar()->currentMessage(), message);
+
+    // The next message still replaces it.
+    window._show_status(QStringLiteral("Next"));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Next"));
+}
+
+void MainWindowTest::details_follow_the_new_document_data() {
+    QTest::addColumn<QString>("selected");       // in the start-up system; empty: none
+    QTest::addColumn<bool>("deleted_first");     // the panel says what was deleted
+    QTest::addColumn<QString>("opened");         // fixture opened next
+    QTest::addColumn<QString>("still_selected"); // empty: the panel shows no selection
+    QTest::newRow("object absent from the new system") << "earth" << false << "window/compact.json"
+                                                       << "";
+    QTest::newRow("identifier present in the new system") << "sun" << false << "window/compact.json"
+                                                          << "sun";
+    QTest::newRow("same file again") << "luna" << false << "window/tiny.json"
+                                     << "luna";
+    QTest::newRow("after a delete") << "mars" << true << "window/tiny.json"
+                                    << "";
+}
+
+void MainWindowTest::details_follow_the_new_document() {
+    QFETCH(QString, selected);
+    QFETCH(bool, deleted_first);
+    QFETCH(QString, opened);
+    QFETCH(QString, still_selected);
+    WindowFixture fixture;
+    const auto next = fixture.add_file(opened.toStdString(), "saves/next.json");
+    MainWindow& window = fixture.open();
+    window.tree->setCurrentItem(window.object_items.at(selected.toStdString()));
+    if (deleted_first) {
+        fixture.prompts.yes_no_answers.push_back(true);
+        window._delete_selected();
+        fixture.prompts.yes_no_answers.push_back(true); // discard the deletion
+    }
+    const QString old_body = window.details->text();
+    fixture.prompts.open_file_answers.push_back(to_qstring(next));
+    window._open_system();
+    QCOMPARE(*window.system_path, next);
+
+    if (still_selected.isEmpty()) {
+        QVERIFY(window.tree->selectedItems().isEmpty());
+        QCOMPARE(window.details_title->text(), QStringLiteral("No object selected"));
+        QCOMPARE(window.details->text(),
+                 QStringLiteral("Select a celestial object to inspect it."));
+        return;
+    }
+    const CelestialObject* obj = window._selected_object();
+    QVERIFY(obj);
+    QCOMPARE(QString::fromStdString(obj->id), still_selected);
+    // The text describes the object of the new document.
+    const DetailsText expected = object_details(*obj, *window.system);
+    QCOMPARE(window.details_title->text(), QString::fromStdString(expected.title));
+    QCOMPARE(window.details->text(), QString::fromStdString(expected.body));
+    if (opened != QStringLiteral("window/tiny.json"))
+        QVERIFY(window.details->text() != old_body);
 }
 
 QTEST_MAIN(MainWindowTest)

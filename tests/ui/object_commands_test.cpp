@@ -309,17 +309,23 @@ void ObjectCommandsTest::delete_object_data() {
     QTest::addColumn<QStringList>("remaining");
     QTest::addColumn<QString>("details");
     QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("camera"); // the camera goes to the parent or the whole system
     QTest::newRow("with three descendants")
         << "sun"
         << "Delete Sun?\n\nThis will also delete 3 child object(s).\n\n"
            "This cannot be undone unless the system was previously saved."
         << QStringList() << "Deleted 4 object(s)."
-        << "Deleted Sun";
+        << "Deleted Sun" << QStringList({"systemChanged", "interactionResetRequested"});
     QTest::newRow("without descendants")
         << "mars"
         << "Delete Mars?\n\nThis cannot be undone unless the system was previously saved."
         << QStringList({"sun", "earth", "luna"}) << "Deleted 1 object(s)."
-        << "Deleted Mars";
+        << "Deleted Mars" << QStringList({"systemChanged", "focusRequested sun"});
+    QTest::newRow("a moon")
+        << "luna"
+        << "Delete Moon?\n\nThis cannot be undone unless the system was previously saved."
+        << QStringList({"sun", "earth", "mars"}) << "Deleted 1 object(s)."
+        << "Deleted Moon" << QStringList({"systemChanged", "focusRequested earth"});
 }
 
 void ObjectCommandsTest::delete_object() {
@@ -328,6 +334,7 @@ void ObjectCommandsTest::delete_object() {
     QFETCH(QStringList, remaining);
     QFETCH(QString, details);
     QFETCH(QString, status);
+    QFETCH(QStringList, camera);
     WindowFixture fixture;
     MainWindow& window = fixture.open();
     window.bridge->renderer_ready();
@@ -350,8 +357,8 @@ void ObjectCommandsTest::delete_object() {
     QCOMPARE(window.details->text(), details);
     QCOMPARE(window.statusBar()->currentMessage(), status);
     QVERIFY(window.dirty);
-    // No focus request after a delete.
-    QCOMPARE(recorder.names(), QStringList({"systemChanged"}));
+    QCOMPARE(recorder.names().first(), QStringLiteral("systemChanged"));
+    QCOMPARE(recorder.lines.mid(1), camera.mid(1));
 }
 
 void ObjectCommandsTest::delete_releases_follow_first() {
@@ -368,7 +375,7 @@ void ObjectCommandsTest::delete_releases_follow_first() {
     QVERIFY(!window.follow_button->isChecked());
     QCOMPARE(window.follow_button->text(), QStringLiteral("Follow Selected"));
     QCOMPARE(recorder.lines.first(), QStringLiteral("followRequested  false"));
-    QCOMPARE(recorder.names(), QStringList({"followRequested", "systemChanged"}));
+    QCOMPARE(recorder.names(), QStringList({"followRequested", "systemChanged", "focusRequested"}));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Deleted Mars"));
 }
 
@@ -449,7 +456,7 @@ void ObjectCommandsTest::command_ends_gravity_run_data() {
     QTest::newRow("edit") << Command::Edit << QStringList({"systemChanged", "focusRequested"});
     QTest::newRow("duplicate") << Command::Duplicate
                                << QStringList({"systemChanged", "focusRequested"});
-    QTest::newRow("delete") << Command::Delete << QStringList({"systemChanged"});
+    QTest::newRow("delete") << Command::Delete << QStringList({"systemChanged", "focusRequested"});
 }
 
 void ObjectCommandsTest::command_ends_gravity_run() {

@@ -3,7 +3,10 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,60 +40,103 @@ public:
         }
     }
     int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// A freshly created file beside the target; removed again unless it was renamed into place.
-class TemporaryFile {
-public:
-    TemporaryFile(const fs::path& target, const fs::path& shown_path) {
-        static std::atomic<unsigned> counter{0};
-        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-        // Keeps the temporary name within the file-name length limit.
-        const std::string stem = target.filename().string().substr(0, 200);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            path_ = folder / ("." + stem + ".tmp" + std::to_string(::getpid()) + "." +
-                              std::to_string(counter++));
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ >= 0 || errno != EEXIST) {
-                break;
-            }
-        }
-        if (fd_ < 0) {
-            throw write_failure(shown_path, errno);
-        }
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        if (!renamed_) {
-            ::unlink(path_.c_str());
-        }
-    }
-
-    int fd() const { return fd_; }
     // Closes now so that the caller sees the error of the last flush.
     int close() {
         const int result = ::close(fd_);
         fd_ = -1;
         return result;
     }
+
+private:
+    int fd_;
+};
+
+// A folder entry this save created; removed again unless it was renamed over the target.
+class OwnEntry {
+public:
+    OwnEntry() = default;
+    OwnEntry(const OwnEntry&) = delete;
+    OwnEntry& operator=(const OwnEntry&) = delete;
+    ~OwnEntry() {
+        if (!path_.empty()) {
+            ::unlink(path_.c_str());
+        }
+    }
+    void adopt(fs::path path) { path_ = std::move(path); }
     int rename_to(const fs::path& target) {
         const int result = ::rename(path_.c_str(), target.c_str());
-        renamed_ = result == 0;
+        if (result == 0) {
+            path_.clear();
+        }
         return result;
     }
 
 private:
     fs::path path_;
-    int fd_ = -1;
-    bool renamed_ = false;
 };
+
+// What a save replaces: the file itself, or the regular file its symbolic links lead to.
+struct SaveTarget {
+    fs::path path;
+    std::optional<mode_t> permissions; // of the file being replaced, kept by the new one
+};
+
+// Refuses anything but a regular file or a new name, so that a save never swaps a device, a
+// pipe or an unresolvable link for a file, nor writes into one.
+SaveTarget save_target(const fs::path& path) {
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0) {
+        if (errno == ENOENT) {
+            return {path, std::nullopt};
+        }
+        throw write_failure(path, errno);
+    }
+    SaveTarget target{path, std::nullopt};
+    struct stat info = entry;
+    if (S_ISLNK(entry.st_mode)) {
+        std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                             &std::free);
+        if (!resolved || ::stat(resolved.get(), &info) != 0) {
+            const int error_number = errno;
+            throw FileError("Cannot write '" + path.string() +
+                            "': the symbolic link cannot be resolved (" +
+                            std::strerror(error_number) + ").");
+        }
+        target.path = resolved.get();
+    }
+    if (S_ISDIR(info.st_mode)) {
+        throw write_failure(path, EISDIR);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw FileError("Cannot write '" + path.string() + "': it is not a regular file.");
+    }
+    target.permissions = info.st_mode & 07777;
+    return target;
+}
+
+fs::path folder_of(const fs::path& target) {
+    return target.has_parent_path() ? target.parent_path() : fs::path(".");
+}
+
+// Calls `create` with fresh hidden names beside the target until one is free, and returns its
+// last result (negative on failure, with errno set). The process id in the name keeps parallel
+// saves of one file apart.
+template <class Create>
+int create_with_free_name(const fs::path& target, fs::path& chosen, Create create) {
+    static std::atomic<unsigned> counter{0};
+    // Keeps the temporary name within the file-name length limit.
+    const std::string stem = target.filename().string().substr(0, 200);
+    int result = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        chosen = folder_of(target) / ("." + stem + ".tmp" + std::to_string(::getpid()) + "." +
+                                      std::to_string(counter++));
+        result = create(chosen);
+        if (result >= 0 || errno != EEXIST) {
+            break;
+        }
+    }
+    return result;
+}
 
 void write_all(int fd, std::string_view bytes, const fs::path& shown_path) {
     while (!bytes.empty()) {
@@ -105,21 +151,77 @@ void write_all(int fd, std::string_view bytes, const fs::path& shown_path) {
     }
 }
 
-// Writing through a symbolic link replaces the file it points to, not the link.
-fs::path resolved_target(const fs::path& path) {
-    std::error_code error;
-    if (!fs::is_symlink(path, error)) {
-        return path;
+void write_and_flush(int fd, const SaveTarget& target, std::string_view bytes,
+                     const fs::path& shown_path) {
+    if (target.permissions) {
+        ::fchmod(fd, *target.permissions);
     }
-    fs::path resolved = fs::weakly_canonical(path, error);
-    return error ? path : resolved;
+    write_all(fd, bytes, shown_path);
+    if (::fsync(fd) != 0) {
+        throw write_failure(shown_path, errno);
+    }
+}
+
+// Writes into a file without a name, which vanishes with the process if the save is killed, and
+// names it only once it is complete and on disk. False when the file system or the absence of
+// /proc does not allow it; nothing is left behind then.
+bool replace_through_unnamed_file(const SaveTarget& target, std::string_view bytes,
+                                  const fs::path& shown_path) {
+#ifdef O_TMPFILE
+    FileDescriptor file(
+        ::open(folder_of(target.path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (file.get() < 0) {
+        return false;
+    }
+    write_and_flush(file.get(), target, bytes, shown_path);
+    // A name cannot be given over an existing file, so the complete file gets a temporary name
+    // first and is then renamed over the target.
+    const std::string own_link = "/proc/self/fd/" + std::to_string(file.get());
+    fs::path name;
+    if (create_with_free_name(target.path, name, [&](const fs::path& candidate) {
+            return ::linkat(AT_FDCWD, own_link.c_str(), AT_FDCWD, candidate.c_str(),
+                            AT_SYMLINK_FOLLOW);
+        }) != 0) {
+        return false;
+    }
+    OwnEntry entry;
+    entry.adopt(name);
+    if (file.close() != 0) {
+        throw write_failure(shown_path, errno);
+    }
+    if (entry.rename_to(target.path) != 0) {
+        throw write_failure(shown_path, errno);
+    }
+    return true;
+#else
+    return false;
+#endif
+}
+
+void replace_through_named_file(const SaveTarget& target, std::string_view bytes,
+                                const fs::path& shown_path) {
+    OwnEntry entry;
+    fs::path name;
+    FileDescriptor file(create_with_free_name(target.path, name, [](const fs::path& candidate) {
+        return ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }));
+    if (file.get() < 0) {
+        throw write_failure(shown_path, errno);
+    }
+    entry.adopt(name);
+    write_and_flush(file.get(), target, bytes, shown_path);
+    if (file.close() != 0) {
+        throw write_failure(shown_path, errno);
+    }
+    if (entry.rename_to(target.path) != 0) {
+        throw write_failure(shown_path, errno);
+    }
 }
 
 // Makes the rename itself durable. The new file is already in place, so a failure here is not
 // reported: the save has happened.
 void sync_folder(const fs::path& target) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -163,26 +265,14 @@ std::string read_file_bytes(const fs::path& path) {
 }
 
 void replace_file_atomically(const fs::path& path, std::string_view bytes) {
-    const fs::path target = resolved_target(path);
-    if (!target.has_filename()) {
+    if (!path.has_filename()) {
         throw write_failure(path, EISDIR);
     }
-    TemporaryFile temporary(target, path);
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        ::fchmod(temporary.fd(), existing.st_mode & 07777);
+    const SaveTarget target = save_target(path);
+    if (!replace_through_unnamed_file(target, bytes, path)) {
+        replace_through_named_file(target, bytes, path);
     }
-    write_all(temporary.fd(), bytes, path);
-    if (::fsync(temporary.fd()) != 0) {
-        throw write_failure(path, errno);
-    }
-    if (temporary.close() != 0) {
-        throw write_failure(path, errno);
-    }
-    if (temporary.rename_to(target) != 0) {
-        throw write_failure(path, errno);
-    }
-    sync_folder(target);
+    sync_folder(target.path);
 }
 
 } // namespace vantorel

@@ -19,8 +19,10 @@ std::string read_file_bytes(const std::filesystem::path& path);
 
 // Replaces the file at `path` with `bytes` through a temporary file in the same folder that is
 // flushed to disk before it is renamed over the target: a failure leaves the old file untouched
-// and no temporary file behind. An existing target keeps its permission bits; a symbolic link is
-// followed, so the file it points to is replaced.
+// and no temporary file behind, and where the file system allows it the temporary has no name
+// until it is complete, so a killed save leaves nothing either. An existing target keeps its
+// permission bits; a symbolic link is followed, so the regular file it leads to is replaced.
+// Anything else (a device, a pipe, a link that cannot be resolved) is refused and left as it is.
 void replace_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 } // namespace vantorel

@@ -362,6 +362,10 @@ LodSettings _lod_settings(std::string_view object_type, double physical_scene_ra
     return {physical_scene_radius, row.min_apparent_pixels, row.max_visibility_boost};
 }
 
+bool is_scale_mode(std::string_view mode) {
+    return mode == "astronomical" || scale_of(mode) != Scale::astronomical;
+}
+
 double _orbit_scene_radius(double distance_km, std::string_view mode) {
     const double au = std::max(distance_km / AU_KM, 0.0);
     switch (scale_of(mode)) {

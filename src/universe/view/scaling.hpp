@@ -37,6 +37,9 @@ double _body_scene_radius(double radius_km, std::string_view object_type);
 
 LodSettings _lod_settings(std::string_view object_type, double physical_scene_radius);
 
+// True for the modes the scale functions tell apart; any other text is scaled as "astronomical".
+bool is_scale_mode(std::string_view mode);
+
 // Scene distance of an orbit around a star or the system centre; distance in km.
 double _orbit_scene_radius(double distance_km, std::string_view mode);
 

@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -405,6 +406,102 @@ TEST(ModelSave, FullDiskLeavesTheOldFileUntouched) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(read_file_bytes(target), "old contents");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"system.json"});
+}
+
+// A save killed half-way (here by the file-size limit's signal) must not leave a partial
+// temporary file behind in the user's folder.
+TEST(ModelSave, KilledSaveLeavesNothingBehind) {
+    TempDir dir;
+    const fs::path target = dir.write("system.json", "old contents");
+    const SystemModel model = SystemModel::create("Too big");
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        const rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            model.save(target);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(read_file_bytes(target), "old contents");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"system.json"});
+}
+
+// What a folder entry is, read without following it: its kind and, for a link, where it points.
+std::string entry_shape(const fs::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return "missing";
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return "link to " + fs::read_symlink(path).string();
+    }
+    return "mode " + std::to_string(info.st_mode) + " rdev " + std::to_string(info.st_rdev);
+}
+
+TEST(ModelSave, RefusesTargetsThatAreNotRegularFilesAndLeavesThemAsTheyAre) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    const bool can_make_devices =
+        ::mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    fs::create_symlink(dir / "nowhere.json", dir / "dangling.json");
+    fs::create_symlink(dir / "loop_b", dir / "loop_a");
+    fs::create_symlink(dir / "loop_a", dir / "loop_b");
+    fs::create_symlink(dir / "fifo", dir / "to_fifo.json");
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    fs::create_symlink("/proc/self/fd/" + std::to_string(pipe_ends[1]), dir / "to_pipe.json");
+    if (can_make_devices) {
+        fs::create_symlink(dir / "null", dir / "to_device.json");
+    }
+
+    const std::string not_regular = "it is not a regular file.";
+    const auto unresolvable = [](int error_number) {
+        return "the symbolic link cannot be resolved (" + platform_text(error_number) + ").";
+    };
+    const struct {
+        const char* name;
+        std::string cause;
+        bool needs_devices;
+    } cases[] = {
+        {"fifo", not_regular, false},
+        {"to_fifo.json", not_regular, false},
+        {"null", not_regular, true},
+        {"to_device.json", not_regular, true},
+        {"dangling.json", unresolvable(ENOENT), false},
+        {"loop_a", unresolvable(ELOOP), false},
+        {"to_pipe.json", unresolvable(ENOENT), false},
+    };
+    const std::vector<std::string> before = dir.entries();
+    const SystemModel model = SystemModel::create("New System");
+    for (const auto& c : cases) {
+        if (c.needs_devices && !can_make_devices) {
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        const fs::path target = dir / c.name;
+        const std::string shape = entry_shape(target);
+        try {
+            model.save(target);
+            ADD_FAILURE() << "the save should fail";
+        } catch (const ModelError& error) {
+            EXPECT_EQ(error.what(), "Cannot write '" + target.string() + "': " + c.cause);
+        }
+        EXPECT_EQ(entry_shape(target), shape);
+        EXPECT_EQ(dir.entries(), before);
+    }
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
 }
 
 TEST(ModelSave, ReplacesTheFileKeepingItsPermissions) {

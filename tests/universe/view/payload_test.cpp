@@ -558,21 +558,27 @@ constexpr const char* kSmallSystem = R"({
 TEST_F(PayloadCommand, PrintsThePayloadForTheDocumentOrTheGivenMode) {
     const std::string input = write("tiny.json", kSmallSystem);
     const SystemModel system = SystemModel::load(input);
+    // An unknown mode still gives the payload (echoing the text), with one warning line.
+    const std::string fisheye_warning =
+        "vantorel-cli: warning: unknown mode 'fisheye' (known: astronomical, educational, "
+        "compact, true_scale); scaled as astronomical\n";
     const struct {
         std::vector<std::string> args;
         std::string mode;
+        std::string err;
     } cases[] = {
-        {{"payload", input}, ""},
-        {{"payload", input, "--mode", "true_scale"}, "true_scale"},
-        {{"payload", "--mode", "educational", input}, "educational"},
-        {{"payload", input, "--mode", "fisheye"}, "fisheye"},
-        {{"payload", input, "--mode", ""}, ""},
+        {{"payload", input}, "", ""},
+        {{"payload", input, "--mode", "true_scale"}, "true_scale", ""},
+        {{"payload", "--mode", "educational", input}, "educational", ""},
+        {{"payload", input, "--mode", "astronomical"}, "astronomical", ""},
+        {{"payload", input, "--mode", "fisheye"}, "fisheye", fisheye_warning},
+        {{"payload", input, "--mode", ""}, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         const test::CliResult result = test::run_cli(c.args);
         EXPECT_EQ(result.exit_code, 0);
-        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(result.out, to_channel_text(build_render_payload(system, c.mode)) + "\n");
     }
     EXPECT_NE(test::run_cli({"payload", input}).out.find("\"scale_mode\": \"compact\""),
@@ -599,6 +605,9 @@ TEST_F(PayloadCommand, FailuresAndUsageErrors) {
         std::string err; // exact, or only its start for usage errors
     } cases[] = {
         {{"payload", bad_radius}, 1, "vantorel-cli: Earth: physical.radius_km is not a number.\n"},
+        {{"payload", bad_radius, "--mode", "fisheye"},
+         1,
+         "vantorel-cli: Earth: physical.radius_km is not a number.\n"},
         {{"payload", missing}, 1, "vantorel-cli: " + load_error + "\n"},
         {{"payload", not_json}, 1, "vantorel-cli: "},
         {{"payload"}, 2, "vantorel-cli: "},

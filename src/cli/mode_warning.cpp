@@ -1,0 +1,19 @@
+#include <cstdio>
+
+#include "cli/commands.hpp"
+#include "universe/view/scaling.hpp"
+
+namespace vantorel::cli {
+
+void warn_if_unknown_mode(const std::optional<std::string>& mode) {
+    // An empty text means no mode, as if --mode were not given.
+    if (!mode || mode->empty() || is_scale_mode(*mode)) {
+        return;
+    }
+    const std::string line = "vantorel-cli: warning: unknown mode '" + *mode +
+                             "' (known: astronomical, educational, compact, true_scale); "
+                             "scaled as astronomical\n";
+    std::fputs(line.c_str(), stderr);
+}
+
+} // namespace vantorel::cli

@@ -1,5 +1,6 @@
 #include "ui/software_webgl.hpp"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 namespace vantorel {
@@ -8,7 +9,7 @@ void allow_software_webgl() {
     // A user's own flags are a deliberate choice (for instance --disable-gpu): they stand.
     if (qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
         return;
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--ignore-gpu-blocklist");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArrayLiteral("--ignore-gpu-blocklist"));
 }
 
 } // namespace vantorel

@@ -62,8 +62,9 @@ std::string name_of_param(const testing::TestParamInfo<fs::path>& info) {
 // build was configured with. Its cases are listed when the test program starts.
 fs::path conformance_dir() {
     const char* chosen = std::getenv("VANTOREL_CONFORMANCE_DIR");
-    return chosen != nullptr && *chosen != '\0' ? fs::path(chosen)
-                                                : fs::path(VANTOREL_CONFORMANCE_DEFAULT);
+    return chosen != nullptr && *chosen != '\0'
+               ? fs::path(chosen)
+               : fs::path(VANTOREL_CONFORMANCE_DEFAULT).lexically_normal();
 }
 
 bool must_accept(const std::string& name) {

@@ -17,12 +17,18 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what the window needs: the program, its data folders and the page's Three.js copy.
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target vantorel vantorel_data
 	scripts/run-vantorel $(BUILD)
 
+# Every suite runs even when an earlier one failed; the last line names the failed ones.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	node --test renderer/test/
+	@failed=""; \
+	(cd $(BUILD) && ctest --output-on-failure -j $(JOBS)) || failed="$$failed ctest"; \
+	node --test renderer/test/ || failed="$$failed node"; \
+	if [ -n "$$failed" ]; then echo "make test: FAILED:$$failed"; exit 1; fi; \
+	echo "make test: every suite passed (ctest: core, ui, e2e, packaging; node: renderer)"
 
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVANTOREL_SANITIZE=ON -DVANTOREL_CORE_ONLY=ON

@@ -3,9 +3,11 @@
 
 export const NO_WEBGL = {
   title: 'The 3D view needs WebGL 2, which is not available here.',
-  advice: 'The likely cause is that there is no usable graphics driver (GPU), or that the browser engine '
-    + 'blocked software rendering. Start the program with QTWEBENGINE_CHROMIUM_FLAGS=--ignore-gpu-blocklist '
-    + '(or install a Mesa OpenGL driver) and use Reload Renderer.',
+  // The program already lets the engine use a software OpenGL, so what is left is a missing
+  // OpenGL driver, or the user's own engine flags replacing the program's.
+  advice: 'There is no OpenGL driver the browser engine can use. Install Mesa\'s OpenGL drivers '
+    + '(on Debian: sudo apt install libgl1-mesa-dri) and start Vantorel again; if you set '
+    + 'QTWEBENGINE_CHROMIUM_FLAGS yourself, include --ignore-gpu-blocklist in it.',
 };
 
 export const NO_THREE = {

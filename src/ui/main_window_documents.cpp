@@ -8,6 +8,7 @@
 
 #include "ui/file_paths.hpp"
 #include "ui/main_window.hpp"
+#include "ui/save_folder.hpp"
 
 namespace vantorel {
 
@@ -137,9 +138,14 @@ void MainWindow::_save_system_as() {
         return;
     const QString suggested =
         _safe_filename(QString::fromStdString(system->name)) + QStringLiteral(".json");
+    const SaveFolder folder = save_folder_for(project_root);
+    if (folder.is_fallback) {
+        _show_status(QStringLiteral("The program's saves folder is not writable; saving in ") +
+                     to_qstring(folder.path));
+    }
     const QString chosen = prompts().save_file_name(
         this, QStringLiteral("Save System As"),
-        to_qstring(project_root / "saves") + QLatin1Char('/') + suggested, kSystemFilter);
+        to_qstring(folder.path) + QLatin1Char('/') + suggested, kSystemFilter);
     if (chosen.isEmpty())
         return;
     const std::filesystem::path picked = to_path(chosen);

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -138,6 +140,8 @@ private slots:
     void save_as_added_extension_reaches_existing_file();
     void save_after_save_as_writes_without_dialog();
     void save_as_into_reference_folder();
+    void save_as_without_writable_saves_folder_data();
+    void save_as_without_writable_saves_folder();
     void save_failure_keeps_state();
     void reference_path_data();
     void reference_path();
@@ -622,6 +626,55 @@ void MainWindowTest::save_as_extension() {
     if (chosen != written)
         QVERIFY(!std::filesystem::exists(saves / to_path(chosen)));
     QVERIFY(SystemModel::load(target).to_dict() == window.system->to_dict());
+}
+
+void MainWindowTest::save_as_without_writable_saves_folder_data() {
+    QTest::addColumn<QString>("saves_is");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("a file") << "file";
+    QTest::newRow("read-only folder") << "read-only";
+}
+
+void MainWindowTest::save_as_without_writable_saves_folder() {
+    QFETCH(QString, saves_is);
+    // The user's data folder of a test run, not of the person running it.
+    QStandardPaths::setTestModeEnabled(true);
+    WindowFixture fixture;
+    const auto own = fixture.root() / "saves";
+    std::filesystem::remove(own);
+    if (saves_is == QStringLiteral("file")) {
+        std::ofstream(own) << "not a folder";
+    } else if (saves_is == QStringLiteral("read-only")) {
+        if (geteuid() == 0)
+            QSKIP("root may write into any folder");
+        std::filesystem::create_directory(own);
+        std::filesystem::permissions(own, std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::owner_exec);
+    }
+    const auto user_saves =
+        to_path(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                QStringLiteral("/saves"));
+    const auto target = user_saves / "Tiny_System.json";
+    std::filesystem::remove(target);
+
+    MainWindow& window = fixture.open();
+    QStringList status_log;
+    connect(window.statusBar(), &QStatusBar::messageChanged,
+            [&status_log](const QString& message) { status_log << message; });
+    fixture.prompts.save_file_answers.push_back(to_qstring(target));
+    window._save_system_as();
+
+    const auto dialogs = fixture.prompts.of_kind(PromptKind::SaveFile);
+    QCOMPARE(dialogs.size(), std::size_t(1));
+    QCOMPARE(dialogs[0].dir, to_qstring(target));
+    QVERIFY2(status_log.contains(
+                 QStringLiteral("The program's saves folder is not writable; saving in ") +
+                 to_qstring(user_saves)),
+             qPrintable(status_log.join(QStringLiteral(" | "))));
+    QVERIFY(std::filesystem::exists(target));
+    QCOMPARE(*window.system_path, target);
+    QVERIFY(!window.dirty);
+    std::filesystem::remove(target);
 }
 
 void MainWindowTest::save_as_added_extension_reaches_existing_file() {

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -57,7 +58,14 @@ std::string name_of_param(const testing::TestParamInfo<fs::path>& info) {
 
 // ---- conformance suite ----
 
-const fs::path kConformanceDir = fs::path(VANTOREL_SHARED_DIR) / "conformance" / "json-test-suite";
+// An external corpus, not part of the project: $VANTOREL_CONFORMANCE_DIR, else the folder the
+// build was configured with. Its cases are listed when the test program starts.
+fs::path conformance_dir() {
+    const char* chosen = std::getenv("VANTOREL_CONFORMANCE_DIR");
+    return chosen != nullptr && *chosen != '\0'
+               ? fs::path(chosen)
+               : fs::path(VANTOREL_CONFORMANCE_DEFAULT).lexically_normal();
+}
 
 bool must_accept(const std::string& name) {
     // NaN and the infinities are part of our dialect.
@@ -91,17 +99,23 @@ TEST_P(ConformanceTest, AcceptsOrRejectsAsOurDialectSays) {
 }
 
 std::vector<fs::path> conformance_files() {
-    if (!fs::is_directory(kConformanceDir))
+    std::error_code error;
+    if (!fs::is_directory(conformance_dir(), error))
         return {};
-    return json_files_in(kConformanceDir);
+    return json_files_in(conformance_dir());
 }
 
 INSTANTIATE_TEST_SUITE_P(JsonTestSuite, ConformanceTest, testing::ValuesIn(conformance_files()),
                          name_of_param);
+// Without the corpus there is nothing to instantiate; IsPresent reports that as a skip.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ConformanceTest);
 
 TEST(ConformanceSuite, IsPresent) {
-    // Guards against the parameterised test silently running over nothing.
-    EXPECT_GT(conformance_files().size(), 300u) << kConformanceDir;
+    if (!fs::exists(conformance_dir()))
+        GTEST_SKIP() << "JSON conformance corpus not found at " << conformance_dir().string()
+                     << " (set VANTOREL_CONFORMANCE_DIR to its folder, then rebuild)";
+    // A corpus that is there but nearly empty would let the cases above pass over nothing.
+    EXPECT_GT(conformance_files().size(), 300u) << conformance_dir();
 }
 
 // ---- golden round trips ----

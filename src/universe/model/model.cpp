@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "universe/json/file_io.hpp"
+#include "universe/json/json_member.hpp"
 #include "universe/model/record_fields.hpp"
 #include "universe/version.hpp"
 
@@ -87,18 +88,7 @@ public:
 private:
     // Fields are asked for in file order, so each search starts after the previous find: a record
     // in the order this program writes is read with one key comparison a field.
-    Json* find(std::string_view key) {
-        auto& members = dict_.get_ref<Json::object_t&>().storage();
-        const std::size_t count = members.size();
-        for (std::size_t step = 0; step < count; ++step) {
-            const std::size_t index = (next_ + step) % count;
-            if (members[index].first == key) {
-                next_ = index + 1;
-                return &members[index].second;
-            }
-        }
-        return nullptr;
-    }
+    Json* find(std::string_view key) { return find_member(dict_, key, &next_); }
 
     std::string take_text(Json& value, const char* key) const {
         if (!value.is_string()) {

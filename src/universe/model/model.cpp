@@ -365,7 +365,7 @@ void SystemModel::save(const fs::path& path) const {
     JsonWriter writer(JsonWriter::Form::file);
     FieldWriter(writer).write_object(*this);
     try {
-        replace_file_atomically(path, writer.take());
+        replace_file_atomically(path, writer.text());
     } catch (const FileError& error) {
         throw ModelError(error.what());
     }

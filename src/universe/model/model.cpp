@@ -154,6 +154,7 @@ std::vector<Record> read_records(Json& root, const char* key, const char* record
     std::size_t number = 1;
     for (Json& element : *found) {
         records.push_back(read(element, std::string(record_label) + " " + std::to_string(number)));
+        element = Json(); // what is left of the record: its member list, freed as we go
         ++number;
     }
     return records;
@@ -248,9 +249,11 @@ std::string name_from_file_name(const fs::path& path) {
 }
 
 // Builds the document from the file text; absent keys get their defaults, present ones are
-// kept as read. Values are moved out of the parsed text, which is thrown away.
-SystemModel document_from_text(std::string_view text, const fs::path& path) {
+// kept as read. Values are moved out of the parsed text, which is thrown away. The text is freed
+// once parsed, so that it and the finished model never take memory at the same time.
+SystemModel document_from_text(std::string text, const fs::path& path) {
     Json root = parse_json(text);
+    std::string().swap(text);
     if (!root.is_object()) {
         throw ModelError("The top-level value must be a JSON object, not " + describe_value(root) +
                          ".");
@@ -355,7 +358,7 @@ SystemModel SystemModel::load(const fs::path& path) {
         throw ModelError(error.what());
     }
     try {
-        return document_from_text(text, path);
+        return document_from_text(std::move(text), path);
     } catch (const std::runtime_error& error) { // JsonParseError or ModelError
         throw ModelError("Cannot load '" + path.string() + "': " + error.what());
     }

@@ -1,6 +1,10 @@
-// Loading and saving a large system file (about 20 MB, 40,000 objects with every section), and
-// the JSON reader and file-form writer on their own. Throughput is reported in bytes of the
-// file form per second.
+// Loading and saving a large system file (about 30 MB, 40,000 objects with every section), and
+// the JSON reader and file-form writer on their own, beside RapidJSON doing the same: parsing
+// the text, and a round trip of reading, parsing, pretty-printing with two-space indents and
+// saving through the same flushed replacement of the file. RapidJSON parses with full precision
+// as exactness demands of both (the
+// generated file holds no NaN or Infinity). Throughput is reported in bytes of the file
+// form per second.
 //
 //   model_io_bench [--system_file=PATH] [benchmark flags]
 // writes the generated system to PATH (default: a temporary file, removed at exit), so that
@@ -15,7 +19,11 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
 
+#include "universe/json/file_io.hpp"
 #include "universe/json/json.hpp"
 #include "universe/json/json_memory.hpp"
 #include "universe/model/model.hpp"
@@ -137,6 +145,45 @@ std::string file_text() {
     return text;
 }
 
+// A system file read and written back, as `vantorel-cli resave` does.
+void BM_Resave(benchmark::State& state) {
+    const fs::path target = g_system_file.string() + ".resaved";
+    for (auto _ : state)
+        SystemModel::load(g_system_file).save(target);
+    state.SetBytesProcessed(state.iterations() * g_file_bytes);
+    fs::remove(target);
+}
+
+constexpr unsigned kRapidJsonParseFlags =
+    rapidjson::kParseFullPrecisionFlag | rapidjson::kParseNanAndInfFlag;
+
+void BM_RapidJsonParse(benchmark::State& state) {
+    const std::string text = file_text();
+    for (auto _ : state) {
+        rapidjson::Document document;
+        document.Parse<kRapidJsonParseFlags>(text.data(), text.size());
+        benchmark::DoNotOptimize(document.HasParseError());
+    }
+    state.SetBytesProcessed(state.iterations() * g_file_bytes);
+}
+
+void BM_RapidJsonRoundTrip(benchmark::State& state) {
+    const fs::path target = g_system_file.string() + ".rapidjson";
+    for (auto _ : state) {
+        const std::string text = vantorel::read_file_bytes(g_system_file);
+        rapidjson::Document document;
+        document.Parse<kRapidJsonParseFlags>(text.data(), text.size());
+        rapidjson::StringBuffer output;
+        rapidjson::PrettyWriter<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::ASCII<>>
+            writer(output);
+        writer.SetIndent(' ', 2);
+        document.Accept(writer);
+        vantorel::replace_file_atomically(target, {output.GetString(), output.GetSize()});
+    }
+    state.SetBytesProcessed(state.iterations() * g_file_bytes);
+    fs::remove(target);
+}
+
 void BM_ParseJson(benchmark::State& state) {
     const std::string text = file_text();
     for (auto _ : state)
@@ -153,7 +200,10 @@ void BM_ToFileText(benchmark::State& state) {
 
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Resave)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_RapidJsonRoundTrip)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_ParseJson)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_RapidJsonParse)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_ToFileText)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace

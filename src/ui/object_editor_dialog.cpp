@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "universe/json/json_member.hpp"
 #include "universe/json/number_format.hpp"
 #include "universe/model/templates.hpp"
 #include "universe/model/vocabulary.hpp"
@@ -84,12 +85,9 @@ constexpr const char* ECCENTRICITY_RANGE_MESSAGE =
 const Json* find_path(const Json& root, std::initializer_list<const char*> keys) {
     const Json* node = &root;
     for (const char* key : keys) {
-        if (!node->is_object())
+        node = find_member(*node, key);
+        if (!node)
             return nullptr;
-        const auto found = node->find(key);
-        if (found == node->end())
-            return nullptr;
-        node = &*found;
     }
     return node;
 }

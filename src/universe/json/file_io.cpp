@@ -1,6 +1,5 @@
 #include "universe/json/file_io.hpp"
 
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -246,11 +245,15 @@ std::string read_file_bytes(const fs::path& path) {
     if (!S_ISREG(info.st_mode)) {
         throw FileError("Cannot read '" + path.string() + "': it is not a regular file.");
     }
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    std::array<char, 65536> buffer{};
+    // Read straight into the result, one byte beyond the size it had, so that a file that
+    // grew meanwhile is noticed and read on.
+    std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    std::size_t length = 0;
     for (;;) {
-        const ssize_t count = ::read(file.get(), buffer.data(), buffer.size());
+        if (length == bytes.size()) {
+            bytes.resize(bytes.size() * 2);
+        }
+        const ssize_t count = ::read(file.get(), bytes.data() + length, bytes.size() - length);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -258,9 +261,10 @@ std::string read_file_bytes(const fs::path& path) {
             throw read_failure(path, errno);
         }
         if (count == 0) {
+            bytes.resize(length);
             return bytes;
         }
-        bytes.append(buffer.data(), static_cast<std::size_t>(count));
+        length += static_cast<std::size_t>(count);
     }
 }
 

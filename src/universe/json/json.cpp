@@ -2,9 +2,11 @@
 #include "universe/json/json.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <limits>
@@ -25,6 +27,19 @@ using Member = std::pair<std::string, Json>;
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// Marks the high bit of each of the eight bytes of `word` (little-endian) that ends a plain run of
+// a string: a control character, a quote, a backslash or a byte of a multi-byte character.
+// Bytes above the first marked one may be marked wrongly; the first marked one is exact.
+std::uint64_t plain_run_stops(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t high_bits = 0x8080808080808080;
+    const auto has_zero_byte = [](std::uint64_t v) { return (v - ones) & ~v & high_bits; };
+    const std::uint64_t control = (word - ones * 0x20) & ~word & high_bits;
+    const std::uint64_t quote = has_zero_byte(word ^ (ones * '"'));
+    const std::uint64_t backslash = has_zero_byte(word ^ (ones * '\\'));
+    return control | quote | backslash | (word & high_bits);
 }
 
 bool is_json_space(char c) {
@@ -351,10 +366,45 @@ private:
         return decimal_to_double(text);
     }
 
+    // A string without escapes, the common case, is built straight from the text.
     Json read_string() {
+        const char* run = ++pos_;
+        skip_plain_run();
+        if (!at_end() && *pos_ == '"') {
+            const std::string_view text(run, static_cast<std::size_t>(pos_++ - run));
+            return Json(std::string(text));
+        }
+        pos_ = run - 1;
         std::string text;
         read_string_into(text);
         return text;
+    }
+
+    // Moves past characters that need no decoding, checking the UTF-8 of those beyond ASCII.
+    void skip_plain_run() {
+        for (;;) {
+            if constexpr (std::endian::native == std::endian::little) {
+                while (end_ - pos_ >= 8) {
+                    std::uint64_t word;
+                    std::memcpy(&word, pos_, sizeof word);
+                    const std::uint64_t stops = plain_run_stops(word);
+                    if (stops != 0) {
+                        pos_ += std::countr_zero(stops) / 8;
+                        break;
+                    }
+                    pos_ += 8;
+                }
+            }
+            if (at_end())
+                return;
+            const auto c = static_cast<unsigned char>(*pos_);
+            if (c >= 0x80)
+                pos_ += utf8_sequence_length();
+            else if (c < 0x20 || c == '"' || c == '\\')
+                return;
+            else
+                ++pos_;
+        }
     }
 
     // Reads a string starting at its opening quote; checks the UTF-8 and decodes escapes. Text
@@ -364,16 +414,7 @@ private:
         ++pos_;
         for (;;) {
             const char* run = pos_;
-            while (pos_ != end_) {
-                const auto c = static_cast<unsigned char>(*pos_);
-                if (c >= 0x80) {
-                    pos_ += utf8_sequence_length();
-                } else if (c < 0x20 || c == '"' || c == '\\') {
-                    break;
-                } else {
-                    ++pos_;
-                }
-            }
+            skip_plain_run();
             out.append(run, static_cast<std::size_t>(pos_ - run));
             if (at_end())
                 fail("unexpected end of input inside a string");

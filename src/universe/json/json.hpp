@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -73,7 +74,9 @@ public:
     void real(double number);
     void null();
 
-    // The text written so far; the writer is left empty.
+    // The text written so far, valid until the next call.
+    std::string_view text() const;
+    // The text written so far as a copy; the writer is left empty.
     std::string take();
 
 private:
@@ -111,8 +114,13 @@ private:
     inline void write_real_value(double number);
     inline void start(const Json& value);
 
+    struct Free {
+        void operator()(char* buffer) const noexcept;
+    };
+
     Form form_;
-    std::string buffer_;
+    std::unique_ptr<char, Free> buffer_;
+    std::size_t capacity_ = 0;
     std::size_t length_ = 0;
     std::vector<Open> open_;
     std::vector<Walk> walk_;

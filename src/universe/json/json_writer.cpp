@@ -11,7 +11,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace vantorel {
@@ -268,22 +270,34 @@ char* write_real(char* out, double value) {
 // The private operations are inline so that the compiler folds them into their callers: the
 // library is built position independent, and then it does not do so for ordinary functions.
 
+void JsonWriter::Free::operator()(char* buffer) const noexcept {
+    std::free(buffer);
+}
+
 JsonWriter::JsonWriter(Form form, std::size_t expected_length) : form_(form) {
-    buffer_.resize(expected_length);
+    grow(std::max<std::size_t>(expected_length, 1));
 }
 
 inline char* JsonWriter::room(std::size_t characters) {
-    if (buffer_.size() - length_ < characters) [[unlikely]]
+    if (capacity_ - length_ < characters) [[unlikely]]
         grow(characters);
-    return buffer_.data() + length_;
+    return buffer_.get() + length_;
 }
 
+// realloc neither clears the new room nor, for a block large enough to be mapped on its own,
+// copies the text: the pages are moved.
 void JsonWriter::grow(std::size_t characters) {
-    buffer_.resize(std::max(buffer_.size() * 2, length_ + characters));
+    const std::size_t capacity = std::max(capacity_ * 2, length_ + characters);
+    char* grown = static_cast<char*>(std::realloc(buffer_.get(), capacity));
+    if (grown == nullptr)
+        throw std::bad_alloc();
+    static_cast<void>(buffer_.release());
+    buffer_.reset(grown);
+    capacity_ = capacity;
 }
 
 inline void JsonWriter::commit(const char* end) {
-    length_ = static_cast<std::size_t>(end - buffer_.data());
+    length_ = static_cast<std::size_t>(end - buffer_.get());
 }
 
 template <std::size_t size>
@@ -482,10 +496,14 @@ void JsonWriter::value(const Json& root) {
     }
 }
 
+std::string_view JsonWriter::text() const {
+    return {buffer_.get(), length_};
+}
+
 std::string JsonWriter::take() {
-    buffer_.resize(length_);
+    std::string text(buffer_.get(), length_);
     length_ = 0;
-    return std::move(buffer_);
+    return text;
 }
 
 std::string to_file_text(const Json& value) {

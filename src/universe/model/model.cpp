@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "universe/json/file_io.hpp"
+#include "universe/json/json_member.hpp"
 #include "universe/model/record_fields.hpp"
 #include "universe/model/vocabulary.hpp"
 #include "universe/version.hpp"
@@ -88,18 +89,7 @@ public:
 private:
     // Fields are asked for in file order, so each search starts after the previous find: a record
     // in the order this program writes is read with one key comparison a field.
-    Json* find(std::string_view key) {
-        auto& members = dict_.get_ref<Json::object_t&>().storage();
-        const std::size_t count = members.size();
-        for (std::size_t step = 0; step < count; ++step) {
-            const std::size_t index = (next_ + step) % count;
-            if (members[index].first == key) {
-                next_ = index + 1;
-                return &members[index].second;
-            }
-        }
-        return nullptr;
-    }
+    Json* find(std::string_view key) { return find_member(dict_, key, &next_); }
 
     std::string take_text(Json& value, const char* key) const {
         if (!value.is_string()) {
@@ -165,6 +155,7 @@ std::vector<Record> read_records(Json& root, const char* key, const char* record
     std::size_t number = 1;
     for (Json& element : *found) {
         records.push_back(read(element, std::string(record_label) + " " + std::to_string(number)));
+        element = Json(); // what is left of the record: its member list, freed as we go
         ++number;
     }
     return records;
@@ -259,9 +250,11 @@ std::string name_from_file_name(const fs::path& path) {
 }
 
 // Builds the document from the file text; absent keys get their defaults, present ones are
-// kept as read. Values are moved out of the parsed text, which is thrown away.
-SystemModel document_from_text(std::string_view text, const fs::path& path) {
+// kept as read. Values are moved out of the parsed text, which is thrown away. The text is freed
+// once parsed, so that it and the finished model never take memory at the same time.
+SystemModel document_from_text(std::string text, const fs::path& path) {
     Json root = parse_json(text);
+    std::string().swap(text);
     if (!root.is_object()) {
         throw ModelError("The top-level value must be a JSON object, not " + describe_value(root) +
                          ".");
@@ -366,7 +359,7 @@ SystemModel SystemModel::load(const fs::path& path) {
         throw ModelError(error.what());
     }
     try {
-        return document_from_text(text, path);
+        return document_from_text(std::move(text), path);
     } catch (const std::runtime_error& error) { // JsonParseError or ModelError
         throw ModelError("Cannot load '" + path.string() + "': " + error.what());
     }
@@ -376,7 +369,7 @@ void SystemModel::save(const fs::path& path) const {
     JsonWriter writer(JsonWriter::Form::file);
     FieldWriter(writer).write_object(*this);
     try {
-        replace_file_atomically(path, writer.take());
+        replace_file_atomically(path, writer.text());
     } catch (const FileError& error) {
         throw ModelError(error.what());
     }

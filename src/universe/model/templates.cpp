@@ -5,6 +5,8 @@
 #include <optional>
 #include <system_error>
 
+#include "universe/json/json_member.hpp"
+
 namespace vantorel {
 
 namespace {
@@ -47,8 +49,8 @@ void append_file_templates(const std::filesystem::path& path, std::vector<Json>&
 
 // A non-empty text member, else nothing.
 const std::string* text_member(const Json& tmpl, const char* key) {
-    const auto found = tmpl.find(key);
-    if (found == tmpl.end() || !found->is_string())
+    const Json* found = find_member(tmpl, key);
+    if (!found || !found->is_string())
         return nullptr;
     const std::string& text = found->get_ref<const std::string&>();
     return text.empty() ? nullptr : &text;

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "universe/json/json_member.hpp"
+
 namespace vantorel::gravity_inputs {
 
 namespace {
@@ -39,8 +41,8 @@ std::optional<double> object_number(const CelestialObject& object, const Json& s
         throw std::invalid_argument(object.name + ": " + std::string(section_name) +
                                     " is not an object.");
     }
-    const auto found = section.find(key);
-    if (found == section.end() || (rule.null_is_absent && found->is_null())) {
+    const Json* found = find_member(section, key);
+    if (!found || (rule.null_is_absent && found->is_null())) {
         return std::nullopt;
     }
     return required_number(*found, key_path(object, section_name, key), rule.finite_only);
@@ -50,8 +52,8 @@ std::optional<Vec3> object_start_vector(const CelestialObject& object, std::stri
     if (!object.orbit.is_object()) {
         throw std::invalid_argument(object.name + ": orbit is not an object.");
     }
-    const auto found = object.orbit.find(key);
-    if (found == object.orbit.end() || !found->is_array() || found->size() != 3) {
+    const Json* found = find_member(object.orbit, key);
+    if (!found || !found->is_array() || found->size() != 3) {
         return std::nullopt;
     }
     const std::string path = key_path(object, "orbit", key);
@@ -64,15 +66,9 @@ std::optional<Vec3> object_start_vector(const CelestialObject& object, std::stri
 }
 
 std::optional<double> gravity_setting(const Json& physics, std::string_view key) {
-    if (!physics.is_object()) {
-        return std::nullopt;
-    }
-    const auto gravity = physics.find("gravity");
-    if (gravity == physics.end() || !gravity->is_object()) {
-        return std::nullopt;
-    }
-    const auto found = gravity->find(key);
-    if (found == gravity->end()) {
+    const Json* gravity = find_member(physics, "gravity");
+    const Json* found = gravity ? find_member(*gravity, key) : nullptr;
+    if (!found) {
         return std::nullopt;
     }
     return required_number(*found, "physics.gravity." + std::string(key), true);

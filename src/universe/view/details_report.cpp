@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "universe/json/json_member.hpp"
 #include "universe/json/number_format.hpp"
 
 namespace vantorel {
@@ -16,15 +17,6 @@ using Formatter = std::string (*)(double);
 constexpr const char* kDegree = "\xC2\xB0";         // U+00B0
 constexpr const char* kSolarMass = "M\xE2\x98\x89"; // M and U+2609 SUN
 constexpr const char* kSolarLuminosity = "L\xE2\x98\x89";
-
-// A section that is not an object has no keys: its lines are left out instead of failing.
-const Json* member(const Json& section, const char* key) {
-    if (!section.is_object()) {
-        return nullptr;
-    }
-    const auto found = section.find(key);
-    return found == section.end() ? nullptr : &*found;
-}
 
 // Anything but false, null, zero, empty text, an empty array or an empty object.
 bool is_truthy(const Json& value) {
@@ -52,7 +44,7 @@ bool has_keys(const Json& section) {
 }
 
 bool member_is_truthy(const Json& section, const char* key) {
-    const Json* value = member(section, key);
+    const Json* value = find_member(section, key);
     return value != nullptr && is_truthy(*value);
 }
 
@@ -67,7 +59,7 @@ public:
     // that is not a number (nor text holding one) cannot be shown, so its line is left out.
     void add_number(const Json& section, const char* key, const char* prefix, Formatter format,
                     const std::string& suffix = "") {
-        const Json* value = member(section, key);
+        const Json* value = find_member(section, key);
         if (value == nullptr) {
             return;
         }
@@ -99,29 +91,29 @@ void add_black_hole_lines(const Json& black_hole, DetailsLines& lines) {
     lines.add_number(black_hole, "schwarzschild_radius_km", "Schwarzschild radius: ", format_N3,
                      " km");
     lines.add_number(black_hole, "spin", "Dimensionless spin: ", format_G6);
-    if (const Json* disk = member(black_hole, "accretion_disk");
+    if (const Json* disk = find_member(black_hole, "accretion_disk");
         disk != nullptr && member_is_truthy(*disk, "enabled")) {
-        const Json* count = member(*disk, "particle_count");
+        const Json* count = find_member(*disk, "particle_count");
         const std::optional<double> particles = count == nullptr ? 0.0 : number_value(*count);
         if (particles) {
             // Adding zero turns -0.0 into 0.0: a whole count has no negative zero.
             lines.add("Accretion disk: " + format_N0(std::trunc(*particles) + 0.0) + " particles");
         }
     }
-    const Json* jets = member(black_hole, "jets");
+    const Json* jets = find_member(black_hole, "jets");
     const bool jets_on = jets != nullptr && member_is_truthy(*jets, "enabled");
     lines.add(std::string("Relativistic jets: ") + (jets_on ? "enabled" : "disabled"));
 }
 
 void add_star_lines(const Json& stellar, DetailsLines& lines) {
     if (member_is_truthy(stellar, "spectral_class")) {
-        lines.add("Spectral class: " + shown_text(*member(stellar, "spectral_class")));
+        lines.add("Spectral class: " + shown_text(*find_member(stellar, "spectral_class")));
     }
     lines.add_number(stellar, "temperature_k", "Temperature: ", format_N0, " K");
     lines.add_number(stellar, "luminosity_solar", "Luminosity: ", format_G6,
                      std::string(" ") + kSolarLuminosity);
     if (member_is_truthy(stellar, "category")) {
-        std::string category = shown_text(*member(stellar, "category"));
+        std::string category = shown_text(*find_member(stellar, "category"));
         std::replace(category.begin(), category.end(), '_', ' ');
         lines.add("Stellar type: " + category);
     }
@@ -139,7 +131,7 @@ void add_orbit_lines(const Json& orbit, DetailsLines& lines) {
 }
 
 void add_rotation_lines(const Json& rotation, DetailsLines& lines) {
-    if (const Json* period = member(rotation, "period_days")) {
+    if (const Json* period = find_member(rotation, "period_days")) {
         if (const std::optional<double> days = number_value(*period)) {
             const char* direction = *days < 0.0 ? "retrograde" : "prograde";
             lines.add("Rotation: " + format_G6(std::fabs(*days)) + " days (" + direction + ")");

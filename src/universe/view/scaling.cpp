@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "universe/json/json_builder.hpp"
+#include "universe/json/json_member.hpp"
 #include "universe/model/record_fields.hpp"
 #include "universe/model/vocabulary.hpp"
 
@@ -67,9 +68,9 @@ bool is_planet_like(std::string_view type) {
 }
 
 // Reads the numbers of one record, naming the record and key when a value cannot be read.
-class RecordReader {
+class RecordNumbers {
 public:
-    RecordReader(const std::string& name, const std::string& id)
+    RecordNumbers(const std::string& name, const std::string& id)
         : label_(name.empty() ? id : name) {}
 
     const Json& section(const Json& value, std::string_view section_name) const {
@@ -91,19 +92,13 @@ public:
     // The value under `key`, `fallback` when the key is absent.
     double number_or(const Json& section_value, std::string_view section_name, const char* key,
                      double fallback) const {
-        const Json& values = section(section_value, section_name);
-        const auto found = values.find(key);
-        return found == values.end() ? fallback : number(*found, section_name, key);
+        const Json* found = find_member(section(section_value, section_name), key);
+        return found ? number(*found, section_name, key) : fallback;
     }
 
 private:
     std::string_view label_; // the record's name, or its id when it has none
 };
-
-const Json* find_key(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
-}
 
 // The documents are built member by member with keys known to be new: one allocation for each
 // member list and no search for each key, which matters at 10,000 objects a payload.
@@ -137,13 +132,11 @@ ChosenMode choose_mode(const SystemModel& system, std::string_view mode) {
     if (!mode.empty()) {
         return {Json(std::string(mode)), mode};
     }
-    if (system.display.is_object()) {
-        if (const Json* stored = find_key(system.display, "scale_mode")) {
-            // Echoed whatever it holds; anything but text is scaled as astronomical.
-            return {*stored, stored->is_string()
-                                 ? std::string_view(stored->get_ref<const std::string&>())
-                                 : std::string_view()};
-        }
+    if (const Json* stored = find_member(system.display, "scale_mode")) {
+        // Echoed whatever it holds; anything but text is scaled as astronomical.
+        return {*stored, stored->is_string()
+                             ? std::string_view(stored->get_ref<const std::string&>())
+                             : std::string_view()};
     }
     return {Json(std::string(DEFAULT_SCALE_MODE)), DEFAULT_SCALE_MODE};
 }
@@ -234,7 +227,7 @@ void real_member(Sink& out, std::string_view key, double value) {
 template <typename Sink>
 void write_object_item(Sink& out, const CelestialObject& object, const SceneIndex& index,
                        std::size_t position) {
-    const RecordReader reader(object.name, object.id);
+    const RecordNumbers reader(object.name, object.id);
     const double distance_km = reader.number_or(object.orbit, "orbit", "semi_major_axis_km", 0.0);
     const double radius = index.scene_radius(position);
     const double orbit_radius = index.object_distance(object, distance_km);
@@ -259,7 +252,7 @@ void write_object_item(Sink& out, const CelestialObject& object, const SceneInde
 // One population field of the payload: its record, then its scene radii in increasing order.
 template <typename Sink>
 void write_population_item(Sink& out, const PopulationField& field, const SceneIndex& index) {
-    const RecordReader reader(field.name, field.id);
+    const RecordNumbers reader(field.name, field.id);
     const double inner_km = reader.number_or(field.orbit, "orbit", "inner_radius_km", 0.0);
     const double outer_km = reader.number_or(field.orbit, "orbit", "outer_radius_km", inner_km);
     const double inner = index.population_distance(field, inner_km);
@@ -330,17 +323,17 @@ Json scene_position(const CelestialObject& object, const Vec3& position,
 } // namespace
 
 double _physical_radius_km(const CelestialObject& object) {
-    const RecordReader reader(object.name, object.id);
+    const RecordNumbers reader(object.name, object.id);
     const Json& physical = reader.section(object.physical, "physical");
-    if (const Json* radius = find_key(physical, "radius_km")) {
+    if (const Json* radius = find_member(physical, "radius_km")) {
         return reader.number(*radius, "physical", "radius_km");
     }
     if (object.type == object_type::black_hole) {
         std::optional<double> mass_solar;
         const Json& black_hole = reader.section(object.black_hole, "black_hole");
-        if (const Json* mass = find_key(black_hole, "mass_solar"); mass && !mass->is_null()) {
+        if (const Json* mass = find_member(black_hole, "mass_solar"); mass && !mass->is_null()) {
             mass_solar = reader.number(*mass, "black_hole", "mass_solar");
-        } else if (const Json* mass_kg = find_key(physical, "mass_kg")) {
+        } else if (const Json* mass_kg = find_member(physical, "mass_kg")) {
             mass_solar = reader.number(*mass_kg, "physical", "mass_kg") / SOLAR_MASS_KG;
         }
         if (mass_solar) {

@@ -4,6 +4,7 @@
 
 #include "temp_dir.hpp"
 #include "universe/json/json_builder.hpp"
+#include "universe/json/json_member.hpp"
 #include "universe/model/model.hpp"
 #include "universe/view/scaling.hpp"
 
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iomanip>
 #include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -305,15 +307,66 @@ TEST(JsonUtf8, AcceptsExactlyTheWellFormedSequences) {
         {"\xFF", false},
         {"\xC3\x28", false},
     };
+    // Plain text is scanned several bytes at a time: every sequence is tried at every place of
+    // such a step, in values and in keys.
     for (const auto& [bytes, valid] : cases) {
-        SCOPED_TRACE(testing::PrintToString(bytes));
-        const std::string text = "\"" + bytes + "\"";
-        if (valid) {
-            EXPECT_EQ(parse_json(text).get<std::string>(), bytes);
-        } else {
-            EXPECT_THROW(parse_json(text), JsonParseError);
+        for (std::size_t padding = 0; padding < 9; ++padding) {
+            const std::string expected = std::string(padding, 'a') + bytes + "bcdefghij";
+            SCOPED_TRACE(testing::PrintToString(expected));
+            const std::string text = "\"" + expected + "\"";
+            if (valid) {
+                EXPECT_EQ(parse_json(text).get<std::string>(), expected);
+                EXPECT_TRUE(parse_json("{" + text + ": 1}").contains(expected));
+            } else {
+                EXPECT_THROW(parse_json(text), JsonParseError);
+                EXPECT_THROW(parse_json("{" + text + ": 1}"), JsonParseError);
+            }
         }
     }
+}
+
+TEST(JsonStrings, EscapesAndControlCharactersAtEveryPlace) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"\\\"", "\""},          {"\\\\", "\\"},
+        {"\\u00e9", "\xC3\xA9"}, {"\\ud83e\\ude90", "\xF0\x9F\xAA\x90"},
+        {"\x7F", "\x7F"},        {"\x1F", std::nullopt},
+        {"\n", std::nullopt},    {std::string(1, '\0'), std::nullopt},
+    };
+    for (const auto& [inner, decoded] : cases) {
+        for (std::size_t padding = 0; padding < 9; ++padding) {
+            const std::string pad(padding, ' ');
+            const std::string text = "\"" + pad + inner + "0123456789\"";
+            SCOPED_TRACE(testing::PrintToString(text));
+            if (decoded) {
+                EXPECT_EQ(parse_json(text).get<std::string>(), pad + *decoded + "0123456789");
+            } else {
+                EXPECT_THROW(parse_json(text), JsonParseError);
+            }
+        }
+    }
+}
+
+TEST(JsonMembers, FindMemberInAnyValue) {
+    const Json record = parse_json(R"({"a": 1, "b": {"c": null}, "d": 3})");
+    EXPECT_EQ(find_member(record, "a"), &record.at("a"));
+    ASSERT_NE(find_member(record.at("b"), "c"), nullptr);
+    EXPECT_TRUE(find_member(record.at("b"), "c")->is_null());
+    for (const char* absent : {"x", "", "A"}) {
+        EXPECT_EQ(find_member(record, absent), nullptr) << absent;
+    }
+    for (const Json& not_an_object : {Json(nullptr), Json(1), Json("a"), parse_json(R"(["a"])")}) {
+        EXPECT_EQ(find_member(not_an_object, "a"), nullptr) << not_an_object.dump();
+    }
+
+    // Asked in file order, each search resumes after the previous find; out of order, it wraps.
+    Json editable = record;
+    std::size_t resume = 0;
+    EXPECT_EQ(find_member(editable, "b", &resume), &editable.at("b"));
+    EXPECT_EQ(resume, 2u);
+    EXPECT_EQ(find_member(editable, "a", &resume), &editable.at("a"));
+    EXPECT_EQ(resume, 1u);
+    EXPECT_EQ(find_member(editable, "x", &resume), nullptr);
+    EXPECT_EQ(resume, 1u);
 }
 
 // ---- numbers ----

@@ -33,6 +33,7 @@ class QWebChannel;
 
 namespace vantorel {
 
+class DiagnosticsChartDock;
 class RendererView;
 
 class MainWindow : public QMainWindow {
@@ -70,12 +71,14 @@ public:
     QComboBox* scale_combo = nullptr;
     QDoubleSpinBox* speed = nullptr;
     QPushButton* follow_button = nullptr;
+    DiagnosticsChartDock* diagnostics_chart = nullptr;
     QAction* gravity_initialize_action = nullptr;
     QAction* gravity_start_action = nullptr;
     QAction* gravity_pause_action = nullptr;
     QAction* gravity_reset_action = nullptr;
     QAction* gravity_diagnostics_action = nullptr;
     QAction* gravity_perturb_action = nullptr;
+    QAction* gravity_export_action = nullptr;
     QAction* orbit_lines_action = nullptr;
     QAction* gravity_trails_action = nullptr;
 
@@ -134,6 +137,10 @@ public:
     void _gravity_tick();
     void _gravity_perturb_selected();
     void _gravity_show_diagnostics();
+
+    // Live diagnostics chart and its export (main_window_diagnostics.cpp).
+    void _build_diagnostics_chart();
+    void _gravity_export_diagnostics();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

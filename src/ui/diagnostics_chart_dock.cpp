@@ -12,6 +12,7 @@
 #include <QList>
 #include <QLogValueAxis>
 #include <QPointF>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QValueAxis>
 
@@ -84,8 +85,12 @@ DiagnosticsChartDock::DiagnosticsChartDock(QWidget* parent)
     connect(redraw_timer_, &QTimer::timeout, this, &DiagnosticsChartDock::redraw);
 
     show_action_ = new QAction(QStringLiteral("Show Diagnostics Chart"), this);
-    show_action_->setCheckable(true);
-    show_action_->setChecked(true);
+    {
+        // Checked quietly: building the window toggles nothing.
+        const QSignalBlocker blocker(show_action_);
+        show_action_->setCheckable(true);
+        show_action_->setChecked(true);
+    }
     connect(show_action_, &QAction::toggled, this, &DiagnosticsChartDock::update_visibility);
 
     redraw();

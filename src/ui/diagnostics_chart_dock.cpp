@@ -11,6 +11,7 @@
 #include <QLineSeries>
 #include <QList>
 #include <QLogValueAxis>
+#include <QMargins>
 #include <QPointF>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -24,9 +25,8 @@ namespace {
 
 // At most four redraws a second.
 constexpr int kRedrawIntervalMs = 250;
-// An error of exactly 0 (the first record of a run) has no place on a log axis; it is drawn at
-// this floor, below the rounding of double energies.
-constexpr double kErrorFloor = 1e-17;
+// Tall enough for the legend, three axis titles and their labels without eliding them.
+constexpr int kChartMinHeight = 260;
 
 struct Range {
     double low = std::numeric_limits<double>::infinity();
@@ -51,6 +51,8 @@ DiagnosticsChartDock::DiagnosticsChartDock(QWidget* parent)
     distance_line->setName(QStringLiteral("closest pair distance (km)"));
 
     auto* chart = new QChart();
+    chart->setTheme(QChart::ChartThemeDark);
+    chart->setMargins(QMargins(4, 4, 4, 4));
     chart->addSeries(error_line);
     chart->addSeries(distance_line);
 
@@ -76,7 +78,7 @@ DiagnosticsChartDock::DiagnosticsChartDock(QWidget* parent)
 
     auto* view = new QChartView(chart, this);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(180);
+    view->setMinimumHeight(kChartMinHeight);
     setWidget(view);
 
     redraw_timer_ = new QTimer(this);
@@ -137,11 +139,11 @@ void DiagnosticsChartDock::redraw() {
     for (const DiagnosticsSample& sample : series_.samples()) {
         const double day = sample.simulated_seconds / SECONDS_PER_DAY;
         days.include(day);
+        // An error of exactly 0 (the first record of a run) has no place on a log axis.
         const double error = std::abs(sample.relative_energy_error);
-        if (std::isfinite(error)) {
-            const double shown = std::max(error, kErrorFloor);
-            errors.append(QPointF(day, shown));
-            error_range.include(shown);
+        if (std::isfinite(error) && error > 0.0) {
+            errors.append(QPointF(day, error));
+            error_range.include(error);
         }
         if (std::isfinite(sample.min_separation_km)) {
             distances.append(QPointF(day, sample.min_separation_km));
@@ -155,7 +157,7 @@ void DiagnosticsChartDock::redraw() {
     const double last_day = days.empty() ? 0.0 : days.high;
     time_axis_->setRange(first_day, last_day > first_day ? last_day : first_day + 1.0);
     if (error_range.empty()) {
-        error_axis_->setRange(kErrorFloor, 1.0);
+        error_axis_->setRange(1e-16, 1.0);
     } else {
         // Whole decades, at least one.
         const double low = std::floor(std::log10(error_range.low));

@@ -86,22 +86,26 @@ void DiagnosticsChartTest::follows_the_run_data() {
     QTest::addColumn<QStringList>("commands");
     QTest::addColumn<int>("samples");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("designed") << QStringList{} << 0 << false;
-    QTest::newRow("initialized") << QStringList{"initialize"} << 1 << true;
-    QTest::newRow("running") << QStringList{"start", "tick", "tick"} << 3 << true;
+    // The first record of a run has an error of exactly 0, which a log axis cannot show.
+    QTest::addColumn<int>("error_points");
+    QTest::newRow("designed") << QStringList{} << 0 << false << 0;
+    QTest::newRow("initialized") << QStringList{"initialize"} << 1 << true << 0;
+    QTest::newRow("running") << QStringList{"start", "tick", "tick"} << 3 << true << 2;
     QTest::newRow("paused keeps the run")
-        << QStringList{"start", "tick", "tick", "pause"} << 3 << true;
+        << QStringList{"start", "tick", "tick", "pause"} << 3 << true << 2;
     QTest::newRow("initialize starts afresh")
-        << QStringList{"start", "tick", "tick", "pause", "initialize"} << 1 << true;
-    QTest::newRow("return clears") << QStringList{"start", "tick", "tick", "reset"} << 0 << false;
+        << QStringList{"start", "tick", "tick", "pause", "initialize"} << 1 << true << 0;
+    QTest::newRow("return clears")
+        << QStringList{"start", "tick", "tick", "reset"} << 0 << false << 0;
     QTest::newRow("return, then a new run")
-        << QStringList{"start", "tick", "reset", "start", "tick"} << 2 << true;
+        << QStringList{"start", "tick", "reset", "start", "tick"} << 2 << true << 1;
 }
 
 void DiagnosticsChartTest::follows_the_run() {
     QFETCH(QStringList, commands);
     QFETCH(int, samples);
     QFETCH(bool, shown);
+    QFETCH(int, error_points);
     ChartLab lab;
     for (const QString& command : commands)
         lab.run(command);
@@ -118,7 +122,7 @@ void DiagnosticsChartTest::follows_the_run() {
         QCOMPARE(points.back().closest_pair_ids->second, std::string("earth"));
     }
     lab.dock().redraw();
-    QCOMPARE(lab.dock().error_line->count(), samples);
+    QCOMPARE(lab.dock().error_line->count(), error_points);
     QCOMPARE(lab.dock().distance_line->count(), samples);
 }
 
@@ -129,9 +133,9 @@ void DiagnosticsChartTest::chart_catches_up_without_a_redraw_per_tick() {
     lab.run("tick");
     lab.run("pause");
     // The ticks only stored their records; the chart follows when the redraw interval ends.
-    QCOMPARE(lab.dock().error_line->count(), 0);
-    QTRY_COMPARE(lab.dock().error_line->count(), 3);
-    QCOMPARE(lab.dock().distance_line->count(), 3);
+    QCOMPARE(lab.dock().distance_line->count(), 0);
+    QTRY_COMPARE(lab.dock().distance_line->count(), 3);
+    QCOMPARE(lab.dock().error_line->count(), 2);
 }
 
 void DiagnosticsChartTest::view_entry_hides_the_dock() {

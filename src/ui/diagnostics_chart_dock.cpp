@@ -61,11 +61,11 @@ DiagnosticsChartDock::DiagnosticsChartDock(QWidget* parent)
     time_axis_->setTitleText(QStringLiteral("simulated days"));
     time_axis_->setLabelFormat(QStringLiteral("%g"));
     error_axis_ = new QLogValueAxis(chart);
-    error_axis_->setTitleText(QStringLiteral("|relative energy error|"));
+    error_axis_->setTitleText(QStringLiteral("|ΔE / E|"));
     error_axis_->setLabelFormat(QStringLiteral("%.0e"));
     distance_axis_ = new QValueAxis(chart);
     distance_axis_->setTitleText(QStringLiteral("km"));
-    distance_axis_->setLabelFormat(QStringLiteral("%.3g"));
+    distance_axis_->setLabelFormat(QStringLiteral("%.0f"));
 
     chart->addAxis(time_axis_, Qt::AlignBottom);
     chart->addAxis(error_axis_, Qt::AlignLeft);
@@ -156,6 +156,7 @@ void DiagnosticsChartDock::redraw() {
     const double first_day = days.empty() ? 0.0 : days.low;
     const double last_day = days.empty() ? 0.0 : days.high;
     time_axis_->setRange(first_day, last_day > first_day ? last_day : first_day + 1.0);
+    time_axis_->applyNiceNumbers();
     if (error_range.empty()) {
         error_axis_->setRange(1e-16, 1.0);
     } else {

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 #include <QWebChannel>
 
+#include "ui/diagnostics_chart_dock.hpp"
 #include "ui/file_paths.hpp"
 #include "ui/renderer_view.hpp"
 
@@ -92,6 +93,7 @@ MainWindow::MainWindow(std::filesystem::path root, Prompts* prompts, MonotonicCl
     connect(bridge, &RendererBridge::rendererMessage, this, &MainWindow::_show_status);
     connect(bridge, &RendererBridge::selectionChanged, this, &MainWindow::_renderer_selected);
 
+    _build_diagnostics_chart();
     _build_menus();
     _load_system(*system_path);
     _reload_renderer();
@@ -259,6 +261,8 @@ void MainWindow::_build_menus() {
                   &MainWindow::_gravity_perturb_selected);
     gravity_diagnostics_action = add_entry(gravity_menu, QStringLiteral("Diagnostics..."), this,
                                            &MainWindow::_gravity_show_diagnostics);
+    gravity_export_action = add_entry(gravity_menu, QStringLiteral("Export Diagnostics..."), this,
+                                      &MainWindow::_gravity_export_diagnostics);
     _update_gravity_actions();
 
     QMenu* view_menu = bar->addMenu(QStringLiteral("View"));
@@ -266,6 +270,7 @@ void MainWindow::_build_menus() {
                                     &RendererBridge::set_orbit_lines_visible);
     gravity_trails_action = add_toggle(view_menu, QStringLiteral("Show Gravity Trails"), bridge,
                                        &RendererBridge::set_gravity_trails_visible);
+    view_menu->addAction(diagnostics_chart->show_action());
     view_menu->addSeparator();
     add_entry(view_menu, QStringLiteral("Reset Camera Controls"), bridge,
               &RendererBridge::reset_interaction);

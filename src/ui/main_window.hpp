@@ -34,6 +34,7 @@ class QWebChannel;
 
 namespace vantorel {
 
+class DiagnosticsChartDock;
 class RendererView;
 
 class MainWindow : public QMainWindow {
@@ -73,12 +74,14 @@ public:
     QComboBox* scale_combo = nullptr;
     QDoubleSpinBox* speed = nullptr;
     QPushButton* follow_button = nullptr;
+    DiagnosticsChartDock* diagnostics_chart = nullptr;
     QAction* gravity_initialize_action = nullptr;
     QAction* gravity_start_action = nullptr;
     QAction* gravity_pause_action = nullptr;
     QAction* gravity_reset_action = nullptr;
     QAction* gravity_diagnostics_action = nullptr;
     QAction* gravity_perturb_action = nullptr;
+    QAction* gravity_export_action = nullptr;
     QAction* orbit_lines_action = nullptr;
     QAction* gravity_trails_action = nullptr;
 
@@ -144,6 +147,9 @@ public:
     void _check_system();
     // True when the check found no error, or the user chose to run anyway.
     bool _gravity_check_allows_run();
+    // Live diagnostics chart and its export (main_window_diagnostics.cpp).
+    void _build_diagnostics_chart();
+    void _gravity_export_diagnostics();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

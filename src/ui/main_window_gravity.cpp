@@ -13,6 +13,7 @@
 #include <QDoubleSpinBox>
 #include <QTimer>
 
+#include "ui/diagnostics_chart_dock.hpp"
 #include "ui/main_window.hpp"
 #include "universe/json/number_format.hpp"
 #include "universe/view/reports.hpp"
@@ -43,6 +44,8 @@ void MainWindow::_update_gravity_actions() {
     gravity_reset_action->setEnabled(gravity_initialized);
     gravity_perturb_action->setEnabled(gravity_initialized);
     gravity_diagnostics_action->setEnabled(gravity_initialized);
+    gravity_export_action->setEnabled(gravity_initialized);
+    diagnostics_chart->set_gravity_mode(gravity_initialized);
 }
 
 void MainWindow::_deactivate_gravity() {
@@ -52,6 +55,7 @@ void MainWindow::_deactivate_gravity() {
     bridge->set_gravity_mode(false);
     bridge->clear_gravity_trails();
     bridge->reset_interaction();
+    diagnostics_chart->clear();
     _update_gravity_actions();
 }
 
@@ -86,6 +90,7 @@ bool MainWindow::_gravity_initialize() {
         _deactivate_gravity();
         return false;
     }
+    diagnostics_chart->start_run(gravity);
     _update_gravity_actions();
 
     char buffer[24];
@@ -165,6 +170,7 @@ void MainWindow::_gravity_tick() {
                            QString::fromUtf8(error.what()));
         return;
     }
+    diagnostics_chart->record(gravity);
     if (!_send_gravity_state())
         return;
 

@@ -178,10 +178,12 @@ void MainWindowTest::menu_table_data() {
                                                              "Return to Designed Orbits",
                                                              "----",
                                                              "Perturb Selected Body Velocity...",
-                                                             "Diagnostics..."};
+                                                             "Diagnostics...",
+                                                             "Export Diagnostics..."};
     QTest::newRow("View") << "View"
-                          << QStringList{"Show Orbital Lines [x]", "Show Gravity Trails [x]",
-                                         "----", "Reset Camera Controls", "Reload Renderer"};
+                          << QStringList{"Show Orbital Lines [x]",     "Show Gravity Trails [x]",
+                                         "Show Diagnostics Chart [x]", "----",
+                                         "Reset Camera Controls",      "Reload Renderer"};
     QTest::newRow("Help") << "Help" << QStringList{"About"};
 }
 

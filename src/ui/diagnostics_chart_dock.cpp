@@ -1,0 +1,179 @@
+#include "ui/diagnostics_chart_dock.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QCloseEvent>
+#include <QLineSeries>
+#include <QList>
+#include <QLogValueAxis>
+#include <QMargins>
+#include <QPointF>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QValueAxis>
+
+#include "universe/physics/constants.hpp"
+
+namespace vantorel {
+
+namespace {
+
+// At most four redraws a second.
+constexpr int kRedrawIntervalMs = 250;
+// Tall enough for the legend, three axis titles and their labels without eliding them.
+constexpr int kChartMinHeight = 260;
+
+struct Range {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+
+    void include(double value) {
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+    bool empty() const { return low > high; }
+};
+
+} // namespace
+
+DiagnosticsChartDock::DiagnosticsChartDock(QWidget* parent)
+    : QDockWidget(QStringLiteral("Gravity Diagnostics Chart"), parent) {
+    setObjectName(QStringLiteral("diagnosticsChartDock"));
+
+    error_line = new QLineSeries(this);
+    error_line->setName(QStringLiteral("|relative energy error|"));
+    distance_line = new QLineSeries(this);
+    distance_line->setName(QStringLiteral("closest pair distance (km)"));
+
+    auto* chart = new QChart();
+    chart->setTheme(QChart::ChartThemeDark);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->addSeries(error_line);
+    chart->addSeries(distance_line);
+
+    // Qt Charts formats the axis labels in the C locale unless told otherwise.
+    time_axis_ = new QValueAxis(chart);
+    time_axis_->setTitleText(QStringLiteral("simulated days"));
+    time_axis_->setLabelFormat(QStringLiteral("%g"));
+    error_axis_ = new QLogValueAxis(chart);
+    error_axis_->setTitleText(QStringLiteral("|ΔE / E|"));
+    error_axis_->setLabelFormat(QStringLiteral("%.0e"));
+    distance_axis_ = new QValueAxis(chart);
+    distance_axis_->setTitleText(QStringLiteral("km"));
+    distance_axis_->setLabelFormat(QStringLiteral("%.0f"));
+
+    chart->addAxis(time_axis_, Qt::AlignBottom);
+    chart->addAxis(error_axis_, Qt::AlignLeft);
+    chart->addAxis(distance_axis_, Qt::AlignRight);
+    error_line->attachAxis(time_axis_);
+    error_line->attachAxis(error_axis_);
+    distance_line->attachAxis(time_axis_);
+    distance_line->attachAxis(distance_axis_);
+    chart->legend()->setAlignment(Qt::AlignTop);
+
+    auto* view = new QChartView(chart, this);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumHeight(kChartMinHeight);
+    setWidget(view);
+
+    redraw_timer_ = new QTimer(this);
+    redraw_timer_->setSingleShot(true);
+    redraw_timer_->setInterval(kRedrawIntervalMs);
+    connect(redraw_timer_, &QTimer::timeout, this, &DiagnosticsChartDock::redraw);
+
+    show_action_ = new QAction(QStringLiteral("Show Diagnostics Chart"), this);
+    {
+        // Checked quietly: building the window toggles nothing.
+        const QSignalBlocker blocker(show_action_);
+        show_action_->setCheckable(true);
+        show_action_->setChecked(true);
+    }
+    connect(show_action_, &QAction::toggled, this, &DiagnosticsChartDock::update_visibility);
+
+    redraw();
+    update_visibility();
+}
+
+void DiagnosticsChartDock::set_gravity_mode(bool on) {
+    gravity_mode_ = on;
+    update_visibility();
+}
+
+void DiagnosticsChartDock::update_visibility() {
+    setVisible(gravity_mode_ && show_action_->isChecked());
+}
+
+void DiagnosticsChartDock::closeEvent(QCloseEvent* event) {
+    show_action_->setChecked(false);
+    QDockWidget::closeEvent(event);
+}
+
+void DiagnosticsChartDock::start_run(const GravityEngine& engine) {
+    series_.clear();
+    record(engine);
+}
+
+void DiagnosticsChartDock::record(const GravityEngine& engine) {
+    series_.append(diagnostics_sample(engine));
+    if (!redraw_timer_->isActive())
+        redraw_timer_->start();
+}
+
+void DiagnosticsChartDock::clear() {
+    series_.clear();
+    redraw_timer_->stop();
+    redraw();
+}
+
+void DiagnosticsChartDock::redraw() {
+    QList<QPointF> errors;
+    QList<QPointF> distances;
+    Range days;
+    Range error_range;
+    Range distance_range;
+    for (const DiagnosticsSample& sample : series_.samples()) {
+        const double day = sample.simulated_seconds / SECONDS_PER_DAY;
+        days.include(day);
+        // An error of exactly 0 (the first record of a run) has no place on a log axis.
+        const double error = std::abs(sample.relative_energy_error);
+        if (std::isfinite(error) && error > 0.0) {
+            errors.append(QPointF(day, error));
+            error_range.include(error);
+        }
+        if (std::isfinite(sample.min_separation_km)) {
+            distances.append(QPointF(day, sample.min_separation_km));
+            distance_range.include(sample.min_separation_km);
+        }
+    }
+    error_line->replace(errors);
+    distance_line->replace(distances);
+
+    const double first_day = days.empty() ? 0.0 : days.low;
+    const double last_day = days.empty() ? 0.0 : days.high;
+    time_axis_->setRange(first_day, last_day > first_day ? last_day : first_day + 1.0);
+    time_axis_->applyNiceNumbers();
+    if (error_range.empty()) {
+        error_axis_->setRange(1e-16, 1.0);
+    } else {
+        // Whole decades, at least one.
+        const double low = std::floor(std::log10(error_range.low));
+        const double high = std::max(std::ceil(std::log10(error_range.high)), low + 1.0);
+        error_axis_->setRange(std::pow(10.0, low), std::pow(10.0, high));
+    }
+    if (distance_range.empty()) {
+        distance_axis_->setRange(0.0, 1.0);
+    } else {
+        const double margin =
+            std::max(0.05 * (distance_range.high - distance_range.low), 0.05 * distance_range.high);
+        distance_axis_->setRange(std::max(0.0, distance_range.low - margin),
+                                 distance_range.high + margin);
+        distance_axis_->applyNiceNumbers();
+    }
+}
+
+} // namespace vantorel

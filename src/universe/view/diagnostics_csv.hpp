@@ -1,0 +1,16 @@
+#pragma once
+// The CSV text of the gravity diagnostics export.
+
+#include <string>
+
+#include "universe/view/diagnostics_series.hpp"
+
+namespace vantorel {
+
+// A header line, then one line per sample: simulated seconds, relative energy error, the ids of
+// the closest pair (empty without a pair) and their distance in km. Lines end with "\n"; reals
+// are written in the shortest form that reads back exactly ("inf" without a pair), independent
+// of the locale. Ids holding a comma, a quote or a line break are quoted, quotes doubled.
+std::string diagnostics_csv(const DiagnosticsSeries& series);
+
+} // namespace vantorel

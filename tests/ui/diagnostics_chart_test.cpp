@@ -1,0 +1,232 @@
+// The live diagnostics chart of the gravity laboratory: the dock follows the run and is cleared
+// when a run starts afresh or ends, its View entry hides it, and Export Diagnostics writes the
+// series through the save dialog of the prompts. Ticks are called directly on a hand-driven
+// clock.
+
+#include <string>
+
+#include <QAction>
+#include <QLineSeries>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+
+#include "ui/diagnostics_chart_dock.hpp"
+#include "universe/json/file_io.hpp"
+#include "universe/view/diagnostics_csv.hpp"
+#include "window_fixture.hpp"
+
+using namespace vantorel;
+using namespace vantorel::testing;
+
+namespace {
+
+// A window whose start-up system is a star, a planet and a massless probe, with a page that
+// has reported ready.
+struct ChartLab {
+    ChartLab() : files("gravity/pair.json") {
+        window = &files.open();
+        window->bridge->renderer_ready();
+    }
+
+    void run(const QString& command) {
+        if (command == "initialize") {
+            window->_gravity_initialize();
+        } else if (command == "start") {
+            window->_gravity_start();
+        } else if (command == "tick") {
+            files.now += 0.25;
+            window->_gravity_tick();
+        } else if (command == "pause") {
+            window->_gravity_pause();
+        } else if (command == "reset") {
+            window->_gravity_reset_to_designed();
+        } else {
+            QFAIL(qPrintable("unknown command " + command));
+        }
+    }
+
+    DiagnosticsChartDock& dock() const { return *window->diagnostics_chart; }
+    bool dock_shown() const { return !window->diagnostics_chart->isHidden(); }
+
+    // The entry of the View menu with this text, as the user finds it.
+    QAction* view_entry(const QString& text) const {
+        for (QAction* menu : window->menuBar()->actions()) {
+            if (menu->text() != QStringLiteral("View"))
+                continue;
+            for (QAction* entry : menu->menu()->actions()) {
+                if (entry->text() == text)
+                    return entry;
+            }
+        }
+        return nullptr;
+    }
+
+    WindowFixture files;
+    MainWindow* window = nullptr;
+};
+
+} // namespace
+
+class DiagnosticsChartTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void follows_the_run_data();
+    void follows_the_run();
+    void chart_catches_up_without_a_redraw_per_tick();
+    void view_entry_hides_the_dock();
+    void export_writes_the_series();
+    void export_cancelled_or_failing_data();
+    void export_cancelled_or_failing();
+};
+
+void DiagnosticsChartTest::follows_the_run_data() {
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<bool>("shown");
+    // The first record of a run has an error of exactly 0, which a log axis cannot show.
+    QTest::addColumn<int>("error_points");
+    QTest::newRow("designed") << QStringList{} << 0 << false << 0;
+    QTest::newRow("initialized") << QStringList{"initialize"} << 1 << true << 0;
+    QTest::newRow("running") << QStringList{"start", "tick", "tick"} << 3 << true << 2;
+    QTest::newRow("paused keeps the run")
+        << QStringList{"start", "tick", "tick", "pause"} << 3 << true << 2;
+    QTest::newRow("initialize starts afresh")
+        << QStringList{"start", "tick", "tick", "pause", "initialize"} << 1 << true << 0;
+    QTest::newRow("return clears")
+        << QStringList{"start", "tick", "tick", "reset"} << 0 << false << 0;
+    QTest::newRow("return, then a new run")
+        << QStringList{"start", "tick", "reset", "start", "tick"} << 2 << true << 1;
+}
+
+void DiagnosticsChartTest::follows_the_run() {
+    QFETCH(QStringList, commands);
+    QFETCH(int, samples);
+    QFETCH(bool, shown);
+    QFETCH(int, error_points);
+    ChartLab lab;
+    for (const QString& command : commands)
+        lab.run(command);
+
+    const auto& points = lab.dock().series().samples();
+    QCOMPARE(int(points.size()), samples);
+    QCOMPARE(lab.dock_shown(), shown);
+    QCOMPARE(lab.window->gravity_export_action->isEnabled(), shown);
+    if (samples > 0) {
+        QCOMPARE(points.front().simulated_seconds, 0.0);
+        QCOMPARE(points.back().simulated_seconds, lab.window->gravity.simulated_seconds);
+        QVERIFY(points.back().closest_pair_ids.has_value());
+        QCOMPARE(points.back().closest_pair_ids->first, std::string("sun"));
+        QCOMPARE(points.back().closest_pair_ids->second, std::string("earth"));
+    }
+    lab.dock().redraw();
+    QCOMPARE(lab.dock().error_line->count(), error_points);
+    QCOMPARE(lab.dock().distance_line->count(), samples);
+}
+
+void DiagnosticsChartTest::chart_catches_up_without_a_redraw_per_tick() {
+    ChartLab lab;
+    lab.run("start");
+    lab.run("tick");
+    lab.run("tick");
+    lab.run("pause");
+    // The ticks only stored their records; the chart follows when the redraw interval ends.
+    QCOMPARE(lab.dock().distance_line->count(), 0);
+    QTRY_COMPARE(lab.dock().distance_line->count(), 3);
+    QCOMPARE(lab.dock().error_line->count(), 2);
+}
+
+void DiagnosticsChartTest::view_entry_hides_the_dock() {
+    ChartLab lab;
+    QAction* entry = lab.view_entry(QStringLiteral("Show Diagnostics Chart"));
+    QVERIFY(entry);
+    QVERIFY(entry->isCheckable());
+    QVERIFY(entry->isChecked());
+
+    lab.run("initialize");
+    QVERIFY(lab.dock_shown());
+    entry->trigger();
+    QVERIFY(!entry->isChecked());
+    QVERIFY(!lab.dock_shown());
+    // Unchecked, a new run does not bring it back.
+    lab.run("initialize");
+    QVERIFY(!lab.dock_shown());
+    entry->trigger();
+    QVERIFY(lab.dock_shown());
+
+    // Checked, it still goes with gravity mode.
+    lab.run("reset");
+    QVERIFY(entry->isChecked());
+    QVERIFY(!lab.dock_shown());
+    lab.run("initialize");
+    QVERIFY(lab.dock_shown());
+
+    // Closing the dock itself unchecks the entry.
+    lab.dock().close();
+    QVERIFY(!entry->isChecked());
+    QVERIFY(!lab.dock_shown());
+}
+
+void DiagnosticsChartTest::export_writes_the_series() {
+    ChartLab lab;
+    for (const char* command : {"start", "tick", "tick", "pause"})
+        lab.run(QString::fromLatin1(command));
+    const std::filesystem::path target = lab.files.root() / "saves" / "run.csv";
+    lab.files.prompts.save_file_answers.push_back(QString::fromStdString(target.string()));
+
+    lab.window->gravity_export_action->trigger();
+
+    const auto dialogs = lab.files.prompts.of_kind(PromptKind::SaveFile);
+    QCOMPARE(int(dialogs.size()), 1);
+    QCOMPARE(dialogs[0].title, QStringLiteral("Export Diagnostics"));
+    QCOMPARE(dialogs[0].dir, QString::fromStdString((lab.files.root() / "saves").string()) +
+                                 QStringLiteral("/Sun_and_Earth_diagnostics.csv"));
+    QCOMPARE(dialogs[0].filter, QStringLiteral("CSV files (*.csv)"));
+    QCOMPARE(lab.files.prompts.box_count(), 0);
+
+    const std::string written = read_file_bytes(target);
+    QCOMPARE(written, diagnostics_csv(lab.dock().series()));
+    const QStringList lines = QString::fromStdString(written).split('\n');
+    QCOMPARE(lines.size(), 5); // header, three samples, nothing after the last line feed
+    QCOMPARE(lines[0], QStringLiteral("simulated_seconds,relative_energy_error,"
+                                      "closest_pair_first_id,closest_pair_second_id,distance_km"));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("0,0,sun,earth,")), qPrintable(lines[1]));
+    QCOMPARE(lines[4], QString());
+    QCOMPARE(lab.window->statusBar()->currentMessage(),
+             QStringLiteral("Diagnostics exported to ") + QString::fromStdString(target.string()));
+}
+
+void DiagnosticsChartTest::export_cancelled_or_failing_data() {
+    QTest::addColumn<QString>("answer"); // relative to the project root; empty: cancelled
+    QTest::addColumn<int>("critical_boxes");
+    QTest::newRow("cancelled") << QString() << 0;
+    QTest::newRow("missing folder") << QStringLiteral("no/such/folder/run.csv") << 1;
+    QTest::newRow("a folder") << QStringLiteral("saves") << 1;
+}
+
+void DiagnosticsChartTest::export_cancelled_or_failing() {
+    QFETCH(QString, answer);
+    QFETCH(int, critical_boxes);
+    ChartLab lab;
+    lab.run("initialize");
+    const QString status = lab.window->statusBar()->currentMessage();
+    lab.files.prompts.save_file_answers.push_back(
+        answer.isEmpty()
+            ? QString()
+            : QString::fromStdString((lab.files.root() / answer.toStdString()).string()));
+
+    lab.window->_gravity_export_diagnostics();
+
+    const auto boxes = lab.files.prompts.of_kind(PromptKind::Critical);
+    QCOMPARE(int(boxes.size()), critical_boxes);
+    if (critical_boxes > 0)
+        QCOMPARE(boxes[0].title, QStringLiteral("Export Failed"));
+    QCOMPARE(lab.window->statusBar()->currentMessage(), status);
+    QVERIFY(std::filesystem::is_directory(lab.files.root() / "saves"));
+    QVERIFY(std::filesystem::is_empty(lab.files.root() / "saves"));
+}
+
+QTEST_MAIN(DiagnosticsChartTest)
+#include "diagnostics_chart_test.moc"

@@ -3,7 +3,7 @@
 // `tick` animates it. Spheres are unit spheres scaled by the radius.
 
 import * as THREE from 'three';
-import { blackBodyColor, mix, scale } from './colors.js';
+import { starColor, mix, scale } from './colors.js';
 import { surfaceStyle, surfaceCanvas, glowCanvas, ringCanvas } from './surfaces.js';
 import {
   starSurfaceMaterial, atmosphereMaterial, planetRingMaterial, accretionDiskMaterial, jetMaterial,
@@ -30,10 +30,12 @@ function canvasTexture(canvas) {
   return texture;
 }
 
+// The colour is given in sRGB and drawn as given: tone mapping would wash a star's hue out.
 function glowSprite(color, opacity, falloff = 1) {
   const material = new THREE.SpriteMaterial({
     map: canvasTexture(glowCanvas(falloff)),
-    color: new THREE.Color(...color),
+    color: new THREE.Color().setRGB(...color, THREE.SRGBColorSpace),
+    toneMapped: false,
     transparent: true,
     opacity,
     blending: THREE.AdditiveBlending,
@@ -94,11 +96,11 @@ class BodyNode {
 class StarNode extends BodyNode {
   constructor(desc, geometry) {
     super(desc, geometry);
-    const color = blackBodyColor(desc.temperatureK);
+    const color = starColor(desc);
     this.color = color;
     this.surface = starSurfaceMaterial(color, canvasTexture(surfaceCanvas({ style: 'star' }, desc.seed)));
     this.spin.add(new THREE.Mesh(geometry, this.surface));
-    const glowColor = mix(color, [1, 1, 1], 0.25);
+    const glowColor = mix(color, [1, 1, 1], 0.12);
     // [sprite, size in star radii, least size in pixels]: seen from afar a star stays a star.
     this.glows = [[glowSprite(glowColor, 0.95), 5.2, 26]];
     if (desc.corona) {

@@ -10,6 +10,8 @@ import { LabelLayer } from './labels.js';
 import { TrailSet } from './trails.js';
 import { pickAt, isClick } from './picking.js';
 import { textureUrl } from './texture_paths.js';
+import { ProgressLine } from './progress_line.js';
+import { scaleParticles } from './quality.js';
 
 function describeSkipped(payload) {
   const notes = [];
@@ -45,7 +47,10 @@ export class RendererApp {
     this.trails = new TrailSet(viewer.scene);
     this.textureLoader = new THREE.TextureLoader();
     this.generation = 0;
+    this.progress = new ProgressLine(viewer.container);
+    this.firstFrames = 0;
     viewer.onFrame((dt) => this.frame(dt));
+    viewer.onRendered(() => this.afterRender());
     this.listenForPicks(viewer.renderer.domElement);
   }
 
@@ -72,7 +77,9 @@ export class RendererApp {
     this.trails.clear();
     this.generation += 1;
     this.payload = payload;
-    this.view = new SystemView(payload, this.viewer, (body, material) => this.loadTexture(body, material));
+    this.view = new SystemView(scaleParticles(payload, this.viewer.quality), this.viewer, (body, material) => this.loadTexture(body, material));
+    this.buildStarted = performance.now();
+    this.firstFrameReported = false;
     this.labels.rebuild(payload.bodies);
     // A payload shows the designed orbits; in a gravity run the window sends the mode and a
     // state right after it.
@@ -151,7 +158,7 @@ export class RendererApp {
         texture.dispose();
         return;
       }
-      material.map?.dispose();
+      // The generated surface it replaces is shared with other bodies: it stays.
       material.map = texture;
       material.color.setRGB(1, 1, 1);
       material.needsUpdate = true;
@@ -164,9 +171,35 @@ export class RendererApp {
     return this.view ? this.view.place(this.days, this.gravityMode ? this.gravity : null) : new Map();
   }
 
+  // Builds the current system a step a frame: bodies and orbits first, then, once they have
+  // been drawn, the extras. The progress line shows while a build takes a while.
+  buildStep() {
+    const view = this.view;
+    if (!view.bodiesBuilt) {
+      view.buildBodies();
+      this.progress.show(this.payload.name, `${view.built} of ${view.buildQueue.length} objects`);
+    } else if (!view.extrasBuilt && this.firstFrameReported) {
+      this.progress.show(this.payload.name, 'sky and particle fields');
+      view.buildExtras();
+    } else if (view.extrasBuilt) {
+      this.progress.hide();
+    }
+  }
+
+  // Called after a frame has been drawn.
+  afterRender() {
+    const view = this.view;
+    if (!view || !view.bodiesBuilt || this.firstFrameReported) return;
+    this.firstFrameReported = true;
+    const seconds = ((performance.now() - this.buildStarted) / 1000).toFixed(3);
+    this.firstFrames += 1;
+    console.info(`Renderer: first frame of ${this.payload.name} drawn, ${view.bodies.size} objects, ${seconds} s after the payload`);
+  }
+
   frame(dt) {
     this.seconds += dt;
     this.days += dt * this.speed;
+    if (this.view) this.buildStep();
     if (!this.view) {
       this.rig.update(dt, () => null, () => 1e-4);
       this.hud.show(null);
@@ -197,7 +230,8 @@ export class RendererApp {
       simulatedSeconds: this.simulatedSeconds,
       speed: this.speed,
       days: this.days,
-      followName: this.followId && this.view.has(this.followId) ? this.view.bodies.get(this.followId).desc.name : null,
+      quality: this.viewer.quality.name,
+      followName: this.followId && this.view.has(this.followId) ? this.view.descs.get(this.followId).name : null,
     });
   }
 

@@ -23,10 +23,19 @@ export function sphereGeometry(detail) {
   return detail === 'low' ? new THREE.SphereGeometry(1, 24, 16) : new THREE.SphereGeometry(1, 64, 32);
 }
 
+// One texture per generated canvas, shared by every body drawn with it: a system of thousands
+// of bodies uploads a handful of images, not thousands. Disposing it with one system only frees
+// its GPU copy; the next system that uses it uploads it again.
+const canvasTextures = new WeakMap();
+
 function canvasTexture(canvas) {
-  const texture = new THREE.CanvasTexture(canvas);
-  texture.colorSpace = THREE.SRGBColorSpace;
-  texture.anisotropy = 4;
+  let texture = canvasTextures.get(canvas);
+  if (!texture) {
+    texture = new THREE.CanvasTexture(canvas);
+    texture.colorSpace = THREE.SRGBColorSpace;
+    texture.anisotropy = 4;
+    canvasTextures.set(canvas, texture);
+  }
   return texture;
 }
 

@@ -34,6 +34,7 @@ export class Hud {
         parts.push(`designed orbits at ${state.speed.toFixed(2)} days/s`);
       }
       if (state.followName) parts.push(`following ${state.followName}`);
+      if (state.quality === 'light') parts.push('light drawing quality');
       status = parts.join(' · ');
     }
     const key = `${title}\n${status}`;

@@ -47,6 +47,7 @@ export class RendererApp {
     this.trails = new TrailSet(viewer.scene);
     this.textureLoader = new THREE.TextureLoader();
     this.generation = 0;
+    this.shown = null;
     this.progress = new ProgressLine(viewer.container);
     this.firstFrames = 0;
     viewer.onFrame((dt) => this.frame(dt));
@@ -72,7 +73,13 @@ export class RendererApp {
   showSystem(text) {
     const payload = interpretPayload(parseDocument(text));
     const previous = this.payload;
-    this.view?.dispose();
+    // The last system drawn in full stays on screen until the new one's bodies are built.
+    if (this.view?.bodiesBuilt) {
+      this.shown?.dispose();
+      this.shown = this.view;
+    } else {
+      this.view?.dispose();
+    }
     this.view = null;
     this.trails.clear();
     this.generation += 1;
@@ -80,7 +87,6 @@ export class RendererApp {
     this.view = new SystemView(scaleParticles(payload, this.viewer.quality), this.viewer, (body, material) => this.loadTexture(body, material));
     this.buildStarted = performance.now();
     this.firstFrameReported = false;
-    this.labels.rebuild(payload.bodies);
     // A payload shows the designed orbits; in a gravity run the window sends the mode and a
     // state right after it.
     this.gravityMode = false;
@@ -167,8 +173,13 @@ export class RendererApp {
     });
   }
 
-  place() {
-    return this.view ? this.view.place(this.days, this.gravityMode ? this.gravity : null) : new Map();
+  place(view = this.view) {
+    return view ? view.place(this.days, this.gravityMode ? this.gravity : null) : new Map();
+  }
+
+  // The view on screen: the current one once its bodies are built, else the one before it.
+  drawnView() {
+    return this.view?.bodiesBuilt ? this.view : this.shown ?? null;
   }
 
   // Builds the current system a step a frame: bodies and orbits first, then, once they have
@@ -176,7 +187,11 @@ export class RendererApp {
   buildStep() {
     const view = this.view;
     if (!view.bodiesBuilt) {
-      view.buildBodies();
+      if (view.buildBodies()) {
+        this.shown?.dispose();
+        this.shown = null;
+        this.labels.rebuild(view.payload.bodies);
+      }
       this.progress.show(this.payload.name, `${view.built} of ${view.buildQueue.length} objects`);
     } else if (!view.extrasBuilt && this.firstFrameReported) {
       this.progress.show(this.payload.name, 'sky and particle fields');
@@ -200,15 +215,16 @@ export class RendererApp {
     this.seconds += dt;
     this.days += dt * this.speed;
     if (this.view) this.buildStep();
-    if (!this.view) {
+    const view = this.drawnView();
+    if (!view) {
       this.rig.update(dt, () => null, () => 1e-4);
       this.hud.show(null);
       return;
     }
-    const world = this.place();
-    this.rig.update(dt, (id) => world.get(id) ?? null, (id) => (this.view.bodies.get(id)?.drawnRadius ?? 0) * 1.15);
+    const world = this.place(view);
+    this.rig.update(dt, (id) => world.get(id) ?? null, (id) => (view.bodies.get(id)?.drawnRadius ?? 0) * 1.15);
     const { width, height } = this.viewer.size;
-    this.view.apply({
+    view.apply({
       origin: this.rig.origin,
       camera: this.viewer.camera,
       viewportWidth: width,
@@ -222,7 +238,7 @@ export class RendererApp {
     });
     this.trails.visible = this.trailsVisible;
     this.trails.update(this.rig.origin);
-    this.labels.update(this.view.screen, this.selectedId);
+    this.labels.update(view.screen, this.selectedId);
     this.hud.show({
       name: this.payload.name,
       scaleMode: this.payload.scaleMode,
@@ -242,7 +258,7 @@ export class RendererApp {
     });
     element.addEventListener('pointerup', (event) => {
       const up = { x: event.clientX, y: event.clientY, time: performance.now() };
-      if (!down || !isClick(down, up) || !this.view) return;
+      if (!down || !isClick(down, up) || !this.drawnView()) return;
       down = null;
       const rect = element.getBoundingClientRect();
       const id = this.pickAt(up.x - rect.left, up.y - rect.top);
@@ -252,7 +268,7 @@ export class RendererApp {
 
   pickAt(x, y) {
     const candidates = [];
-    for (const [id, s] of this.view.screen) if (s.visible) candidates.push({ id, ...s });
+    for (const [id, s] of this.drawnView().screen) if (s.visible) candidates.push({ id, ...s });
     return pickAt(candidates, x, y);
   }
 
@@ -263,7 +279,7 @@ export class RendererApp {
 
   // For end-to-end tests: where a body is drawn, in CSS pixels of the page, or null.
   projectedPosition(id) {
-    const s = this.view?.screen.get(id);
+    const s = this.drawnView()?.screen.get(id);
     if (!s || !s.visible) return null;
     const rect = this.viewer.renderer.domElement.getBoundingClientRect();
     return { x: rect.left + s.x, y: rect.top + s.y };

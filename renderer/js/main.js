@@ -44,7 +44,7 @@ function inertHandlers() {
 let app = null;
 window.vantorelTest = Object.freeze({
   projectedPosition: (id) => app?.projectedPosition(id) ?? null,
-  objectCount: () => (app?.view?.bodiesBuilt ? app.view.bodies.size : 0),
+  objectCount: () => app?.drawnView()?.bodies.size ?? 0,
   // Systems drawn in full at least once since the page loaded: start-up probes wait for it.
   systemsDrawn: () => app?.firstFrames ?? 0,
   quality: () => app?.viewer.quality.name ?? null,

@@ -12,14 +12,19 @@ function rankOf(kind) {
   return LABEL_RANK[kind] ?? LABEL_RANK.planet;
 }
 
-// Boxes beside the body to try, in order of preference: below, above, right, left.
+// Boxes beside the body to try, in order of preference: below, above, right, left, then the
+// four corners.
 function placesFor(c) {
-  const w = c.width, h = LABEL_HEIGHT_PX, r = c.radiusPx + GAP_PX;
+  const w = c.width, h = LABEL_HEIGHT_PX, r = c.radiusPx + GAP_PX, d = r * Math.SQRT1_2;
   return [
     { x0: c.x - w / 2, y0: c.y + r },
     { x0: c.x - w / 2, y0: c.y - r - h },
     { x0: c.x + r, y0: c.y - h / 2 },
     { x0: c.x - r - w, y0: c.y - h / 2 },
+    { x0: c.x + d, y0: c.y + d },
+    { x0: c.x + d, y0: c.y - d - h },
+    { x0: c.x - d - w, y0: c.y + d },
+    { x0: c.x - d - w, y0: c.y - d - h },
   ].map((p) => ({ ...p, x1: p.x0 + w, y1: p.y0 + h }));
 }
 

@@ -11,26 +11,27 @@ function overlaps(a, b) {
 }
 
 test('labels in a crowd: the higher rank, then the larger body, keeps its label; no two overlap', () => {
-  // Two bodies on one spot: only one label fits in any of the four places around them.
-  const cases = [
-    { what: 'star over planet', a: body('sun', 'star', 100, 100), b: body('mercury', 'planet', 100, 100), keeps: 'sun' },
-    { what: 'planet over dwarf planet', a: body('ceres', 'dwarf_planet', 100, 100), b: body('mars', 'planet', 100, 100), keeps: 'mars' },
-    { what: 'dwarf planet over moon', a: body('luna', 'moon', 100, 100), b: body('pluto', 'dwarf_planet', 100, 100), keeps: 'pluto' },
-    { what: 'black hole over planet', a: body('p', 'planet', 100, 100), b: body('bh', 'black_hole', 100, 100), keeps: 'bh' },
-    { what: 'same rank: the larger', a: body('mars', 'planet', 100, 100, { size: 3390 }), b: body('saturn', 'planet', 100, 100, { size: 58232 }), keeps: 'saturn' },
+  // Bodies drawn on one spot (a disc 40 pixels in radius), listed in the order they must win
+  // in; only some labels fit around it.
+  const ranked = [
+    body('sgr', 'black_hole', 100, 100, { radiusPx: 40, size: 1 }),
+    body('sun', 'star', 100, 100, { radiusPx: 40, size: 1 }),
+    body('saturn', 'planet', 100, 100, { radiusPx: 40, size: 58232 }),
+    body('mars', 'planet', 100, 100, { radiusPx: 40, size: 3390 }),
+    body('pluto', 'dwarf_planet', 100, 100, { radiusPx: 40, size: 1188 }),
+    body('ceres', 'dwarf_planet', 100, 100, { radiusPx: 40, size: 470 }),
+    body('titan', 'moon', 100, 100, { radiusPx: 40, size: 2575 }),
+    body('luna', 'moon', 100, 100, { radiusPx: 40, size: 1737 }),
+    body('phobos', 'moon', 100, 100, { radiusPx: 40, size: 11 }),
   ];
-  for (const c of cases) {
-    // Fill the other three places so that the pair competes for one place.
-    const walls = [body('w1', 'star', 100, 100 - 24, { radiusPx: 0, width: 400 }),
-      body('w2', 'star', 100 + 240, 100, { radiusPx: 0, width: 400 }),
-      body('w3', 'star', 100 - 240, 100, { radiusPx: 0, width: 400 })];
-    for (const order of [[c.a, c.b], [c.b, c.a]]) {
-      const placed = layoutLabels([...walls, ...order], null);
-      const pair = [c.a.id, c.b.id].filter((id) => placed.has(id));
-      assert.deepEqual(pair, [c.keeps], c.what);
-      const boxes = [...placed.values()];
-      boxes.forEach((box, i) => boxes.slice(i + 1).forEach((other) => assert.ok(!overlaps(box, other), c.what)));
-    }
+  // The order of the list does not matter: forwards, backwards and shuffled.
+  for (const list of [ranked, [...ranked].reverse(), [5, 2, 8, 0, 3, 7, 1, 6, 4].map((i) => ranked[i])]) {
+    const placed = layoutLabels(list, null);
+    const shown = ranked.map((b) => b.id).filter((id) => placed.has(id));
+    assert.ok(shown.length >= 4 && shown.length < ranked.length, `${shown.length} labels fit`);
+    assert.deepEqual(shown, ranked.slice(0, shown.length).map((b) => b.id), 'the first ones by rank and size');
+    const boxes = [...placed.values()];
+    boxes.forEach((box, i) => boxes.slice(i + 1).forEach((other) => assert.ok(!overlaps(box, other))));
   }
 });
 

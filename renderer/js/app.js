@@ -183,7 +183,8 @@ export class RendererApp {
   }
 
   // Builds the current system a step a frame: bodies and orbits first, then, once they have
-  // been drawn, the extras. The progress line shows while a build takes a while.
+  // been drawn, the sky and particle fields, then the generated surfaces. The progress line
+  // shows while a build takes a while.
   buildStep() {
     const view = this.view;
     if (!view.bodiesBuilt) {
@@ -193,10 +194,15 @@ export class RendererApp {
         this.labels.rebuild(view.payload.bodies);
       }
       this.progress.show(this.payload.name, `${view.built} of ${view.buildQueue.length} objects`);
-    } else if (!view.extrasBuilt && this.firstFrameReported) {
+    } else if (!this.firstFrameReported) {
+      // Waits for the bodies to be drawn once before anything else is added.
+    } else if (!view.extrasBuilt) {
       this.progress.show(this.payload.name, 'sky and particle fields');
       view.buildExtras();
-    } else if (view.extrasBuilt) {
+    } else if (!view.surfacesPainted) {
+      this.progress.show(this.payload.name, `surfaces ${view.painted} of ${view.buildQueue.length}`);
+      view.paintSurfaces();
+    } else {
       this.progress.hide();
     }
   }

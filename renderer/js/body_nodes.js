@@ -4,7 +4,7 @@
 
 import * as THREE from 'three';
 import { starColor, mix, scale } from './colors.js';
-import { surfaceStyle, surfaceCanvas, glowCanvas, ringCanvas } from './surfaces.js';
+import { surfaceStyle, surfaceCanvas, surfaceBaseColor, glowCanvas, ringCanvas } from './surfaces.js';
 import {
   starSurfaceMaterial, atmosphereMaterial, planetRingMaterial, accretionDiskMaterial, jetMaterial,
   orbitingParticlesMaterial,
@@ -40,6 +40,10 @@ function canvasTexture(canvas) {
 }
 
 // The colour is given in sRGB and drawn as given: tone mapping would wash a star's hue out.
+// A star's granulation until its surface is painted: an even white texel.
+const PLAIN_SURFACE = new THREE.DataTexture(new Uint8Array([255, 255, 255, 255]), 1, 1);
+PLAIN_SURFACE.needsUpdate = true;
+
 function glowSprite(color, opacity, falloff = 1) {
   const material = new THREE.SpriteMaterial({
     map: canvasTexture(glowCanvas(falloff)),
@@ -84,6 +88,9 @@ class BodyNode {
     this.light = null;
   }
 
+  // Paints the generated surface, the costly part of a body, once the system is on screen.
+  paint() {}
+
   setRadius(radius) {
     this.drawnRadius = radius;
     this.tilt.scale.setScalar(Math.max(radius, 1e-9));
@@ -107,7 +114,7 @@ class StarNode extends BodyNode {
     super(desc, geometry);
     const color = starColor(desc);
     this.color = color;
-    this.surface = starSurfaceMaterial(color, canvasTexture(surfaceCanvas({ style: 'star' }, desc.seed)));
+    this.surface = starSurfaceMaterial(color, PLAIN_SURFACE);
     this.spin.add(new THREE.Mesh(geometry, this.surface));
     const glowColor = mix(color, [1, 1, 1], 0.12);
     // [sprite, size in star radii, least size in pixels]: seen from afar a star stays a star.
@@ -118,6 +125,10 @@ class StarNode extends BodyNode {
     for (const [sprite] of this.glows) this.group.add(sprite);
     const brightness = Math.min(Math.max(desc.luminositySolar ** 0.12, 0.7), 1.6);
     this.light = new THREE.PointLight(new THREE.Color(...mix(color, [1, 1, 1], 0.55)), 2.6 * brightness, 0, 0);
+  }
+
+  paint() {
+    this.surface.uniforms.uMap.value = canvasTexture(surfaceCanvas({ style: 'star' }, this.desc.seed));
   }
 
   tick(days, seconds, frame, unitsPerPixel) {
@@ -133,9 +144,9 @@ class PlanetNode extends BodyNode {
   constructor(desc, geometry, loadTexture) {
     super(desc, geometry);
     const look = surfaceStyle(desc);
+    this.look = look;
     this.material = new THREE.MeshStandardMaterial({
-      map: canvasTexture(surfaceCanvas(look, desc.seed)),
-      color: 0xffffff,
+      color: new THREE.Color().setRGB(...surfaceBaseColor(look), THREE.SRGBColorSpace),
       roughness: look.style === 'ocean' ? 0.7 : 0.95,
       metalness: 0,
     });
@@ -149,6 +160,14 @@ class PlanetNode extends BodyNode {
       this.tilt.add(shell);
     }
     if (desc.rings) this.tilt.add(this.makeRings(desc.rings, look));
+  }
+
+  paint() {
+    // A texture file that has loaded meanwhile wins.
+    if (this.material.map) return;
+    this.material.map = canvasTexture(surfaceCanvas(this.look, this.desc.seed));
+    this.material.color.setRGB(1, 1, 1);
+    this.material.needsUpdate = true;
   }
 
   makeRings(rings, look) {

@@ -70,6 +70,11 @@ function ramp(palette, t) {
   return stops[stops.length - 1][1];
 }
 
+// The colour a body is drawn in until its surface has been painted.
+export function surfaceBaseColor(look) {
+  return look.style === 'ocean' ? [0.16, 0.34, 0.55] : ramp(look.palette, 0.55);
+}
+
 function shadePixel(look, seed, x, y, z, lat) {
   const s = seed & 0xffff;
   switch (look.style) {

@@ -19,7 +19,9 @@ const MAX_LIGHTS = 6;
 
 // Bodies built per step: the page stays responsive and its progress line moves while a large
 // system builds.
-const BODY_BUILD_SLICE_MS = 60;
+const BODY_BUILD_SLICE_MS = 400;
+// Surfaces painted per step once the system is on screen.
+const PAINT_SLICE_MS = 60;
 
 export class SystemView {
   // Builds nothing yet: `buildBodies` and then `buildExtras` do it, step by step, so that the
@@ -48,6 +50,7 @@ export class SystemView {
     this.emitterCount = payload.bodies.filter(emits).length;
     this.built = 0;
     this.extrasBuilt = false;
+    this.painted = 0;
     this.highlight = new THREE.Sprite(new THREE.SpriteMaterial({
       map: new THREE.CanvasTexture(ringCanvas(0.86, 0.035)), color: 0x7fd4ff, transparent: true,
       depthWrite: false, depthTest: false, blending: THREE.AdditiveBlending,
@@ -106,6 +109,21 @@ export class SystemView {
       if (pop.shape === 'ring' && pop.parentId !== null) this.bodies.get(pop.parentId).alignSpinAxis(node.normal);
       return node;
     });
+  }
+
+  get surfacesPainted() {
+    return this.painted === this.buildQueue.length;
+  }
+
+  // Paints generated surfaces for about one slice of time; true once all are painted.
+  paintSurfaces(now = () => performance.now()) {
+    const deadline = now() + PAINT_SLICE_MS;
+    while (this.painted < this.buildQueue.length) {
+      this.bodies.get(this.buildQueue[this.painted].id).paint();
+      this.painted += 1;
+      if (now() >= deadline) break;
+    }
+    return this.surfacesPainted;
   }
 
   addLights() {

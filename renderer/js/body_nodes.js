@@ -19,7 +19,9 @@ const ATMOSPHERES = {
   ocean: [0.35, 0.62, 1.0], hazy: [1.0, 0.82, 0.55], gas: [0.95, 0.85, 0.68], ice: [0.55, 0.85, 1.0],
 };
 
+// 'tiny' serves bodies a few pixels across, where more triangles only cost time.
 export function sphereGeometry(detail) {
+  if (detail === 'tiny') return new THREE.SphereGeometry(1, 10, 6);
   return detail === 'low' ? new THREE.SphereGeometry(1, 24, 16) : new THREE.SphereGeometry(1, 64, 32);
 }
 
@@ -86,6 +88,19 @@ class BodyNode {
     this.geometry = geometry;
     this.drawnRadius = desc.radius;
     this.light = null;
+    this.sphereMeshes = [];
+  }
+
+  // A mesh of the body's sphere; `useGeometry` swaps the sphere of all of them.
+  sphere(material) {
+    const mesh = new THREE.Mesh(this.geometry, material);
+    this.sphereMeshes.push(mesh);
+    return mesh;
+  }
+
+  useGeometry(geometry) {
+    if (this.sphereMeshes[0]?.geometry === geometry) return;
+    for (const mesh of this.sphereMeshes) mesh.geometry = geometry;
   }
 
   // Paints the generated surface, the costly part of a body, once the system is on screen.
@@ -115,7 +130,7 @@ class StarNode extends BodyNode {
     const color = starColor(desc);
     this.color = color;
     this.surface = starSurfaceMaterial(color, PLAIN_SURFACE);
-    this.spin.add(new THREE.Mesh(geometry, this.surface));
+    this.spin.add(this.sphere(this.surface));
     const glowColor = mix(color, [1, 1, 1], 0.12);
     // [sprite, size in star radii, least size in pixels]: seen from afar a star stays a star.
     this.glows = [[glowSprite(glowColor, 0.95), 5.2, 26]];
@@ -150,12 +165,12 @@ class PlanetNode extends BodyNode {
       roughness: look.style === 'ocean' ? 0.7 : 0.95,
       metalness: 0,
     });
-    this.spin.add(new THREE.Mesh(geometry, this.material));
+    this.spin.add(this.sphere(this.material));
     if (desc.texture) loadTexture(desc, this.material);
     const air = desc.kind === 'planet' ? ATMOSPHERES[look.style] : look.style === 'hazy' ? ATMOSPHERES.hazy : null;
     if (air) {
       this.atmosphere = atmosphereMaterial(air);
-      const shell = new THREE.Mesh(geometry, this.atmosphere);
+      const shell = this.sphere(this.atmosphere);
       shell.scale.setScalar(1.045);
       this.tilt.add(shell);
     }
@@ -198,7 +213,7 @@ class BlackHoleNode extends BodyNode {
   constructor(desc, geometry) {
     super(desc, geometry);
     const settings = desc.blackHole;
-    const horizon = new THREE.Mesh(geometry, new THREE.MeshBasicMaterial({ color: 0x000000 }));
+    const horizon = this.sphere(new THREE.MeshBasicMaterial({ color: 0x000000 }));
     horizon.renderOrder = 2;
     this.tilt.add(horizon);
     this.sprites = [];

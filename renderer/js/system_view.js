@@ -16,6 +16,10 @@ import { TYPE_TINT } from './colors.js';
 import { ringCanvas } from './surfaces.js';
 
 const MAX_LIGHTS = 6;
+// Bodies and orbits smaller than this on screen (pixels) are drawn with less: a coarse sphere,
+// no orbit line.
+const TINY_BODY_PX = 6;
+const TINY_ORBIT_PX = 3;
 
 // Bodies built per step: the page stays responsive and its progress line moves while a large
 // system builds.
@@ -38,6 +42,7 @@ export class SystemView {
 
     // Above the quality's limit of bodies, spheres get fewer triangles.
     this.geometry = sphereGeometry(payload.bodies.length > viewer.quality.detailedBodyLimit ? 'low' : 'high');
+    this.tinyGeometry = sphereGeometry('tiny');
     this.descs = new Map(payload.bodies.map((b) => [b.id, b]));
     this.bodies = new Map();
     this.orbitLines = new Map();
@@ -213,30 +218,36 @@ export class SystemView {
       node.setRadius(radius);
       node.tick(days, seconds, frame, distance / pixelsPerUnit(1, fov, height));
       if (node.light) node.light.position.copy(node.group.position);
+      const radiusPx = radius * pixelsPerUnit(distance, fov, height);
+      node.useGeometry(radiusPx < TINY_BODY_PX ? this.tinyGeometry : this.geometry);
       projected.copy(node.group.position).project(camera);
       const inFront = projected.z < 1 && projected.z > -1;
       this.screen.set(id, {
         x: ((projected.x + 1) / 2) * frame.viewportWidth,
         y: ((1 - projected.y) / 2) * height,
-        radiusPx: radius * pixelsPerUnit(distance, fov, height),
+        radiusPx,
         depth: distance,
         visible: inFront && Math.abs(projected.x) <= 1.05 && Math.abs(projected.y) <= 1.05,
       });
     }
-    this.applyHierarchy(origin, gravityPositions, orbitLinesVisible);
+    this.applyHierarchy(origin, gravityPositions, orbitLinesVisible, fov, height);
     this.lightAtmospheres();
     for (const pop of this.populations) pop.update(days, speed, frame.pixelScale);
     this.applyHighlight(selectedId, seconds);
   }
 
-  applyHierarchy(origin, gravityPositions, orbitLinesVisible) {
+  applyHierarchy(origin, gravityPositions, orbitLinesVisible, fov, height) {
     const centre = (parentId) => (parentId === null ? [0, 0, 0] : this.world.get(parentId));
     for (const [id, line] of this.orbitLines) {
       const body = this.bodies.get(id).desc;
       const c = centre(body.parentId);
       // In gravity mode only bodies the state does not list still follow their designed orbit.
       const designed = !gravityPositions || !gravityPositions.has(id);
-      line.visible = Boolean(orbitLinesVisible && designed && c && this.world.get(id));
+      // An orbit a few pixels wide around its parent (a moon's, seen from afar) is not drawn.
+      const parentDepth = body.parentId === null ? null : this.screen.get(body.parentId)?.depth;
+      const big = parentDepth === undefined || parentDepth === null
+        || body.elements.a * pixelsPerUnit(parentDepth, fov, height) >= TINY_ORBIT_PX;
+      line.visible = Boolean(orbitLinesVisible && designed && big && c && this.world.get(id));
       if (line.visible) line.position.set(c[0] - origin[0], c[1] - origin[1], c[2] - origin[2]);
     }
     for (const pop of this.populations) {
@@ -283,5 +294,6 @@ export class SystemView {
   dispose() {
     disposeObject(this.root);
     this.geometry.dispose();
+    this.tinyGeometry.dispose();
   }
 }

@@ -98,9 +98,12 @@ class BodyNode {
     return mesh;
   }
 
-  useGeometry(geometry) {
+  // `tinyGeometry` when the body is a few pixels across: then an atmosphere's rim would not
+  // show and is not drawn.
+  useGeometry(geometry, tiny) {
     if (this.sphereMeshes[0]?.geometry === geometry) return;
     for (const mesh of this.sphereMeshes) mesh.geometry = geometry;
+    for (const detail of this.details ?? []) detail.visible = !tiny;
   }
 
   // Paints the generated surface, the costly part of a body, once the system is on screen.
@@ -173,6 +176,7 @@ class PlanetNode extends BodyNode {
       const shell = this.sphere(this.atmosphere);
       shell.scale.setScalar(1.045);
       this.tilt.add(shell);
+      this.details = [shell];
     }
     if (desc.rings) this.tilt.add(this.makeRings(desc.rings, look));
   }

@@ -219,7 +219,8 @@ export class SystemView {
       node.tick(days, seconds, frame, distance / pixelsPerUnit(1, fov, height));
       if (node.light) node.light.position.copy(node.group.position);
       const radiusPx = radius * pixelsPerUnit(distance, fov, height);
-      node.useGeometry(radiusPx < TINY_BODY_PX ? this.tinyGeometry : this.geometry);
+      const tiny = radiusPx < TINY_BODY_PX;
+      node.useGeometry(tiny ? this.tinyGeometry : this.geometry, tiny);
       projected.copy(node.group.position).project(camera);
       const inFront = projected.z < 1 && projected.z > -1;
       this.screen.set(id, {

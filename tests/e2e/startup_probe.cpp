@@ -1,7 +1,7 @@
 // `vantorel-startup-probe [--frames SECONDS] [FILE]`: starts exactly as `vantorel [FILE]` does
 // and prints the seconds from process start until the renderer page has drawn its first full
-// frame of the system (bodies and orbits); with --frames it then prints the mean time between
-// the page's animation frames over SECONDS, and quits. Built beside `vantorel`, so it finds the
+// frame of the system (bodies and orbits); with --frames, once the system is built in full, it
+// then prints the mean time between the page's animation frames over SECONDS, and quits. Built beside `vantorel`, so it finds the
 // same project root. Used by scripts/measure-startup and scripts/measure-window-frame-time.
 
 #include <cstdio>
@@ -45,12 +45,16 @@ int main(int argc, char* argv[]) {
                 app.exit(0);
                 return;
             }
-            vantorel::probe::poll_number(page,
-                                         vantorel::probe::frame_time_script(options.frame_seconds),
-                                         100, [&](double ms) {
-                                             vantorel::probe::print_frame_ms(ms);
-                                             app.exit(0);
-                                         });
+            // Frames are timed once the sky, particle fields and surfaces are there too.
+            vantorel::probe::poll_number(
+                page, QStringLiteral("window.vantorelTest.settled() ? 1 : -1"), 50, [&](double) {
+                    vantorel::probe::poll_number(
+                        page, vantorel::probe::frame_time_script(options.frame_seconds), 100,
+                        [&](double ms) {
+                            vantorel::probe::print_frame_ms(ms);
+                            app.exit(0);
+                        });
+                });
         });
     return app.exec();
 }

@@ -5,8 +5,8 @@
 const SOFTWARE_RENDERERS = /swiftshader|llvmpipe|softpipe|lavapipe|software|basic render driver/i;
 
 export const QUALITY = {
-  full: { name: 'full', maxPixelRatio: 2, particleShare: 1, skySize: 1024, detailedBodyLimit: 400 },
-  light: { name: 'light', maxPixelRatio: 1, particleShare: 0.35, skySize: 512, detailedBodyLimit: 40 },
+  full: { name: 'full', maxPixelRatio: 2, particleShare: 1, skySize: 1024, detailedBodyLimit: 400, surfaceWidth: 512 },
+  light: { name: 'light', maxPixelRatio: 1, particleShare: 0.35, skySize: 512, detailedBodyLimit: 40, surfaceWidth: 256 },
 };
 
 export function isSoftwareRenderer(rendererName) {

@@ -6,6 +6,7 @@ import * as THREE from 'three';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
 import { webglProblem } from './webgl_support.js';
 import { chooseQuality } from './quality.js';
+import { setSurfaceWidth } from './surfaces.js';
 
 export function disposeObject(root) {
   root.traverse((node) => {
@@ -41,6 +42,7 @@ export class Viewer {
     this.renderer = new THREE.WebGLRenderer({ antialias: true, logarithmicDepthBuffer: true, powerPreference: 'high-performance' });
     this.rendererName = rendererName(this.renderer.getContext());
     this.quality = chooseQuality(this.rendererName, new URLSearchParams(window.location.search).get('quality'));
+    setSurfaceWidth(this.quality.surfaceWidth);
     this.basePixelRatio = Math.min(window.devicePixelRatio || 1, this.quality.maxPixelRatio);
     this.renderer.setPixelRatio(this.basePixelRatio);
     this.renderer.toneMapping = THREE.ACESFilmicToneMapping;

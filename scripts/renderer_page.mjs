@@ -1,6 +1,5 @@
 // Drives the renderer page in Debian's headless Chromium (software WebGL) through its demo
-// mode: a screenshot, or the mean time of a frame. Used by scripts/page-screenshot and
-// scripts/measure-frame-time; run those instead.
+// mode to take a screenshot. Used by scripts/page-screenshot; run that instead.
 import { chromium } from 'playwright-core';
 import { parseArgs } from 'node:util';
 import { pathToFileURL } from 'node:url';
@@ -14,7 +13,6 @@ const { values, positionals } = parseArgs({
     focus: { type: 'string' },
     out: { type: 'string' },
     wait: { type: 'string', default: '8' },
-    frames: { type: 'string', default: '120' },
     size: { type: 'string', default: '1280x800' },
   },
 });
@@ -52,18 +50,6 @@ try {
   if (command === 'screenshot') {
     await page.screenshot({ path: values.out });
     console.log(`${values.out}: ${await page.evaluate(() => window.vantorelTest.objectCount())} objects drawn`);
-  } else if (command === 'frame-time') {
-    const ms = await page.evaluate((frames) => new Promise((resolve) => {
-      const times = [];
-      const step = (t) => {
-        times.push(t);
-        if (times.length <= frames) requestAnimationFrame(step);
-        else resolve((times[times.length - 1] - times[0]) / frames);
-      };
-      requestAnimationFrame(step);
-    }), Number(values.frames));
-    const objects = await page.evaluate(() => window.vantorelTest.objectCount());
-    console.log(`mean frame time ${ms.toFixed(2)} ms over ${values.frames} frames, ${objects} objects (software WebGL)`);
   } else {
     throw new Error(`unknown command ${command}`);
   }

@@ -10,6 +10,8 @@ import { LabelLayer } from './labels.js';
 import { TrailSet } from './trails.js';
 import { pickAt, isClick } from './picking.js';
 import { textureUrl } from './texture_paths.js';
+import { ProgressLine } from './progress_line.js';
+import { scaleParticles } from './quality.js';
 
 function describeSkipped(payload) {
   const notes = [];
@@ -45,7 +47,11 @@ export class RendererApp {
     this.trails = new TrailSet(viewer.scene);
     this.textureLoader = new THREE.TextureLoader();
     this.generation = 0;
+    this.shown = null;
+    this.progress = new ProgressLine(viewer.container);
+    this.firstFrames = 0;
     viewer.onFrame((dt) => this.frame(dt));
+    viewer.onRendered(() => this.afterRender());
     this.listenForPicks(viewer.renderer.domElement);
   }
 
@@ -67,13 +73,20 @@ export class RendererApp {
   showSystem(text) {
     const payload = interpretPayload(parseDocument(text));
     const previous = this.payload;
-    this.view?.dispose();
+    // The last system drawn in full stays on screen until the new one's bodies are built.
+    if (this.view?.bodiesBuilt) {
+      this.shown?.dispose();
+      this.shown = this.view;
+    } else {
+      this.view?.dispose();
+    }
     this.view = null;
     this.trails.clear();
     this.generation += 1;
     this.payload = payload;
-    this.view = new SystemView(payload, this.viewer, (body, material) => this.loadTexture(body, material));
-    this.labels.rebuild(payload.bodies);
+    this.view = new SystemView(scaleParticles(payload, this.viewer.quality), this.viewer, (body, material) => this.loadTexture(body, material));
+    this.buildStarted = performance.now();
+    this.firstFrameReported = false;
     // A payload shows the designed orbits; in a gravity run the window sends the mode and a
     // state right after it.
     this.gravityMode = false;
@@ -151,7 +164,7 @@ export class RendererApp {
         texture.dispose();
         return;
       }
-      material.map?.dispose();
+      // The generated surface it replaces is shared with other bodies: it stays.
       material.map = texture;
       material.color.setRGB(1, 1, 1);
       material.needsUpdate = true;
@@ -160,22 +173,64 @@ export class RendererApp {
     });
   }
 
-  place() {
-    return this.view ? this.view.place(this.days, this.gravityMode ? this.gravity : null) : new Map();
+  place(view = this.view) {
+    return view ? view.place(this.days, this.gravityMode ? this.gravity : null) : new Map();
+  }
+
+  // The view on screen: the current one once its bodies are built, else the one before it.
+  drawnView() {
+    return this.view?.bodiesBuilt ? this.view : this.shown ?? null;
+  }
+
+  // Builds the current system a step a frame: bodies and orbits first, then, once they have
+  // been drawn, the sky and particle fields, then the generated surfaces. The progress line
+  // shows while a build takes a while.
+  buildStep() {
+    const view = this.view;
+    if (!view.bodiesBuilt) {
+      if (view.buildBodies()) {
+        this.shown?.dispose();
+        this.shown = null;
+        this.labels.rebuild(view.payload.bodies);
+      }
+      this.progress.show(this.payload.name, `${view.built} of ${view.buildQueue.length} objects`);
+    } else if (!this.firstFrameReported) {
+      // Waits for the bodies to be drawn once before anything else is added.
+    } else if (!view.extrasBuilt) {
+      this.progress.show(this.payload.name, 'sky and particle fields');
+      view.buildExtras();
+    } else if (!view.surfacesPainted) {
+      this.progress.show(this.payload.name, `surfaces ${view.painted} of ${view.buildQueue.length}`);
+      view.paintSurfaces();
+    } else {
+      this.progress.hide();
+    }
+  }
+
+  // Called after a frame has been drawn.
+  afterRender() {
+    const view = this.view;
+    if (!view || !view.bodiesBuilt || this.firstFrameReported) return;
+    this.firstFrameReported = true;
+    const seconds = ((performance.now() - this.buildStarted) / 1000).toFixed(3);
+    this.firstFrames += 1;
+    console.info(`Renderer: first frame of ${this.payload.name} drawn, ${view.bodies.size} objects, ${seconds} s after the payload`);
   }
 
   frame(dt) {
     this.seconds += dt;
     this.days += dt * this.speed;
-    if (!this.view) {
+    if (this.view) this.buildStep();
+    const view = this.drawnView();
+    if (!view) {
       this.rig.update(dt, () => null, () => 1e-4);
       this.hud.show(null);
       return;
     }
-    const world = this.place();
-    this.rig.update(dt, (id) => world.get(id) ?? null, (id) => (this.view.bodies.get(id)?.drawnRadius ?? 0) * 1.15);
+    const world = this.place(view);
+    this.rig.update(dt, (id) => world.get(id) ?? null, (id) => (view.bodies.get(id)?.drawnRadius ?? 0) * 1.15);
     const { width, height } = this.viewer.size;
-    this.view.apply({
+    view.apply({
       origin: this.rig.origin,
       camera: this.viewer.camera,
       viewportWidth: width,
@@ -189,7 +244,7 @@ export class RendererApp {
     });
     this.trails.visible = this.trailsVisible;
     this.trails.update(this.rig.origin);
-    this.labels.update(this.view.screen, this.selectedId);
+    this.labels.update(view.screen, this.selectedId);
     this.hud.show({
       name: this.payload.name,
       scaleMode: this.payload.scaleMode,
@@ -197,7 +252,8 @@ export class RendererApp {
       simulatedSeconds: this.simulatedSeconds,
       speed: this.speed,
       days: this.days,
-      followName: this.followId && this.view.has(this.followId) ? this.view.bodies.get(this.followId).desc.name : null,
+      quality: this.viewer.quality.name,
+      followName: this.followId && this.view.has(this.followId) ? this.view.descs.get(this.followId).name : null,
     });
   }
 
@@ -208,7 +264,7 @@ export class RendererApp {
     });
     element.addEventListener('pointerup', (event) => {
       const up = { x: event.clientX, y: event.clientY, time: performance.now() };
-      if (!down || !isClick(down, up) || !this.view) return;
+      if (!down || !isClick(down, up) || !this.drawnView()) return;
       down = null;
       const rect = element.getBoundingClientRect();
       const id = this.pickAt(up.x - rect.left, up.y - rect.top);
@@ -218,7 +274,7 @@ export class RendererApp {
 
   pickAt(x, y) {
     const candidates = [];
-    for (const [id, s] of this.view.screen) if (s.visible) candidates.push({ id, ...s });
+    for (const [id, s] of this.drawnView().screen) if (s.visible) candidates.push({ id, ...s });
     return pickAt(candidates, x, y);
   }
 
@@ -229,7 +285,7 @@ export class RendererApp {
 
   // For end-to-end tests: where a body is drawn, in CSS pixels of the page, or null.
   projectedPosition(id) {
-    const s = this.view?.screen.get(id);
+    const s = this.drawnView()?.screen.get(id);
     if (!s || !s.visible) return null;
     const rect = this.viewer.renderer.domElement.getBoundingClientRect();
     return { x: rect.left + s.x, y: rect.top + s.y };

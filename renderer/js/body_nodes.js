@@ -3,8 +3,8 @@
 // `tick` animates it. Spheres are unit spheres scaled by the radius.
 
 import * as THREE from 'three';
-import { blackBodyColor, mix, scale } from './colors.js';
-import { surfaceStyle, surfaceCanvas, glowCanvas, ringCanvas } from './surfaces.js';
+import { starColor, mix, scale } from './colors.js';
+import { surfaceStyle, surfaceCanvas, surfaceBaseColor, glowCanvas, ringCanvas } from './surfaces.js';
 import {
   starSurfaceMaterial, atmosphereMaterial, planetRingMaterial, accretionDiskMaterial, jetMaterial,
   orbitingParticlesMaterial,
@@ -19,21 +19,38 @@ const ATMOSPHERES = {
   ocean: [0.35, 0.62, 1.0], hazy: [1.0, 0.82, 0.55], gas: [0.95, 0.85, 0.68], ice: [0.55, 0.85, 1.0],
 };
 
+// 'tiny' serves bodies a few pixels across, where more triangles only cost time.
 export function sphereGeometry(detail) {
+  if (detail === 'tiny') return new THREE.SphereGeometry(1, 10, 6);
   return detail === 'low' ? new THREE.SphereGeometry(1, 24, 16) : new THREE.SphereGeometry(1, 64, 32);
 }
 
+// One texture per generated canvas, shared by every body drawn with it: a system of thousands
+// of bodies uploads a handful of images, not thousands. Disposing it with one system only frees
+// its GPU copy; the next system that uses it uploads it again.
+const canvasTextures = new WeakMap();
+
 function canvasTexture(canvas) {
-  const texture = new THREE.CanvasTexture(canvas);
-  texture.colorSpace = THREE.SRGBColorSpace;
-  texture.anisotropy = 4;
+  let texture = canvasTextures.get(canvas);
+  if (!texture) {
+    texture = new THREE.CanvasTexture(canvas);
+    texture.colorSpace = THREE.SRGBColorSpace;
+    texture.anisotropy = 4;
+    canvasTextures.set(canvas, texture);
+  }
   return texture;
 }
+
+// The colour is given in sRGB and drawn as given: tone mapping would wash a star's hue out.
+// A star's granulation until its surface is painted: an even white texel.
+const PLAIN_SURFACE = new THREE.DataTexture(new Uint8Array([255, 255, 255, 255]), 1, 1);
+PLAIN_SURFACE.needsUpdate = true;
 
 function glowSprite(color, opacity, falloff = 1) {
   const material = new THREE.SpriteMaterial({
     map: canvasTexture(glowCanvas(falloff)),
-    color: new THREE.Color(...color),
+    color: new THREE.Color().setRGB(...color, THREE.SRGBColorSpace),
+    toneMapped: false,
     transparent: true,
     opacity,
     blending: THREE.AdditiveBlending,
@@ -71,7 +88,26 @@ class BodyNode {
     this.geometry = geometry;
     this.drawnRadius = desc.radius;
     this.light = null;
+    this.sphereMeshes = [];
   }
+
+  // A mesh of the body's sphere; `useGeometry` swaps the sphere of all of them.
+  sphere(material) {
+    const mesh = new THREE.Mesh(this.geometry, material);
+    this.sphereMeshes.push(mesh);
+    return mesh;
+  }
+
+  // `tinyGeometry` when the body is a few pixels across: then an atmosphere's rim would not
+  // show and is not drawn.
+  useGeometry(geometry, tiny) {
+    if (this.sphereMeshes[0]?.geometry === geometry) return;
+    for (const mesh of this.sphereMeshes) mesh.geometry = geometry;
+    for (const detail of this.details ?? []) detail.visible = !tiny;
+  }
+
+  // Paints the generated surface, the costly part of a body, once the system is on screen.
+  paint() {}
 
   setRadius(radius) {
     this.drawnRadius = radius;
@@ -94,11 +130,11 @@ class BodyNode {
 class StarNode extends BodyNode {
   constructor(desc, geometry) {
     super(desc, geometry);
-    const color = blackBodyColor(desc.temperatureK);
+    const color = starColor(desc);
     this.color = color;
-    this.surface = starSurfaceMaterial(color, canvasTexture(surfaceCanvas({ style: 'star' }, desc.seed)));
-    this.spin.add(new THREE.Mesh(geometry, this.surface));
-    const glowColor = mix(color, [1, 1, 1], 0.25);
+    this.surface = starSurfaceMaterial(color, PLAIN_SURFACE);
+    this.spin.add(this.sphere(this.surface));
+    const glowColor = mix(color, [1, 1, 1], 0.12);
     // [sprite, size in star radii, least size in pixels]: seen from afar a star stays a star.
     this.glows = [[glowSprite(glowColor, 0.95), 5.2, 26]];
     if (desc.corona) {
@@ -107,6 +143,10 @@ class StarNode extends BodyNode {
     for (const [sprite] of this.glows) this.group.add(sprite);
     const brightness = Math.min(Math.max(desc.luminositySolar ** 0.12, 0.7), 1.6);
     this.light = new THREE.PointLight(new THREE.Color(...mix(color, [1, 1, 1], 0.55)), 2.6 * brightness, 0, 0);
+  }
+
+  paint() {
+    this.surface.uniforms.uMap.value = canvasTexture(surfaceCanvas({ style: 'star' }, this.desc.seed));
   }
 
   tick(days, seconds, frame, unitsPerPixel) {
@@ -122,22 +162,31 @@ class PlanetNode extends BodyNode {
   constructor(desc, geometry, loadTexture) {
     super(desc, geometry);
     const look = surfaceStyle(desc);
+    this.look = look;
     this.material = new THREE.MeshStandardMaterial({
-      map: canvasTexture(surfaceCanvas(look, desc.seed)),
-      color: 0xffffff,
+      color: new THREE.Color().setRGB(...surfaceBaseColor(look), THREE.SRGBColorSpace),
       roughness: look.style === 'ocean' ? 0.7 : 0.95,
       metalness: 0,
     });
-    this.spin.add(new THREE.Mesh(geometry, this.material));
+    this.spin.add(this.sphere(this.material));
     if (desc.texture) loadTexture(desc, this.material);
     const air = desc.kind === 'planet' ? ATMOSPHERES[look.style] : look.style === 'hazy' ? ATMOSPHERES.hazy : null;
     if (air) {
       this.atmosphere = atmosphereMaterial(air);
-      const shell = new THREE.Mesh(geometry, this.atmosphere);
+      const shell = this.sphere(this.atmosphere);
       shell.scale.setScalar(1.045);
       this.tilt.add(shell);
+      this.details = [shell];
     }
     if (desc.rings) this.tilt.add(this.makeRings(desc.rings, look));
+  }
+
+  paint() {
+    // A texture file that has loaded meanwhile wins.
+    if (this.material.map) return;
+    this.material.map = canvasTexture(surfaceCanvas(this.look, this.desc.seed));
+    this.material.color.setRGB(1, 1, 1);
+    this.material.needsUpdate = true;
   }
 
   makeRings(rings, look) {
@@ -168,7 +217,7 @@ class BlackHoleNode extends BodyNode {
   constructor(desc, geometry) {
     super(desc, geometry);
     const settings = desc.blackHole;
-    const horizon = new THREE.Mesh(geometry, new THREE.MeshBasicMaterial({ color: 0x000000 }));
+    const horizon = this.sphere(new THREE.MeshBasicMaterial({ color: 0x000000 }));
     horizon.renderOrder = 2;
     this.tilt.add(horizon);
     this.sprites = [];

@@ -12,6 +12,24 @@ export function blackBodyColor(kelvin) {
   return [red, green, blue].map((c) => clamp(c, 0, 255) / 255);
 }
 
+// Seen by eye, black bodies are pale: the drawn colour of a star has its hue made plainer, so
+// that an M dwarf reads orange-red, a K giant orange, the Sun yellow-white and an O star
+// blue-white. The brightest channel is 1, so no channel clips towards white or yellow.
+const STAR_SATURATION = 1.6;
+
+export function starColorFromTemperature(kelvin) {
+  const color = blackBodyColor(Number.isFinite(kelvin) ? kelvin : 5772);
+  const luma = 0.2126 * color[0] + 0.7152 * color[1] + 0.0722 * color[2];
+  const vivid = color.map((c) => Math.max(luma + (c - luma) * STAR_SATURATION, 0));
+  const peak = Math.max(...vivid);
+  return vivid.map((c) => c / peak);
+}
+
+// An explicit appearance colour wins over the temperature.
+export function starColor(desc) {
+  return desc.color ?? starColorFromTemperature(desc.temperatureK);
+}
+
 export function mix(a, b, f) {
   return a.map((v, i) => v + (b[i] - v) * f);
 }

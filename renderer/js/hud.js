@@ -14,7 +14,9 @@ export class Hud {
     this.title.className = 'hud-title';
     this.status = document.createElement('div');
     this.status.className = 'hud-status';
-    this.root.append(this.title, this.status);
+    this.quality = document.createElement('div');
+    this.quality.className = 'hud-quality';
+    this.root.append(this.title, this.status, this.quality);
     const hint = document.createElement('div');
     hint.className = 'hud-hint';
     hint.textContent = 'Drag to orbit · right-drag to pan · wheel to zoom · click a body to select it';
@@ -36,10 +38,12 @@ export class Hud {
       if (state.followName) parts.push(`following ${state.followName}`);
       status = parts.join(' · ');
     }
-    const key = `${title}\n${status}`;
+    const quality = state?.quality === 'light' ? 'light drawing quality' : '';
+    const key = `${title}\n${status}\n${quality}`;
     if (key === this.last) return;
     this.last = key;
     this.title.textContent = title;
     this.status.textContent = status;
+    this.quality.textContent = quality;
   }
 }

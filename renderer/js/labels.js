@@ -1,7 +1,7 @@
 // Name labels over the bodies. Text from a system file only ever enters as textContent.
-// Labels that would overlap a more important one are hidden; the selected one always shows.
+// Where each label goes, and which ones give way when they collide, is label_layout.js.
 
-const PRIORITY = { star: 0, black_hole: 0, planet: 1, dwarf_planet: 2, moon: 3 };
+import { layoutLabels } from './label_layout.js';
 
 export class LabelLayer {
   constructor(container) {
@@ -20,7 +20,8 @@ export class LabelLayer {
       element.textContent = body.name;
       element.style.display = 'none';
       this.root.append(element);
-      this.labels.set(body.id, { element, kind: body.kind, width: 0, shown: false });
+      const size = Number.isFinite(body.radiusKm) ? body.radiusKm : body.radius;
+      this.labels.set(body.id, { element, kind: body.kind, size, width: 0, shown: false });
     }
   }
 
@@ -29,33 +30,38 @@ export class LabelLayer {
     this.labels.clear();
   }
 
+  // A hidden label has no width of its own: guessed from its text until it is shown.
+  widthOf(label) {
+    if (label.shown && !label.width) label.width = label.element.offsetWidth;
+    return label.width || Math.max(label.element.textContent.length * 7 + 8, 20);
+  }
+
   // screen: Map id -> { x, y, radiusPx, visible, parentGapPx }
   update(screen, selectedId) {
-    const placed = [];
-    const order = [...this.labels.entries()]
-      .filter(([id]) => screen.get(id)?.visible)
-      .sort(([a, la], [b, lb]) => (b === selectedId) - (a === selectedId)
-        || (PRIORITY[la.kind] ?? 1) - (PRIORITY[lb.kind] ?? 1));
-    const shown = new Set();
-    for (const [id, label] of order) {
-      const s = screen.get(id);
-      // A moon huddled against its planet on screen gets no label until one zooms in.
-      if (id !== selectedId && s.parentGapPx < 18) continue;
-      if (!label.width) label.width = Math.max(label.element.offsetWidth, 20);
-      const box = { x0: s.x - label.width / 2, x1: s.x + label.width / 2, y0: s.y + s.radiusPx + 3, y1: s.y + s.radiusPx + 19 };
-      if (id !== selectedId && placed.some((b) => box.x0 < b.x1 && box.x1 > b.x0 && box.y0 < b.y1 && box.y1 > b.y0)) continue;
-      placed.push(box);
-      shown.add(id);
-      label.element.style.transform = `translate(${box.x0.toFixed(1)}px, ${box.y0.toFixed(1)}px)`;
+    const candidates = [];
+    if (this.visible) {
+      for (const [id, label] of this.labels) {
+        const s = screen.get(id);
+        if (!s?.visible) continue;
+        candidates.push({ id, kind: label.kind, size: label.size, x: s.x, y: s.y, radiusPx: s.radiusPx,
+          parentGapPx: s.parentGapPx, width: this.widthOf(label) });
+      }
     }
+    const boxes = layoutLabels(candidates, selectedId);
     for (const [id, label] of this.labels) {
-      const show = this.visible && shown.has(id);
+      const box = boxes.get(id);
+      if (box) label.element.style.transform = `translate(${box.x0.toFixed(1)}px, ${box.y0.toFixed(1)}px)`;
+      const show = Boolean(box);
       if (show !== label.shown) {
         label.element.style.display = show ? '' : 'none';
         label.shown = show;
-        if (show) label.width = 0;
+        label.width = 0;
       }
-      label.element.classList.toggle('selected', id === selectedId);
+      const selected = id === selectedId;
+      if (selected !== label.selected) {
+        label.element.classList.toggle('selected', selected);
+        label.selected = selected;
+      }
     }
   }
 }

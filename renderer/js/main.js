@@ -44,7 +44,12 @@ function inertHandlers() {
 let app = null;
 window.vantorelTest = Object.freeze({
   projectedPosition: (id) => app?.projectedPosition(id) ?? null,
-  objectCount: () => app?.view?.bodies.size ?? 0,
+  objectCount: () => app?.drawnView()?.bodies.size ?? 0,
+  // Systems drawn in full at least once since the page loaded: start-up probes wait for it.
+  systemsDrawn: () => app?.firstFrames ?? 0,
+  // The current system is built in full: sky, particle fields and surfaces too.
+  settled: () => Boolean(app?.view?.extrasBuilt && app.view.surfacesPainted),
+  quality: () => app?.viewer.quality.name ?? null,
   selectedId: () => app?.selectedId ?? null,
   lastPayloadMode: () => app?.payload?.scaleMode ?? null,
   webgl: () => webglProblem() === null,

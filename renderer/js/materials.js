@@ -27,6 +27,7 @@ const VIEW_VERTEX_SHADER = `
       }`;
 
 // A star's photosphere: granulation texture tinted by its colour, darker towards the limb.
+// No channel passes 1, so the colour keeps its hue instead of clipping towards white.
 export function starSurfaceMaterial(color, map) {
   return shader({
     uniforms: { uColor: { value: new THREE.Color(...color) }, uMap: { value: map }, uTime: { value: 0 } },
@@ -40,8 +41,8 @@ export function starSurfaceMaterial(color, map) {
         float grain2 = texture2D(uMap, vUv * 1.7 - vec2(uTime * 0.003, uTime * 0.001)).r;
         float mu = clamp(dot(normalize(vNormal), normalize(vView)), 0.0, 1.0);
         float limb = 0.45 + 0.55 * pow(mu, 0.45);
-        vec3 hot = mix(uColor, vec3(1.0), 0.45);
-        gl_FragColor = vec4(hot * limb * (0.75 + 0.5 * grain * grain2) * 1.6, 1.0);
+        vec3 hot = mix(uColor, vec3(1.0), 0.12 * mu);
+        gl_FragColor = vec4(clamp(hot * limb * (0.8 + 0.25 * grain * grain2), 0.0, 1.0), 1.0);
       }`,
   });
 }

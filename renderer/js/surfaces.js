@@ -70,6 +70,11 @@ function ramp(palette, t) {
   return stops[stops.length - 1][1];
 }
 
+// The colour a body is drawn in until its surface has been painted.
+export function surfaceBaseColor(look) {
+  return look.style === 'ocean' ? [0.16, 0.34, 0.55] : ramp(look.palette, 0.55);
+}
+
 function shadePixel(look, seed, x, y, z, lat) {
   const s = seed & 0xffff;
   switch (look.style) {
@@ -121,10 +126,18 @@ function makeCanvas(width, height) {
 }
 
 // An equirectangular surface for `look` (see surfaceStyle; {style: 'star'} for stars).
+// Width of a generated surface for banded and oceanic bodies (others get half): every pixel
+// is computed in script, so a software renderer's light quality asks for fewer.
+let surfaceWidth = 512;
+
+export function setSurfaceWidth(width) {
+  surfaceWidth = width;
+}
+
 export function surfaceCanvas(look, seed) {
-  const key = `${look.style}:${look.palette}:${look.craters}:${seed % 4}`;
+  const width = look.style === 'gas' || look.style === 'ocean' ? surfaceWidth : surfaceWidth / 2;
+  const key = `${look.style}:${look.palette}:${look.craters}:${seed % 4}:${width}`;
   if (canvases.has(key)) return canvases.get(key);
-  const width = look.style === 'gas' || look.style === 'ocean' ? 512 : 256;
   const height = width / 2;
   const canvas = makeCanvas(width, height);
   const context = canvas.getContext('2d');

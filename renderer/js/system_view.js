@@ -1,5 +1,6 @@
 // Everything drawn for one render payload: bodies, designed orbit lines, population fields,
-// lights and the backdrop. Built once per payload and disposed whole when the next arrives.
+// lights and the backdrop. Built in steps over a few frames once per payload, and disposed
+// whole when the next arrives.
 // Each frame it places the bodies (designed orbits, or gravity states), sizes them for the
 // camera (level of detail) and tells where they are on screen.
 
@@ -15,41 +16,46 @@ import { TYPE_TINT } from './colors.js';
 import { ringCanvas } from './surfaces.js';
 
 const MAX_LIGHTS = 6;
-// Above this many bodies, spheres get fewer triangles.
-const DETAILED_BODY_LIMIT = 400;
+// Bodies and orbits smaller than this on screen (pixels) are drawn with less: a coarse sphere,
+// no orbit line.
+const TINY_BODY_PX = 6;
+const TINY_ORBIT_PX = 3;
+
+// Bodies built per step: the page stays responsive and its progress line moves while a large
+// system builds.
+const BODY_BUILD_SLICE_MS = 400;
+// Surfaces painted per step once the system is on screen.
+const PAINT_SLICE_MS = 60;
 
 export class SystemView {
+  // Builds nothing yet: `buildBodies` and then `buildExtras` do it, step by step, so that the
+  // bodies and orbits are drawn first and the sky and particle fields follow.
   constructor(payload, viewer, loadTexture) {
     this.payload = payload;
     this.viewer = viewer;
+    this.loadTexture = loadTexture;
     this.root = new THREE.Group();
     this.root.name = 'system';
-    const backdrop = buildDeepSpace(payload.deepSpace);
-    viewer.bakeBackdrop(backdrop);
-    disposeObject(backdrop);
+    // Hidden until every body is there: a half-built system would flicker into view.
+    this.root.visible = false;
     viewer.scene.add(this.root);
 
-    this.geometry = sphereGeometry(payload.bodies.length > DETAILED_BODY_LIMIT ? 'low' : 'high');
+    // Above the quality's limit of bodies, spheres get fewer triangles.
+    this.geometry = sphereGeometry(payload.bodies.length > viewer.quality.detailedBodyLimit ? 'low' : 'high');
+    this.tinyGeometry = sphereGeometry('tiny');
+    this.descs = new Map(payload.bodies.map((b) => [b.id, b]));
     this.bodies = new Map();
     this.orbitLines = new Map();
-    for (const body of payload.bodies) {
-      const node = createBodyNode(body, this.geometry, loadTexture);
-      this.bodies.set(body.id, node);
-      this.root.add(node.group);
-      if (body.elements.a > 0) {
-        const line = createOrbitLine(body);
-        this.orbitLines.set(body.id, line);
-        this.root.add(line);
-      }
-    }
-    this.addLights();
-    this.populations = payload.populations.map((pop) => {
-      const node = new PopulationNode(pop, this.centralMass(pop.parentId));
-      this.root.add(node.mesh);
-      // A ring lies in its planet's equator: the planet turns its pole to the ring's.
-      if (pop.shape === 'ring' && pop.parentId !== null) this.bodies.get(pop.parentId).alignSpinAxis(node.normal);
-      return node;
-    });
+    this.populations = [];
+    this.lights = [];
+    // Light sources first: the lights are in place before any lit body is drawn, and the
+    // shaders are compiled once for their number.
+    const emits = (b) => b.kind === 'star' || (b.kind === 'black_hole' && b.blackHole.disk);
+    this.buildQueue = [...payload.bodies.filter(emits), ...payload.bodies.filter((b) => !emits(b))];
+    this.emitterCount = payload.bodies.filter(emits).length;
+    this.built = 0;
+    this.extrasBuilt = false;
+    this.painted = 0;
     this.highlight = new THREE.Sprite(new THREE.SpriteMaterial({
       map: new THREE.CanvasTexture(ringCanvas(0.86, 0.035)), color: 0x7fd4ff, transparent: true,
       depthWrite: false, depthTest: false, blending: THREE.AdditiveBlending,
@@ -61,6 +67,68 @@ export class SystemView {
     this.world = new Map();
     this.screen = new Map();
     this.childExtent = this.measureChildren();
+  }
+
+  get bodiesBuilt() {
+    return this.built === this.buildQueue.length;
+  }
+
+  // Builds bodies and orbit lines for about one slice of time; true once all are built.
+  buildBodies(now = () => performance.now()) {
+    const deadline = now() + BODY_BUILD_SLICE_MS;
+    while (this.built < this.buildQueue.length) {
+      this.addBody(this.buildQueue[this.built]);
+      this.built += 1;
+      if (this.built === this.emitterCount) this.addLights();
+      if (now() >= deadline) break;
+    }
+    if (this.bodiesBuilt) {
+      if (this.emitterCount === 0 && !this.ambient) this.addLights();
+      this.root.visible = true;
+    }
+    return this.bodiesBuilt;
+  }
+
+  addBody(body) {
+    const node = createBodyNode(body, this.geometry, this.loadTexture);
+    this.bodies.set(body.id, node);
+    this.root.add(node.group);
+    if (body.elements.a > 0) {
+      const line = createOrbitLine(body);
+      this.orbitLines.set(body.id, line);
+      this.root.add(line);
+    }
+  }
+
+  // The sky and the population fields, once the bodies are on screen.
+  buildExtras() {
+    if (this.extrasBuilt) return;
+    this.extrasBuilt = true;
+    const backdrop = buildDeepSpace(this.payload.deepSpace);
+    this.viewer.bakeBackdrop(backdrop);
+    disposeObject(backdrop);
+    this.populations = this.payload.populations.map((pop) => {
+      const node = new PopulationNode(pop, this.centralMass(pop.parentId));
+      this.root.add(node.mesh);
+      // A ring lies in its planet's equator: the planet turns its pole to the ring's.
+      if (pop.shape === 'ring' && pop.parentId !== null) this.bodies.get(pop.parentId).alignSpinAxis(node.normal);
+      return node;
+    });
+  }
+
+  get surfacesPainted() {
+    return this.painted === this.buildQueue.length;
+  }
+
+  // Paints generated surfaces for about one slice of time; true once all are painted.
+  paintSurfaces(now = () => performance.now()) {
+    const deadline = now() + PAINT_SLICE_MS;
+    while (this.painted < this.buildQueue.length) {
+      this.bodies.get(this.buildQueue[this.painted].id).paint();
+      this.painted += 1;
+      if (now() >= deadline) break;
+    }
+    return this.surfacesPainted;
   }
 
   addLights() {
@@ -101,7 +169,7 @@ export class SystemView {
     for (const body of this.payload.bodies) if (body.parentId === null) reach = Math.max(reach, rootReach(body));
     for (const pop of this.payload.populations) if (pop.parentId === null) reach = Math.max(reach, pop.outer);
     for (const body of this.payload.bodies) {
-      const parent = body.parentId === null ? null : this.bodies.get(body.parentId).desc;
+      const parent = body.parentId === null ? null : this.descs.get(body.parentId);
       if (parent && parent.parentId === null) reach = Math.max(reach, rootReach(parent) + rootReach(body));
     }
     return Math.max(reach, 10);
@@ -109,16 +177,16 @@ export class SystemView {
 
   // A good distance to look at a body from: its moons in view, stars up close.
   viewDistance(id) {
-    const node = this.bodies.get(id);
-    if (!node) return null;
-    const radius = Math.max(node.drawnRadius, node.desc.radius, 1e-3);
-    const own = radius * (node.desc.kind === 'black_hole' ? 14 : 6);
-    if (node.desc.kind === 'star' || node.desc.kind === 'black_hole') return own;
+    const desc = this.descs.get(id);
+    if (!desc) return null;
+    const radius = Math.max(this.bodies.get(id)?.drawnRadius ?? 0, desc.radius, 1e-3);
+    const own = radius * (desc.kind === 'black_hole' ? 14 : 6);
+    if (desc.kind === 'star' || desc.kind === 'black_hole') return own;
     return Math.max(own, (this.childExtent.get(id) ?? 0) * 1.7);
   }
 
   has(id) {
-    return this.bodies.has(id);
+    return this.descs.has(id);
   }
 
   // Places every body for `days` of the designed orbits, or from gravity positions.
@@ -150,30 +218,37 @@ export class SystemView {
       node.setRadius(radius);
       node.tick(days, seconds, frame, distance / pixelsPerUnit(1, fov, height));
       if (node.light) node.light.position.copy(node.group.position);
+      const radiusPx = radius * pixelsPerUnit(distance, fov, height);
+      const tiny = radiusPx < TINY_BODY_PX;
+      node.useGeometry(tiny ? this.tinyGeometry : this.geometry, tiny);
       projected.copy(node.group.position).project(camera);
       const inFront = projected.z < 1 && projected.z > -1;
       this.screen.set(id, {
         x: ((projected.x + 1) / 2) * frame.viewportWidth,
         y: ((1 - projected.y) / 2) * height,
-        radiusPx: radius * pixelsPerUnit(distance, fov, height),
+        radiusPx,
         depth: distance,
         visible: inFront && Math.abs(projected.x) <= 1.05 && Math.abs(projected.y) <= 1.05,
       });
     }
-    this.applyHierarchy(origin, gravityPositions, orbitLinesVisible);
+    this.applyHierarchy(origin, gravityPositions, orbitLinesVisible, fov, height);
     this.lightAtmospheres();
     for (const pop of this.populations) pop.update(days, speed, frame.pixelScale);
     this.applyHighlight(selectedId, seconds);
   }
 
-  applyHierarchy(origin, gravityPositions, orbitLinesVisible) {
+  applyHierarchy(origin, gravityPositions, orbitLinesVisible, fov, height) {
     const centre = (parentId) => (parentId === null ? [0, 0, 0] : this.world.get(parentId));
     for (const [id, line] of this.orbitLines) {
       const body = this.bodies.get(id).desc;
       const c = centre(body.parentId);
       // In gravity mode only bodies the state does not list still follow their designed orbit.
       const designed = !gravityPositions || !gravityPositions.has(id);
-      line.visible = Boolean(orbitLinesVisible && designed && c && this.world.get(id));
+      // An orbit a few pixels wide around its parent (a moon's, seen from afar) is not drawn.
+      const parentDepth = body.parentId === null ? null : this.screen.get(body.parentId)?.depth;
+      const big = parentDepth === undefined || parentDepth === null
+        || body.elements.a * pixelsPerUnit(parentDepth, fov, height) >= TINY_ORBIT_PX;
+      line.visible = Boolean(orbitLinesVisible && designed && big && c && this.world.get(id));
       if (line.visible) line.position.set(c[0] - origin[0], c[1] - origin[1], c[2] - origin[2]);
     }
     for (const pop of this.populations) {
@@ -213,12 +288,13 @@ export class SystemView {
   }
 
   tintOf(id) {
-    const body = this.bodies.get(id)?.desc;
+    const body = this.descs.get(id);
     return body ? orbitColor(body) : TYPE_TINT.planet;
   }
 
   dispose() {
     disposeObject(this.root);
     this.geometry.dispose();
+    this.tinyGeometry.dispose();
   }
 }

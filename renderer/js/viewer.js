@@ -5,6 +5,8 @@
 import * as THREE from 'three';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
 import { webglProblem } from './webgl_support.js';
+import { chooseQuality } from './quality.js';
+import { setSurfaceWidth } from './surfaces.js';
 
 export function disposeObject(root) {
   root.traverse((node) => {
@@ -25,6 +27,12 @@ export function disposeObject(root) {
   root.removeFromParent();
 }
 
+// The name of the GPU or software renderer behind the context, as far as the browser tells.
+function rendererName(gl) {
+  const info = gl.getExtension('WEBGL_debug_renderer_info');
+  return String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) ?? '');
+}
+
 export class Viewer {
   // Throws when WebGL 2 is missing; the caller shows the notice then.
   constructor(container) {
@@ -32,7 +40,11 @@ export class Viewer {
     if (problem) throw new Error(problem);
     this.container = container;
     this.renderer = new THREE.WebGLRenderer({ antialias: true, logarithmicDepthBuffer: true, powerPreference: 'high-performance' });
-    this.renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
+    this.rendererName = rendererName(this.renderer.getContext());
+    this.quality = chooseQuality(this.rendererName, new URLSearchParams(window.location.search).get('quality'));
+    setSurfaceWidth(this.quality.surfaceWidth);
+    this.basePixelRatio = Math.min(window.devicePixelRatio || 1, this.quality.maxPixelRatio);
+    this.renderer.setPixelRatio(this.basePixelRatio);
     this.renderer.toneMapping = THREE.ACESFilmicToneMapping;
     this.renderer.toneMappingExposure = 1.05;
     this.renderer.setClearColor(0x010207, 1);
@@ -41,7 +53,6 @@ export class Viewer {
     this.scene = new THREE.Scene();
     this.camera = new THREE.PerspectiveCamera(50, 1, 0.001, 1e9);
     this.sky = null;
-    this.basePixelRatio = Math.min(window.devicePixelRatio || 1, 2);
     this.resolution = { scale: 1, slowFrames: 0, fastFrames: 0 };
     this.controls = new OrbitControls(this.camera, this.renderer.domElement);
     this.controls.enableDamping = true;
@@ -53,6 +64,7 @@ export class Viewer {
     this.controls.maxDistance = 5e7;
 
     this.frameHandlers = [];
+    this.renderedHandlers = [];
     this.size = { width: 1, height: 1 };
     this.lastTime = null;
     this.resizeObserver = new ResizeObserver(() => this.resize());
@@ -67,6 +79,10 @@ export class Viewer {
 
   onFrame(handler) {
     this.frameHandlers.push(handler);
+  }
+
+  onRendered(handler) {
+    this.renderedHandlers.push(handler);
   }
 
   resize() {
@@ -87,7 +103,7 @@ export class Viewer {
     this.sky?.dispose();
     this.sky = null;
     if (group.children.length === 0) return;
-    this.sky = new THREE.WebGLCubeRenderTarget(1024);
+    this.sky = new THREE.WebGLCubeRenderTarget(this.quality.skySize);
     const backdrop = new THREE.Scene();
     backdrop.background = new THREE.Color(0x010207);
     backdrop.add(group);
@@ -118,6 +134,7 @@ export class Viewer {
     this.lastTime = time;
     for (const handler of this.frameHandlers) handler(dt);
     this.renderer.render(this.scene, this.camera);
+    for (const handler of this.renderedHandlers) handler();
     this.adaptResolution(dt);
   }
 }

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include "ui/file_paths.hpp"
+#include "ui/main_window.hpp"
 #include "universe/json/json_memory.hpp"
 
 namespace vantorel {
@@ -41,6 +42,15 @@ std::filesystem::path start_application(QApplication& app) {
         resolved_path(to_path(QCoreApplication::applicationDirPath()));
     apply_stylesheet(app, project_root);
     return project_root;
+}
+
+void open_system_argument(MainWindow& window, const QString& argument) {
+    std::error_code error;
+    std::filesystem::path path = to_path(argument);
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (!error)
+        path = absolute;
+    window._load_system(path);
 }
 
 } // namespace vantorel

@@ -1,0 +1,57 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { layoutLabels, LABEL_HEIGHT_PX } from '../js/label_layout.js';
+
+function body(id, kind, x, y, extra = {}) {
+  return { id, kind, size: 1, x, y, radiusPx: 4, width: 60, parentGapPx: Infinity, ...extra };
+}
+
+function overlaps(a, b) {
+  return a.x0 < b.x1 && a.x1 > b.x0 && a.y0 < b.y1 && a.y1 > b.y0;
+}
+
+test('labels in a crowd: the higher rank, then the larger body, keeps its label; no two overlap', () => {
+  // Bodies drawn on one spot (a disc 40 pixels in radius), listed in the order they must win
+  // in; only some labels fit around it.
+  const ranked = [
+    body('sgr', 'black_hole', 100, 100, { radiusPx: 40, size: 1 }),
+    body('sun', 'star', 100, 100, { radiusPx: 40, size: 1 }),
+    body('saturn', 'planet', 100, 100, { radiusPx: 40, size: 58232 }),
+    body('mars', 'planet', 100, 100, { radiusPx: 40, size: 3390 }),
+    body('pluto', 'dwarf_planet', 100, 100, { radiusPx: 40, size: 1188 }),
+    body('ceres', 'dwarf_planet', 100, 100, { radiusPx: 40, size: 470 }),
+    body('titan', 'moon', 100, 100, { radiusPx: 40, size: 2575 }),
+    body('luna', 'moon', 100, 100, { radiusPx: 40, size: 1737 }),
+    body('phobos', 'moon', 100, 100, { radiusPx: 40, size: 11 }),
+  ];
+  // The order of the list does not matter: forwards, backwards and shuffled.
+  for (const list of [ranked, [...ranked].reverse(), [5, 2, 8, 0, 3, 7, 1, 6, 4].map((i) => ranked[i])]) {
+    const placed = layoutLabels(list, null);
+    const shown = ranked.map((b) => b.id).filter((id) => placed.has(id));
+    assert.ok(shown.length >= 4 && shown.length < ranked.length, `${shown.length} labels fit`);
+    assert.deepEqual(shown, ranked.slice(0, shown.length).map((b) => b.id), 'the first ones by rank and size');
+    const boxes = [...placed.values()];
+    boxes.forEach((box, i) => boxes.slice(i + 1).forEach((other) => assert.ok(!overlaps(box, other))));
+  }
+});
+
+test('labels: a planet beside its star gets a label in another place, below first', () => {
+  const sun = body('sun', 'star', 200, 200, { radiusPx: 12 });
+  const mercury = body('mercury', 'planet', 214, 200, { radiusPx: 2, parentGapPx: 2 });
+  const alone = layoutLabels([mercury], null);
+  assert.equal(alone.get('mercury').y0, 200 + 2 + 3, 'below the body when the place is free');
+  const placed = layoutLabels([sun, mercury], null);
+  assert.ok(placed.has('sun') && placed.has('mercury'));
+  assert.ok(!overlaps(placed.get('sun'), placed.get('mercury')));
+  assert.equal(placed.get('mercury').y1, 200 - 2 - 3, 'above it, as below is the star\'s');
+  assert.equal(placed.get('mercury').y1 - placed.get('mercury').y0, LABEL_HEIGHT_PX);
+});
+
+test('labels: a moon huddled against its planet waits; the selected body always shows', () => {
+  const saturn = body('saturn', 'planet', 300, 300);
+  const titan = body('titan', 'moon', 305, 300, { parentGapPx: 5 });
+  assert.deepEqual([...layoutLabels([saturn, titan], null).keys()], ['saturn']);
+  const selected = layoutLabels([saturn, titan], 'titan');
+  assert.deepEqual([...selected.keys()], ['titan', 'saturn'], 'the selection first, then who fits');
+  assert.deepEqual([...layoutLabels([], null).keys()], []);
+});

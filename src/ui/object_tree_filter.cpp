@@ -63,11 +63,14 @@ void ObjectTreeFilter::apply() {
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             show_matches(tree->topLevelItem(i), needle, texts);
     }
-    QTreeWidgetItem* current = tree->currentItem();
-    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
-    if (!selected.isEmpty() && selected.first()->isHidden()) {
+    // The view's own list of selected items leaves hidden ones out: ask each item.
+    bool selection_hidden = false;
+    for (QTreeWidgetItemIterator it(tree, QTreeWidgetItemIterator::Selected); *it; ++it)
+        selection_hidden = selection_hidden || (*it)->isHidden();
+    if (selection_hidden) {
+        tree->setCurrentItem(nullptr);
         tree->clearSelection();
-    } else if (current && !current->isHidden()) {
+    } else if (QTreeWidgetItem* current = tree->currentItem()) {
         tree->scrollToItem(current);
     }
 }

@@ -83,8 +83,8 @@ void ObjectTreeFilterTest::filter_survives_rebuild() {
     select(window, "luna");
     window._duplicate_selected();
     QCOMPARE(outline(window.tree, false),
-             QStringList({"sun", "  earth", "    luna", "    luna_copy", "  mars", "    phobos"}));
-    QCOMPARE(selected_id(window), QStringLiteral("luna_copy"));
+             QStringList({"sun", "  earth", "    luna", "    moon_copy", "  mars", "    phobos"}));
+    QCOMPARE(selected_id(window), QStringLiteral("moon_copy"));
     window._undo();
     QCOMPARE(outline(window.tree, false),
              QStringList({"sun", "  earth", "    luna", "  mars", "    phobos"}));

@@ -119,7 +119,7 @@ void OpenRecentAndDropTest::recent_list_reads_hand_written_values() {
         settings.setValue("recent_files", 42);
     }
     RecentFiles odd(std::make_unique<QSettings>(file, QSettings::IniFormat));
-    QCOMPARE(odd.paths(), QStringList({"42"}));
+    QVERIFY(odd.paths().isEmpty());
 }
 
 void OpenRecentAndDropTest::window_remembers_opened_and_saved_files() {

@@ -26,13 +26,12 @@ namespace {
 struct Snapshot {
     Snapshot(const MainWindow& window, const std::filesystem::path& scratch)
         : text(saved_text(window, scratch)), tree(outline(window.tree)),
-          selected(selected_id(window)), payload(window.bridge->pending_payload()) {}
+          payload(window.bridge->pending_payload()) {}
 
     bool operator==(const Snapshot&) const = default;
 
     QByteArray text;
     QStringList tree;
-    QString selected;
     QString payload;
 };
 
@@ -56,40 +55,50 @@ void UndoHistoryTest::each_command_data() {
     QTest::addColumn<Command>("command");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("after_selected");
+    QTest::addColumn<QString>("undo_selected");
     QTest::addColumn<QString>("after_details");
 
-    QTest::newRow("add") << Command([](MainWindow& window, ScriptedPrompts& prompts) {
+    const Command add = [](MainWindow& window, ScriptedPrompts& prompts) {
         select(window, "mars");
         prompts.dialog_answers.push_back(
             press_ok([](ObjectEditorDialog& editor) { editor.name_edit->setText("Deimos"); }));
         window._add_object();
-    }) << "Add Deimos"
-                         << "deimos"
-                         << "";
-    QTest::newRow("edit") << Command([](MainWindow& window, ScriptedPrompts& prompts) {
+    };
+    const Command edit = [](MainWindow& window, ScriptedPrompts& prompts) {
         select(window, "earth");
         prompts.dialog_answers.push_back(press_ok([](ObjectEditorDialog& editor) {
             editor.name_edit->setText("Terra");
             editor.radius_edit->setText("6400");
         }));
         window._edit_selected();
-    }) << "Edit Terra"
-                          << "earth"
-                          << "";
-    QTest::newRow("duplicate") << Command([](MainWindow& window, ScriptedPrompts&) {
+    };
+    const Command duplicate = [](MainWindow& window, ScriptedPrompts&) {
         select(window, "luna");
         window._duplicate_selected();
-    }) << "Duplicate Moon"
-                               << "luna_copy"
-                               << "";
+    };
     // Earth's subtree is spread through the file (luna after mars, the probe last) and has
     // population fields between others: all of it must go back to its places.
-    QTest::newRow("delete subtree") << Command([](MainWindow& window, ScriptedPrompts& prompts) {
+    const Command remove = [](MainWindow& window, ScriptedPrompts& prompts) {
         select(window, "earth");
         prompts.yes_no_answers.push_back(true);
         window._delete_selected();
-    }) << "Delete Earth"
+    };
+    // After undo, what came back is selected; what went away leaves nothing selected.
+    QTest::newRow("add") << add << "Add Deimos"
+                         << "deimos"
+                         << ""
+                         << "";
+    QTest::newRow("edit") << edit << "Edit Terra"
+                          << "earth"
+                          << "earth"
+                          << "";
+    QTest::newRow("duplicate") << duplicate << "Duplicate Moon"
+                               << "moon_copy"
+                               << ""
+                               << "";
+    QTest::newRow("delete subtree") << remove << "Delete Earth"
                                     << ""
+                                    << "earth"
                                     << "Deleted 3 object(s).";
 }
 
@@ -97,6 +106,7 @@ void UndoHistoryTest::each_command() {
     QFETCH(Command, command);
     QFETCH(QString, name);
     QFETCH(QString, after_selected);
+    QFETCH(QString, undo_selected);
     QFETCH(QString, after_details);
 
     WindowFixture fixture("window/history.json");
@@ -111,7 +121,7 @@ void UndoHistoryTest::each_command() {
     command(window, fixture.prompts);
     const Snapshot after(window, scratch);
     QVERIFY(after.text != before.text);
-    QCOMPARE(after.selected, after_selected);
+    QCOMPARE(selected_id(window), after_selected);
     if (!after_details.isEmpty())
         QCOMPARE(window.details->text(), after_details);
     const QString after_details_title = window.details_title->text();
@@ -121,6 +131,7 @@ void UndoHistoryTest::each_command() {
     BridgeRecorder recorder(*window.bridge);
     window.undo_action->trigger();
     QCOMPARE(Snapshot(window, scratch), before);
+    QCOMPARE(selected_id(window), undo_selected);
     QVERIFY(!window.dirty);
     QCOMPARE(window.windowTitle(), title);
     QCOMPARE(recorder.names().first(), QStringLiteral("systemChanged"));
@@ -131,6 +142,7 @@ void UndoHistoryTest::each_command() {
     recorder.clear();
     window.redo_action->trigger();
     QCOMPARE(Snapshot(window, scratch), after);
+    QCOMPARE(selected_id(window), after_selected);
     QCOMPARE(window.details_title->text(), after_details_title);
     if (!after_details.isEmpty())
         QCOMPARE(window.details->text(), after_details);

@@ -23,12 +23,16 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWebChannel>
 
 #include "ui/diagnostics_chart_dock.hpp"
 #include "ui/file_paths.hpp"
+#include "ui/object_tree_filter.hpp"
+#include "ui/recent_files.hpp"
 #include "ui/renderer_view.hpp"
+#include "ui/system_file_drops.hpp"
 
 namespace vantorel {
 
@@ -87,6 +91,9 @@ MainWindow::MainWindow(std::filesystem::path root, Prompts* prompts, MonotonicCl
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
+    new SystemFileDrops(
+        this, web, [this](const std::filesystem::path& path) { _open_dropped(path); },
+        [this](const QString& message) { _show_status(message); });
 
     installEventFilter(new StatusTipFilter(this));
     _show_status(QStringLiteral("Starting Vantorel..."));
@@ -94,6 +101,10 @@ MainWindow::MainWindow(std::filesystem::path root, Prompts* prompts, MonotonicCl
     connect(bridge, &RendererBridge::selectionChanged, this, &MainWindow::_renderer_selected);
 
     _build_diagnostics_chart();
+    history = new QUndoStack(this);
+    connect(history, &QUndoStack::indexChanged, this, &MainWindow::_history_changed);
+    connect(history, &QUndoStack::cleanChanged, this, &MainWindow::_history_changed);
+    recent_files = std::make_unique<RecentFiles>();
     _build_menus();
     _load_system(*system_path);
     _reload_renderer();
@@ -109,6 +120,8 @@ QWidget* MainWindow::_build_left_panel() {
     tree = new QTreeWidget(panel);
     tree->setColumnCount(1);
     tree->setHeaderLabel(QStringLiteral("System Objects"));
+    tree_filter = new ObjectTreeFilter(
+        tree, [this] { return system ? &*system : nullptr; }, panel);
 
     details_title = new QLabel(panel);
     details_title->setObjectName(QStringLiteral("detailsTitle"));
@@ -182,6 +195,7 @@ QWidget* MainWindow::_build_left_panel() {
     layout->addWidget(heading);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    layout->addWidget(tree_filter);
     layout->addWidget(tree, 1);
     layout->addWidget(details_title);
     layout->addWidget(details);
@@ -227,12 +241,17 @@ void MainWindow::_build_menus() {
     add_entry(file_menu, QStringLiteral("New System..."), this, &MainWindow::_new_system, "Ctrl+N");
     add_entry(file_menu, QStringLiteral("Open System..."), this, &MainWindow::_open_system,
               "Ctrl+O");
+    recent_menu = file_menu->addMenu(QStringLiteral("Open Recent"));
+    connect(recent_menu, &QMenu::aboutToShow, this, &MainWindow::_fill_recent_menu);
+    _fill_recent_menu();
     file_menu->addSeparator();
     add_entry(file_menu, QStringLiteral("Save"), this, &MainWindow::_save_system, "Ctrl+S");
     add_entry(file_menu, QStringLiteral("Save System As..."), this, &MainWindow::_save_system_as,
               "Ctrl+Shift+S");
     file_menu->addSeparator();
     add_entry(file_menu, QStringLiteral("Exit"), this, &QWidget::close);
+
+    _build_edit_menu();
 
     QMenu* objects_menu = bar->addMenu(QStringLiteral("Vantorel"));
     add_entry(objects_menu, QStringLiteral("Add Object..."), this, &MainWindow::_add_object);

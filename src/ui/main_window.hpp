@@ -26,15 +26,19 @@ class QCloseEvent;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QUndoStack;
 class QWebChannel;
 
 namespace vantorel {
 
 class DiagnosticsChartDock;
+class ObjectTreeFilter;
+class RecentFiles;
 class RendererView;
 
 class MainWindow : public QMainWindow {
@@ -84,6 +88,13 @@ public:
     QAction* gravity_export_action = nullptr;
     QAction* orbit_lines_action = nullptr;
     QAction* gravity_trails_action = nullptr;
+    // Authoring comfort: the undo history of the object commands, Open Recent, the tree filter.
+    QUndoStack* history = nullptr;
+    QAction* undo_action = nullptr;
+    QAction* redo_action = nullptr;
+    QMenu* recent_menu = nullptr;
+    ObjectTreeFilter* tree_filter = nullptr;
+    std::unique_ptr<RecentFiles> recent_files;
 
     Prompts& prompts() { return *prompts_; }
     double monotonic_now() const { return monotonic_clock_(); }
@@ -96,7 +107,8 @@ public:
     void _show_status(const QString& message);
 
     // Documents (main_window_documents.cpp).
-    void _load_system(const std::filesystem::path& path);
+    // True when the file became the document.
+    bool _load_system(const std::filesystem::path& path);
     void _new_system();
     void _open_system();
     void _save_system();
@@ -105,6 +117,21 @@ public:
     static QString _safe_filename(const QString& name);
     // The chosen Save As name with its last extension made ".json" (case kept when it is one).
     static std::filesystem::path _with_json_extension(std::filesystem::path chosen);
+
+    // Undo history (main_window_history.cpp). New and Open start a fresh history; a save marks
+    // its clean point, and `dirty` follows whether the history stands there.
+    void _build_edit_menu();
+    void _history_changed();
+    void _undo();
+    void _redo();
+    void _document_saved(const std::filesystem::path& path);
+
+    // Open Recent and dropped files (main_window_recent.cpp).
+    void _fill_recent_menu();
+    void _open_recent(const QString& path);
+    void _open_dropped(const std::filesystem::path& path);
+    // Loads a file the user chose and remembers it among the recent ones.
+    void _open_path(const std::filesystem::path& path);
 
     // Renderer link (main_window_renderer.cpp).
     void _reload_renderer();

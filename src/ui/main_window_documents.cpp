@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QUndoStack>
 
 #include "ui/file_paths.hpp"
 #include "ui/main_window.hpp"
@@ -39,7 +40,7 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
 
 } // namespace
 
-void MainWindow::_load_system(const std::filesystem::path& path) {
+bool MainWindow::_load_system(const std::filesystem::path& path) {
     _deactivate_gravity();
     _release_follow();
     std::optional<std::string> selected_id;
@@ -50,9 +51,10 @@ void MainWindow::_load_system(const std::filesystem::path& path) {
     } catch (const std::exception& error) {
         prompts().critical(this, QStringLiteral("System Load Failed"),
                            QString::fromStdString(error.what()));
-        return;
+        return false;
     }
     system_path = path;
+    history->clear();
     dirty = false;
     // The details panel never keeps describing an object of the previous document: the
     // selection stays only when the new document has an object with that identifier.
@@ -70,6 +72,7 @@ void MainWindow::_load_system(const std::filesystem::path& path) {
     _update_title();
     _update_gravity_actions();
     _show_status(QStringLiteral("Loaded ") + QString::fromStdString(system->name));
+    return true;
 }
 
 void MainWindow::_new_system() {
@@ -88,6 +91,9 @@ void MainWindow::_new_system() {
     _release_follow();
     system = SystemModel::create(name.toStdString());
     system_path.reset();
+    // Never saved: no step of its history is a saved state.
+    history->clear();
+    history->resetClean();
     dirty = true;
     {
         const QSignalBlocker blocker(scale_combo);
@@ -111,7 +117,7 @@ void MainWindow::_open_system() {
         this, QStringLiteral("Open System"), to_qstring(project_root / "systems"), kSystemFilter);
     if (chosen.isEmpty())
         return;
-    _load_system(to_path(chosen));
+    _open_path(to_path(chosen));
 }
 
 void MainWindow::_save_system() {
@@ -128,6 +134,7 @@ void MainWindow::_save_system() {
                            QString::fromStdString(error.what()));
         return;
     }
+    _document_saved(*system_path);
     dirty = false;
     _update_title();
     _show_status(QStringLiteral("Saved ") + to_qstring(*system_path));
@@ -170,6 +177,7 @@ void MainWindow::_save_system_as() {
         return;
     }
     system_path = target;
+    _document_saved(target);
     dirty = false;
     _update_title();
     _show_status(QStringLiteral("Saved ") + to_qstring(target));

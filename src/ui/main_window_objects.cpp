@@ -1,12 +1,15 @@
 // The object commands: add, edit, duplicate and delete, and the common refresh after a change.
+// Each completed command becomes one step of the window's history (object_commands_undo.hpp).
 
-#include <charconv>
 #include <cstddef>
 
 #include <QLabel>
 #include <QLineEdit>
 
+#include <QUndoStack>
+
 #include "ui/main_window.hpp"
+#include "ui/object_commands_undo.hpp"
 #include "ui/object_editor_dialog.hpp"
 
 namespace vantorel {
@@ -15,12 +18,6 @@ namespace {
 
 QString text_of(const std::string& utf8) {
     return QString::fromStdString(utf8);
-}
-
-QString count_text(std::size_t count) {
-    char buffer[24];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, count).ptr;
-    return QString::fromLatin1(buffer, written - buffer);
 }
 
 QString delete_question(const std::string& name, std::size_t descendant_count) {
@@ -49,8 +46,8 @@ void MainWindow::_add_object() {
 
     const QString name = dialog.name_edit->text().trimmed();
     const std::string id = system->unique_object_id(name.toStdString());
-    system->objects.push_back(dialog.result_object(id));
-    _system_modified(id);
+    history->push(
+        new AppendObjectCommand(*this, dialog.result_object(id), QStringLiteral("Add ") + name));
     _show_status(QStringLiteral("Created ") + name);
 }
 
@@ -71,10 +68,10 @@ void MainWindow::_edit_selected() {
     if (!prompts().run_dialog(dialog))
         return;
 
-    CelestialObject& stored = system->objects[position];
-    stored = dialog.result_object(id);
-    const QString name = text_of(stored.name);
-    _system_modified(id);
+    CelestialObject edited = dialog.result_object(id);
+    const QString name = text_of(edited.name);
+    history->push(new ReplaceObjectCommand(*this, position, std::move(edited),
+                                           QStringLiteral("Edit ") + name));
     _show_status(QStringLiteral("Updated ") + name);
 }
 
@@ -90,9 +87,8 @@ void MainWindow::_duplicate_selected() {
     const QString original_name = text_of(selected->name);
     copy.name += " Copy";
     copy.id = system->unique_object_id(copy.name);
-    const std::string id = copy.id;
-    system->objects.push_back(std::move(copy));
-    _system_modified(id);
+    history->push(new AppendObjectCommand(*this, std::move(copy),
+                                          QStringLiteral("Duplicate ") + original_name));
     _show_status(QStringLiteral("Duplicated ") + original_name);
 }
 
@@ -114,20 +110,8 @@ void MainWindow::_delete_selected() {
     if (!confirmed)
         return;
 
-    _release_follow();
-    const std::optional<std::string> parent_id = selected->parent;
-    const std::size_t removed = system->remove_object_tree(id).size();
-    _system_modified(std::nullopt);
-    // The camera leaves the empty place where the object was: back to its parent, or to the
-    // whole system when it had none.
-    if (parent_id && system->object_by_id(*parent_id)) {
-        bridge->focus(text_of(*parent_id));
-    } else {
-        bridge->reset_interaction();
-    }
-    details_title->setText(QStringLiteral("No object selected"));
-    details->setText(QStringLiteral("Deleted ") + count_text(removed) +
-                     QStringLiteral(" object(s)."));
+    history->push(
+        new RemoveObjectTreeCommand(*this, id, QStringLiteral("Delete ") + text_of(name)));
     _show_status(QStringLiteral("Deleted ") + text_of(name));
 }
 

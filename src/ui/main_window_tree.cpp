@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "ui/main_window.hpp"
+#include "ui/object_tree_filter.hpp"
 #include "universe/view/details_report.hpp"
 
 namespace vantorel {
@@ -79,6 +80,7 @@ void MainWindow::_populate_tree(const std::optional<std::string>& select_id) {
             if (found != object_items.end())
                 tree->setCurrentItem(found->second);
         }
+        tree_filter->apply();
     }
     if (select_id && !select_id->empty() && object_items.count(*select_id) && system) {
         if (const CelestialObject* obj = system->object_by_id(*select_id))

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <QSettings>
 #include <QTemporaryDir>
 
 namespace vantorel::e2e {
@@ -26,6 +27,10 @@ public:
         }
         // Start empty: what earlier runs saved in the build folder must not count.
         std::filesystem::create_directory(root() / "saves");
+        // The window's settings (Open Recent) stay here too, never in the user's own.
+        const QString settings = dir.filePath(QStringLiteral("settings"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
     }
 
     std::filesystem::path root() const { return std::filesystem::path(dir.path().toStdString()); }

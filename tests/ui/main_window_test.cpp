@@ -155,14 +155,15 @@ private slots:
 void MainWindowTest::menu_table_data() {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("File") << "File"
-                          << QStringList{"New System... | Ctrl+N",
-                                         "Open System... | Ctrl+O",
-                                         "----",
-                                         "Save | Ctrl+S",
-                                         "Save System As... | Ctrl+Shift+S",
-                                         "----",
-                                         "Exit"};
+    QTest::newRow("File") << "File" << QStringList{"New System... | Ctrl+N",
+                                                   "Open System... | Ctrl+O",
+                                                   "Open Recent",
+                                                   "----",
+                                                   "Save | Ctrl+S",
+                                                   "Save System As... | Ctrl+Shift+S",
+                                                   "----",
+                                                   "Exit"};
+    QTest::newRow("Edit") << "Edit" << QStringList{"Undo | Ctrl+Z", "Redo | Ctrl+Shift+Z"};
     QTest::newRow("Vantorel") << "Vantorel" << QStringList{"Add Object...",
                                                            "Edit Selected...",
                                                            "Duplicate Selected",
@@ -196,7 +197,8 @@ void MainWindowTest::menu_table() {
     QStringList titles;
     for (QAction* action : window.menuBar()->actions())
         titles << action->text();
-    QCOMPARE(titles, QStringList({"File", "Vantorel", "Gravitational Simulation", "View", "Help"}));
+    QCOMPARE(titles,
+             QStringList({"File", "Edit", "Vantorel", "Gravitational Simulation", "View", "Help"}));
 
     QMenu* found = menu_titled(window, menu);
     QVERIFY(found);

@@ -1,11 +1,13 @@
 #pragma once
 // A MainWindow on a temporary project root, with scripted prompts and a hand-driven clock.
 // The root holds systems/ (the start-up system copied from a fixture), saves/ and renderer/.
+// The window's settings (Open Recent) live in the root too, never in the user's own.
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -25,6 +27,9 @@ public:
     explicit WindowFixture(const std::string& startup = "window/tiny.json") {
         std::filesystem::create_directories(root() / "systems");
         std::filesystem::create_directories(root() / "saves");
+        const QString settings = dir.filePath(QStringLiteral("settings"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
         if (!startup.empty()) {
             std::filesystem::copy_file(fixture_path(startup),
                                        root() / "systems" / "solar_system.json");

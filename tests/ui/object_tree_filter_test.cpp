@@ -1,0 +1,94 @@
+// The filter box above the object tree: matches on name, identifier or type with their
+// ancestors, the selection while filtering, Escape, and the filter across a rebuild.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "ui/object_tree_filter.hpp"
+#include "window_fixture.hpp"
+#include "window_probes.hpp"
+
+using namespace vantorel;
+using namespace vantorel::testing;
+
+class ObjectTreeFilterTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void matches_with_ancestors_data();
+    void matches_with_ancestors();
+    void selection_kept_while_visible();
+    void escape_clears();
+    void filter_survives_rebuild();
+};
+
+void ObjectTreeFilterTest::matches_with_ancestors_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList everything = {"sun",    "  earth",   "    luna", "      lunar_probe",
+                                    "  mars", "    phobos"};
+    QTest::newRow("empty") << "" << everything;
+    QTest::newRow("blank") << "   " << everything;
+    QTest::newRow("type, any case")
+        << "MOON" << QStringList({"sun", "  earth", "    luna", "  mars", "    phobos"});
+    QTest::newRow("name") << "lunar pro"
+                          << QStringList({"sun", "  earth", "    luna", "      lunar_probe"});
+    QTest::newRow("identifier") << "_probe"
+                                << QStringList({"sun", "  earth", "    luna", "      lunar_probe"});
+    QTest::newRow("root only") << "star" << QStringList({"sun"});
+    QTest::newRow("no match") << "comet" << QStringList();
+}
+
+void ObjectTreeFilterTest::matches_with_ancestors() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, shown);
+    WindowFixture fixture("window/history.json");
+    MainWindow& window = fixture.open();
+    window.tree_filter->setText(text);
+    QCOMPARE(outline(window.tree, /*with_hidden=*/false), shown);
+    QCOMPARE(window.object_items.size(), std::size_t(6));
+}
+
+void ObjectTreeFilterTest::selection_kept_while_visible() {
+    WindowFixture fixture("window/history.json");
+    MainWindow& window = fixture.open();
+    select(window, "luna");
+    const QString details = window.details->text();
+
+    window.tree_filter->setText("moon");
+    QCOMPARE(selected_id(window), QStringLiteral("luna"));
+    window.tree_filter->setText("mars");
+    QCOMPARE(selected_id(window), QString());
+    // Losing the selection to the filter is not a pick: the details stay.
+    QCOMPARE(window.details->text(), details);
+    window.tree_filter->clear();
+    QCOMPARE(selected_id(window), QString());
+}
+
+void ObjectTreeFilterTest::escape_clears() {
+    WindowFixture fixture("window/history.json");
+    MainWindow& window = fixture.open();
+    window.tree_filter->setText("phobos");
+    QCOMPARE(outline(window.tree, false), QStringList({"sun", "  mars", "    phobos"}));
+    QTest::keyClick(window.tree_filter, Qt::Key_Escape);
+    QVERIFY(window.tree_filter->text().isEmpty());
+    QCOMPARE(outline(window.tree, false), outline(window.tree));
+}
+
+void ObjectTreeFilterTest::filter_survives_rebuild() {
+    WindowFixture fixture("window/history.json");
+    MainWindow& window = fixture.open();
+    window.tree_filter->setText("moon");
+    select(window, "luna");
+    window._duplicate_selected();
+    QCOMPARE(outline(window.tree, false),
+             QStringList({"sun", "  earth", "    luna", "    moon_copy", "  mars", "    phobos"}));
+    QCOMPARE(selected_id(window), QStringLiteral("moon_copy"));
+    window._undo();
+    QCOMPARE(outline(window.tree, false),
+             QStringList({"sun", "  earth", "    luna", "  mars", "    phobos"}));
+}
+
+QTEST_MAIN(ObjectTreeFilterTest)
+#include "object_tree_filter_test.moc"

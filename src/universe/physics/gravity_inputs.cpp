@@ -63,19 +63,24 @@ std::optional<Vec3> object_start_vector(const CelestialObject& object, std::stri
     return vector;
 }
 
-std::optional<double> gravity_setting(const Json& physics, std::string_view key) {
+const Json* gravity_value(const Json& physics, std::string_view key) {
     if (!physics.is_object()) {
-        return std::nullopt;
+        return nullptr;
     }
     const auto gravity = physics.find("gravity");
     if (gravity == physics.end() || !gravity->is_object()) {
-        return std::nullopt;
+        return nullptr;
     }
     const auto found = gravity->find(key);
-    if (found == gravity->end()) {
+    return found == gravity->end() ? nullptr : &*found;
+}
+
+std::optional<double> gravity_setting(const Json& physics, std::string_view key) {
+    const Json* value = gravity_value(physics, key);
+    if (value == nullptr) {
         return std::nullopt;
     }
-    return required_number(*found, "physics.gravity." + std::string(key), true);
+    return required_number(*value, "physics.gravity." + std::string(key), true);
 }
 
 } // namespace vantorel::gravity_inputs

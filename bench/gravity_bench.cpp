@@ -59,7 +59,7 @@ void BM_EngineAdvance(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     vantorel::GravityEngine engine;
     engine.initialize(star_with_planets(n));
-    const double request = engine.timestep_seconds * kSteps;
+    const double request = engine.timestep_seconds() * kSteps;
     for (auto _ : state) {
         benchmark::DoNotOptimize(engine.advance(request));
     }
@@ -115,12 +115,12 @@ void BM_PlainReferenceAdvance(benchmark::State& state) {
     engine.initialize(star_with_planets(n));
     std::vector<PlainBody> bodies(n);
     for (int i = 0; i < n; ++i) {
-        const vantorel::Vec3 r = engine.positions.row(i);
-        const vantorel::Vec3 v = engine.velocities.row(i);
-        bodies[i] = {{r[0], r[1], r[2]}, {v[0], v[1], v[2]}, {0.0, 0.0, 0.0}, engine.masses[i]};
+        const vantorel::Vec3 r = engine.positions().row(i);
+        const vantorel::Vec3 v = engine.velocities().row(i);
+        bodies[i] = {{r[0], r[1], r[2]}, {v[0], v[1], v[2]}, {0.0, 0.0, 0.0}, engine.masses()[i]};
     }
-    const double softening2 = engine.softening_km * engine.softening_km;
-    const double dt = engine.timestep_seconds;
+    const double softening2 = engine.softening_km() * engine.softening_km();
+    const double dt = engine.timestep_seconds();
     plain_accelerations(bodies, softening2);
     for (auto _ : state) {
         for (int step = 0; step < kSteps; ++step) {

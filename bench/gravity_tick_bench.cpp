@@ -69,16 +69,16 @@ SystemModel system_for(std::int64_t which) {
 }
 
 void label(benchmark::State& state, const SystemModel& system, const GravityEngine& engine) {
-    state.SetLabel(std::to_string(engine.masses.size()) + " bodies, " +
+    state.SetLabel(std::to_string(engine.masses().size()) + " bodies, " +
                    std::to_string(system.objects.size()) + " objects, " +
-                   std::to_string(engine.max_substeps) + " steps a tick");
+                   std::to_string(engine.max_substeps()) + " steps a tick");
 }
 
 // The window's _send_gravity_state, up to the text the bridge emits.
 std::string state_text(const SystemModel& system, const GravityEngine& engine) {
     Json state =
         vantorel::build_gravity_scene_state(system, engine.physical_positions(), "astronomical");
-    state["simulated_seconds"] = engine.simulated_seconds;
+    state["simulated_seconds"] = engine.simulated_seconds();
     return vantorel::to_channel_text(state);
 }
 

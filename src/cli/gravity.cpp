@@ -135,7 +135,7 @@ int gravity(Args args) {
     std::string head = to_channel_text(diagnostics_json(engine.initialize(system))) + '\n';
     if (options.perturb) {
         engine.velocity_multiplier(options.perturb->first, options.perturb->second);
-        head += to_channel_text(diagnostics_json(engine.diagnostics)) + '\n';
+        head += to_channel_text(diagnostics_json(engine.diagnostics())) + '\n';
     }
     // Nothing can fail from here on, so the records are printed as they come.
     print(head);
@@ -145,7 +145,7 @@ int gravity(Args args) {
     }
     Json state =
         build_gravity_scene_state(system, engine.physical_positions(), options.mode.value_or(""));
-    state["simulated_seconds"] = engine.simulated_seconds;
+    state["simulated_seconds"] = engine.simulated_seconds();
     warn_if_unknown_mode(options.mode);
     print(to_channel_text(state) + '\n');
     print(gravity_diagnostics_text(engine, selected) + '\n');

@@ -119,7 +119,7 @@ void MainWindow::_gravity_pause() {
     bridge->reset_interaction();
     _update_gravity_actions();
     _show_status(QStringLiteral("Gravitational Simulation paused at ") +
-                 text_of(format_N4(gravity.simulated_seconds / SECONDS_PER_DAY)) +
+                 text_of(format_N4(gravity.simulated_seconds() / SECONDS_PER_DAY)) +
                  QStringLiteral(" simulated days"));
 }
 
@@ -147,7 +147,7 @@ bool MainWindow::_send_gravity_state() {
                           QString::fromUtf8(error.what()));
         return false;
     }
-    state["simulated_seconds"] = gravity.simulated_seconds;
+    state["simulated_seconds"] = gravity.simulated_seconds();
     bridge->send_gravity_state(state);
     return true;
 }

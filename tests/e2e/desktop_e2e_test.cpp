@@ -261,7 +261,7 @@ void DesktopE2eTest::gravity_run_pause_diagnostics_perturb_return() {
     // Let it run: the timer sends the page a new state on every tick.
     QTRY_VERIFY_WITH_TIMEOUT(bridge_log->names().count(QStringLiteral("gravityStateChanged")) >= 10,
                              kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(window->gravity.simulated_seconds > 86400.0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(window->gravity.simulated_seconds() > 86400.0, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(
         page->overlay_status().startsWith(QStringLiteral("educational scale · gravity laboratory")),
         kWaitMs);
@@ -271,7 +271,7 @@ void DesktopE2eTest::gravity_run_pause_diagnostics_perturb_return() {
                            QStringLiteral("Pause Gravity Simulation")));
     QVERIFY(!window->gravity_running);
     QVERIFY(window->gravity_initialized);
-    const double days = window->gravity.simulated_seconds / 86400.0;
+    const double days = window->gravity.simulated_seconds() / 86400.0;
     QCOMPARE(status(), QStringLiteral("Gravitational Simulation paused at %1 simulated days")
                            .arg(qtext(format_N4(days))));
     // Paused means paused: while the page draws on, no more states go out.

@@ -116,7 +116,7 @@ void DiagnosticsChartTest::follows_the_run() {
     QCOMPARE(lab.window->gravity_export_action->isEnabled(), shown);
     if (samples > 0) {
         QCOMPARE(points.front().simulated_seconds, 0.0);
-        QCOMPARE(points.back().simulated_seconds, lab.window->gravity.simulated_seconds);
+        QCOMPARE(points.back().simulated_seconds, lab.window->gravity.simulated_seconds());
         QVERIFY(points.back().closest_pair_ids.has_value());
         QCOMPARE(points.back().closest_pair_ids->first, std::string("sun"));
         QCOMPARE(points.back().closest_pair_ids->second, std::string("earth"));

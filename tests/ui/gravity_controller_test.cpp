@@ -218,11 +218,11 @@ void GravityControllerTest::initialize_enters_gravity_mode() {
     // Initializing again while paused starts afresh from the model.
     window._gravity_start();
     lab.tick_after(0.25);
-    QVERIFY(window.gravity.simulated_seconds > 0.0);
+    QVERIFY(window.gravity.simulated_seconds() > 0.0);
     window._gravity_pause();
     lab.recorder->clear();
     QVERIFY(window._gravity_initialize());
-    QCOMPARE(window.gravity.simulated_seconds, 0.0);
+    QCOMPARE(window.gravity.simulated_seconds(), 0.0);
     QCOMPARE(lab.recorder->names().first(), QStringLiteral("gravityTrailsClearRequested"));
     QCOMPARE(last_state(*lab.recorder)["simulated_seconds"].get<double>(), 0.0);
 }
@@ -328,7 +328,7 @@ void GravityControllerTest::start_from_paused_continues_the_run() {
     window._gravity_start();
     lab.tick_after(0.25);
     window._gravity_pause();
-    const double simulated = window.gravity.simulated_seconds;
+    const double simulated = window.gravity.simulated_seconds();
     QCOMPARE(simulated, 21600.0);
 
     lab.now += 60.0; // time spent paused is never simulated
@@ -337,8 +337,8 @@ void GravityControllerTest::start_from_paused_continues_the_run() {
     QCOMPARE(lab.recorder->lines, QStringList()); // no new run, no new state
     lab.tick_after(0.125);
 
-    QCOMPARE(window.gravity.diagnostics.requested_seconds, 0.125 * 86400.0);
-    QCOMPARE(window.gravity.simulated_seconds, simulated + 0.125 * 86400.0);
+    QCOMPARE(window.gravity.diagnostics().requested_seconds, 0.125 * 86400.0);
+    QCOMPARE(window.gravity.simulated_seconds(), simulated + 0.125 * 86400.0);
 }
 
 void GravityControllerTest::tick_arithmetic_data() {
@@ -368,18 +368,18 @@ void GravityControllerTest::tick_arithmetic() {
 
     lab.tick_after(elapsed);
 
-    const GravityDiagnostics& record = window.gravity.diagnostics;
+    const GravityDiagnostics& record = window.gravity.diagnostics();
     QVERIFY2(qAbs(record.requested_seconds - requested) <= 1e-6 * requested,
              qPrintable(QString::fromStdString(format_real(record.requested_seconds))));
     QCOMPARE(record.advanced_seconds,
              record.requested_seconds > advanced ? advanced : record.requested_seconds);
     QCOMPARE(record.capped_seconds, record.requested_seconds - record.advanced_seconds);
-    QCOMPARE(window.gravity.simulated_seconds, record.advanced_seconds);
+    QCOMPARE(window.gravity.simulated_seconds(), record.advanced_seconds);
     QCOMPARE(window.gravity_last_tick, lab.now);
     // Every tick sends a state, also when no time passes.
     QCOMPARE(lab.recorder->names(), QStringList({"gravityStateChanged"}));
     QCOMPARE(last_state(*lab.recorder)["simulated_seconds"].get<double>(),
-             window.gravity.simulated_seconds);
+             window.gravity.simulated_seconds());
     QVERIFY(window.gravity_running);
 }
 
@@ -436,7 +436,7 @@ void GravityControllerTest::pause_shows_simulated_days() {
     QCOMPARE(lab.status(),
              QStringLiteral("Gravitational Simulation paused at 0.5000 simulated days"));
     lab.tick_after(0.25); // a tick that was already queued does nothing
-    QCOMPARE(window.gravity.simulated_seconds, 43200.0);
+    QCOMPARE(window.gravity.simulated_seconds(), 43200.0);
 }
 
 void GravityControllerTest::contact_pauses_after_sending_the_state() {
@@ -479,7 +479,7 @@ void GravityControllerTest::failing_advance_pauses_before_its_box() {
     GravityLab lab("pair.json");
     MainWindow& window = *lab.window;
     window._gravity_start();
-    window.gravity.initialized = false;
+    window.gravity = GravityEngine{};
     bool timer_active_at_box = true;
     lab.prompts.on_box = [&] { timer_active_at_box = window.gravity_timer->isActive(); };
     lab.recorder->clear();
@@ -518,7 +518,7 @@ void GravityControllerTest::return_to_designed_orbits() {
 
     // The next run starts from the designed orbits again.
     QVERIFY(window._gravity_initialize());
-    QCOMPARE(window.gravity.simulated_seconds, 0.0);
+    QCOMPARE(window.gravity.simulated_seconds(), 0.0);
 }
 
 void GravityControllerTest::document_changes_leave_gravity_mode_data() {
@@ -585,9 +585,9 @@ void GravityControllerTest::perturbation_applies() {
     lab.tick_after(3.0);
     if (!running)
         window._gravity_pause();
-    QVERIFY(window.gravity.diagnostics.relative_energy_drift != 0.0);
-    const Vec3 before = window.gravity.velocities.row(1);
-    const double simulated = window.gravity.simulated_seconds;
+    QVERIFY(window.gravity.diagnostics().relative_energy_drift != 0.0);
+    const Vec3 before = window.gravity.velocities().row(1);
+    const double simulated = window.gravity.simulated_seconds();
     lab.select("earth");
     lab.prompts.number_answers.push_back(percent);
 
@@ -603,11 +603,11 @@ void GravityControllerTest::perturbation_applies() {
     QCOMPARE(dialog.decimals, 2);
 
     const double factor = percent / 100.0;
-    const Vec3 after = window.gravity.velocities.row(1);
+    const Vec3 after = window.gravity.velocities().row(1);
     for (std::size_t axis = 0; axis < 3; ++axis)
         QCOMPARE(after[axis], before[axis] * factor);
-    QCOMPARE(window.gravity.diagnostics.relative_energy_drift, 0.0); // the drift starts again
-    QCOMPARE(window.gravity.simulated_seconds, simulated);
+    QCOMPARE(window.gravity.diagnostics().relative_energy_drift, 0.0); // the drift starts again
+    QCOMPARE(window.gravity.simulated_seconds(), simulated);
     QCOMPARE(lab.recorder->names(),
              QStringList({"gravityTrailsClearRequested", "gravityStateChanged"}));
     QCOMPARE(lab.status(), QStringLiteral("Gravity test perturbation applied: Earth velocity × ") +
@@ -660,8 +660,8 @@ void GravityControllerTest::perturbation_refused() {
     lab.prompts.number_answers.push_back(percent);
     lab.recorder->clear();
     const QString status = lab.status();
-    const Vec3 before = initialize ? window.gravity.velocities.row(1) : Vec3{};
-    const double reference = window.gravity.initial_energy_j;
+    const Vec3 before = initialize ? window.gravity.velocities().row(1) : Vec3{};
+    const double reference = window.gravity.initial_energy_j();
 
     window._gravity_perturb_selected();
 
@@ -670,9 +670,9 @@ void GravityControllerTest::perturbation_refused() {
     QCOMPARE(lab.prompts.shown.back().text, text);
     QCOMPARE(lab.recorder->lines, QStringList());
     QCOMPARE(lab.status(), status);
-    QCOMPARE(window.gravity.initial_energy_j, reference);
+    QCOMPARE(window.gravity.initial_energy_j(), reference);
     if (initialize) {
-        const Vec3 after = window.gravity.velocities.row(1);
+        const Vec3 after = window.gravity.velocities().row(1);
         for (std::size_t axis = 0; axis < 3; ++axis)
             QCOMPARE(after[axis], before[axis]);
     }
@@ -767,7 +767,7 @@ void GravityControllerTest::null_display_and_physics_blocks() {
 
     QCOMPARE(lab.prompts.box_count(), 0);
     QVERIFY(window.gravity_running);
-    QCOMPARE(window.gravity.timestep_seconds, 1800.0); // the engine's defaults
+    QCOMPARE(window.gravity.timestep_seconds(), 1800.0); // the engine's defaults
     QCOMPARE(last_state(*lab.recorder)["scale_mode"].get<std::string>(),
              std::string("educational"));
     QCOMPARE(last_state(*lab.recorder)["simulated_seconds"].get<double>(), 21600.0);

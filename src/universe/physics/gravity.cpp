@@ -182,22 +182,24 @@ GravityEngine::place_designed_bodies(const SystemModel& system) {
     return bodies;
 }
 
-GravityDiagnostics GravityEngine::initialize(const SystemModel& system) {
+GravityDiagnostics GravityEngine::initialize(const SystemModel& system,
+                                             std::optional<Integrator> integrator) {
     const std::vector<const CelestialObject*> bodies = place_designed_bodies(system);
     if (bodies.size() > 1) {
         _check_same_position();
     }
     _remove_barycentre();
     _apply_run_settings(system, bodies);
+    _choose_integrator(system.physics, integrator);
 
-    _accelerations(positions, accelerations);
-    initial_positions = positions;
-    initial_velocities = velocities;
-    simulated_seconds = 0.0;
-    initial_energy_j = _total_energy_j();
-    initialized = true;
-    diagnostics = _diagnostics(0.0, 0.0, 0.0);
-    return diagnostics;
+    _accelerations(positions_, accelerations_);
+    initial_positions_ = positions_;
+    initial_velocities_ = velocities_;
+    simulated_seconds_ = 0.0;
+    initial_energy_j_ = _total_energy_j();
+    initialized_ = true;
+    diagnostics_ = _diagnostics(0.0, 0.0, 0.0);
+    return diagnostics_;
 }
 
 void GravityEngine::_select_bodies(const SystemModel& system,
@@ -206,28 +208,28 @@ void GravityEngine::_select_bodies(const SystemModel& system,
         const double mass = _mass_kg(object);
         if (mass > 0.0) {
             bodies.push_back(&object);
-            masses.push_back(mass);
+            masses_.push_back(mass);
         }
     }
     if (bodies.empty()) {
         throw GravityError("This system has no objects with positive mass.");
     }
     for (std::size_t i = 0; i < bodies.size(); ++i) {
-        object_ids.push_back(bodies[i]->id);
-        names.push_back(bodies[i]->name);
-        index_by_id.emplace(bodies[i]->id, i);
-        radii.push_back(_radius_km(*bodies[i]));
+        object_ids_.push_back(bodies[i]->id);
+        names_.push_back(bodies[i]->name);
+        index_by_id_.emplace(bodies[i]->id, i);
+        radii_.push_back(_radius_km(*bodies[i]));
     }
-    positions.assign_zeros(bodies.size());
-    velocities.assign_zeros(bodies.size());
+    positions_.assign_zeros(bodies.size());
+    velocities_.assign_zeros(bodies.size());
 }
 
 std::optional<std::size_t> GravityEngine::_parent_body(const CelestialObject& object) const {
     if (!object.parent || object.parent->empty()) {
         return std::nullopt;
     }
-    const auto found = index_by_id.find(*object.parent);
-    if (found == index_by_id.end()) {
+    const auto found = index_by_id_.find(*object.parent);
+    if (found == index_by_id_.end()) {
         return std::nullopt;
     }
     return found->second;
@@ -244,7 +246,7 @@ void GravityEngine::_place_bodies(const std::vector<const CelestialObject*>& bod
         for (std::optional<std::size_t> body = start; body && placement[*body] != Placement::done;
              body = _parent_body(*bodies[*body])) {
             if (placement[*body] == Placement::in_progress) {
-                throw GravityError("Circular parent hierarchy detected at " + names[*body] + ".");
+                throw GravityError("Circular parent hierarchy detected at " + names_[*body] + ".");
             }
             placement[*body] = Placement::in_progress;
             chain.push_back(*body);
@@ -254,15 +256,15 @@ void GravityEngine::_place_bodies(const std::vector<const CelestialObject*>& bod
             const CelestialObject& object = *bodies[*body];
             if (const auto parent = _parent_body(object)) {
                 const RelativeState relative =
-                    _relative_kepler_state(object, masses[*parent], masses[*body]);
-                positions.set_row(*body, plus(positions.row(*parent), relative.position_km));
-                velocities.set_row(*body, plus(velocities.row(*parent), relative.velocity_km_s));
+                    _relative_kepler_state(object, masses_[*parent], masses_[*body]);
+                positions_.set_row(*body, plus(positions_.row(*parent), relative.position_km));
+                velocities_.set_row(*body, plus(velocities_.row(*parent), relative.velocity_km_s));
             } else {
                 // A root: its orbital elements are not used.
                 using gravity_inputs::object_start_vector;
-                positions.set_row(
+                positions_.set_row(
                     *body, object_start_vector(object, "initial_position_km").value_or(Vec3{}));
-                velocities.set_row(
+                velocities_.set_row(
                     *body, object_start_vector(object, "initial_velocity_km_s").value_or(Vec3{}));
             }
             placement[*body] = Placement::done;
@@ -275,9 +277,9 @@ void GravityEngine::_check_same_position() const {
     double closest = std::numeric_limits<double>::infinity();
     std::size_t first = 0;
     std::size_t second = 0;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        for (std::size_t j = i + 1; j < names.size(); ++j) {
-            const double separation = distance_km(positions, i, j);
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        for (std::size_t j = i + 1; j < names_.size(); ++j) {
+            const double separation = distance_km(positions_, i, j);
             if (separation < closest) {
                 closest = separation;
                 first = i;
@@ -286,7 +288,7 @@ void GravityEngine::_check_same_position() const {
         }
     }
     if (closest < kSamePositionKm) {
-        throw GravityError(names[first] + " and " + names[second] +
+        throw GravityError(names_[first] + " and " + names_[second] +
                            " begin at the same physical position. Give one of them a parent/orbit "
                            "or an explicit initial position before starting gravity.");
     }
@@ -294,24 +296,24 @@ void GravityEngine::_check_same_position() const {
 
 void GravityEngine::_remove_barycentre() {
     double total_mass = 0.0;
-    for (const double mass : masses) {
+    for (const double mass : masses_) {
         total_mass += mass;
     }
     // Weights m_i / M rather than Σ m_i r_i / M: a lone body then lands exactly on the origin.
     Vec3 centre{};
     Vec3 drift{};
-    for (std::size_t i = 0; i < masses.size(); ++i) {
-        const double weight = masses[i] / total_mass;
-        const Vec3 r = positions.row(i);
-        const Vec3 v = velocities.row(i);
+    for (std::size_t i = 0; i < masses_.size(); ++i) {
+        const double weight = masses_[i] / total_mass;
+        const Vec3 r = positions_.row(i);
+        const Vec3 v = velocities_.row(i);
         for (std::size_t axis = 0; axis < 3; ++axis) {
             centre[axis] += weight * r[axis];
             drift[axis] += weight * v[axis];
         }
     }
-    for (std::size_t i = 0; i < masses.size(); ++i) {
-        positions.set_row(i, plus(positions.row(i), {-centre[0], -centre[1], -centre[2]}));
-        velocities.set_row(i, plus(velocities.row(i), {-drift[0], -drift[1], -drift[2]}));
+    for (std::size_t i = 0; i < masses_.size(); ++i) {
+        positions_.set_row(i, plus(positions_.row(i), {-centre[0], -centre[1], -centre[2]}));
+        velocities_.set_row(i, plus(velocities_.row(i), {-drift[0], -drift[1], -drift[2]}));
     }
 }
 
@@ -334,7 +336,7 @@ void GravityEngine::_apply_run_settings(const SystemModel& system,
         if (const auto parent = _parent_body(object)) {
             const double a = orbit_number(object, "semi_major_axis_km", 0.0);
             if (a > 0.0) {
-                const double mu = gravitational_parameter(masses[*parent], masses[i]);
+                const double mu = gravitational_parameter(masses_[*parent], masses_[i]);
                 consider(2.0 * std::numbers::pi * std::sqrt(a * a * a / mu));
             }
         }
@@ -342,68 +344,119 @@ void GravityEngine::_apply_run_settings(const SystemModel& system,
     if (shortest_period) {
         configured = std::min(configured, *shortest_period / 120.0);
     }
-    timestep_seconds = std::max(configured, 0.1);
+    timestep_seconds_ = std::max(configured, 0.1);
 
     const double substeps =
         std::trunc(gravity_setting(system.physics, "max_substeps_per_tick").value_or(256.0));
-    max_substeps = static_cast<std::int64_t>(std::clamp(substeps, 1.0, kMaxSubstepsLimit));
-    softening_km = std::max(gravity_setting(system.physics, "softening_km").value_or(1.0), 0.0);
+    max_substeps_ = static_cast<std::int64_t>(std::clamp(substeps, 1.0, kMaxSubstepsLimit));
+    softening_km_ = std::max(gravity_setting(system.physics, "softening_km").value_or(1.0), 0.0);
+}
+
+void GravityEngine::_choose_integrator(const Json& physics, std::optional<Integrator> chosen) {
+    if (chosen) {
+        integrator_ = *chosen;
+        return;
+    }
+    const Json* named = gravity_inputs::gravity_value(physics, "integrator");
+    if (named == nullptr) {
+        return; // files written before the choice existed
+    }
+    const auto known =
+        named->is_string() ? integrator_from_key(named->get<std::string>()) : std::nullopt;
+    if (known) {
+        integrator_ = *known;
+    } else {
+        // Stored files must keep working: velocity Verlet runs, and the caller says so.
+        unknown_integrator_ =
+            named->is_string() ? named->get<std::string>() : to_channel_text(*named);
+    }
 }
 
 void GravityEngine::reset() {
-    if (!initialized) {
+    if (!initialized_) {
         return;
     }
-    positions = initial_positions;
-    velocities = initial_velocities;
-    _accelerations(positions, accelerations);
-    simulated_seconds = 0.0;
-    diagnostics = _diagnostics(0.0, 0.0, 0.0);
+    positions_ = initial_positions_;
+    velocities_ = initial_velocities_;
+    contacts_.forget();
+    _accelerations(positions_, accelerations_);
+    simulated_seconds_ = 0.0;
+    diagnostics_ = _diagnostics(0.0, 0.0, 0.0);
 }
 
 void GravityEngine::_accelerations(const Vec3Array& at_positions, Vec3Array& out) {
-    forces_.compute(at_positions, masses, G_KM, softening_km, out);
+    forces_.compute(at_positions, masses_, G_KM, softening_km_, out);
 }
 
 void GravityEngine::_step_verlet(double dt) {
-    const std::size_t n = masses.size();
+    const std::size_t n = masses_.size();
     const double half_dt2 = 0.5 * dt * dt;
     for (std::size_t i = 0; i < n; ++i) {
-        positions.x[i] += velocities.x[i] * dt + accelerations.x[i] * half_dt2;
-        positions.y[i] += velocities.y[i] * dt + accelerations.y[i] * half_dt2;
-        positions.z[i] += velocities.z[i] * dt + accelerations.z[i] * half_dt2;
+        positions_.x[i] += velocities_.x[i] * dt + accelerations_.x[i] * half_dt2;
+        positions_.y[i] += velocities_.y[i] * dt + accelerations_.y[i] * half_dt2;
+        positions_.z[i] += velocities_.z[i] * dt + accelerations_.z[i] * half_dt2;
     }
-    _accelerations(positions, next_accelerations_);
+    _accelerations(positions_, next_accelerations_);
     const double half_dt = 0.5 * dt;
     for (std::size_t i = 0; i < n; ++i) {
-        velocities.x[i] += (accelerations.x[i] + next_accelerations_.x[i]) * half_dt;
-        velocities.y[i] += (accelerations.y[i] + next_accelerations_.y[i]) * half_dt;
-        velocities.z[i] += (accelerations.z[i] + next_accelerations_.z[i]) * half_dt;
+        velocities_.x[i] += (accelerations_.x[i] + next_accelerations_.x[i]) * half_dt;
+        velocities_.y[i] += (accelerations_.y[i] + next_accelerations_.y[i]) * half_dt;
+        velocities_.z[i] += (accelerations_.z[i] + next_accelerations_.z[i]) * half_dt;
     }
-    std::swap(accelerations, next_accelerations_);
-    simulated_seconds += dt;
+    std::swap(accelerations_, next_accelerations_);
 }
 
-GravityDiagnostics GravityEngine::advance(double requested_seconds) {
-    if (!initialized) {
+void GravityEngine::_step(double dt) {
+    switch (integrator_) {
+    case Integrator::yoshida4: {
+        // The symmetric composition of three velocity Verlet steps that cancels the third-order
+        // error: w1 dt, w0 dt, w1 dt with w1 = 1 / (2 − 2^(1/3)), w0 = 1 − 2 w1 (negative: the
+        // middle step goes back in time).
+        const double cube_root_2 = std::cbrt(2.0);
+        const double w1 = 1.0 / (2.0 - cube_root_2);
+        const double w0 = -cube_root_2 / (2.0 - cube_root_2);
+        _step_verlet(w1 * dt);
+        _step_verlet(w0 * dt);
+        _step_verlet(w1 * dt);
+        break;
+    }
+    case Integrator::velocity_verlet:
+        _step_verlet(dt);
+        break;
+    }
+    simulated_seconds_ += dt;
+}
+
+GravityDiagnostics GravityEngine::advance(double requested_seconds,
+                                          const std::function<bool()>& out_of_time) {
+    if (!initialized_) {
         throw GravityError("Gravity has not been initialized.");
     }
     const double requested = requested_seconds > 0.0 ? requested_seconds : 0.0; // NaN asks nothing
     if (requested == 0.0) {
-        diagnostics = _diagnostics(0.0, 0.0, 0.0);
-        return diagnostics;
+        diagnostics_ = _diagnostics(0.0, 0.0, 0.0);
+        return diagnostics_;
     }
-    const double cap = timestep_seconds * static_cast<double>(max_substeps);
-    const double advanced = std::min(requested, cap);
-    const double capped = std::max(requested - advanced, 0.0);
+    const double cap = timestep_seconds_ * static_cast<double>(max_substeps_);
+    double advanced = std::min(requested, cap);
     // Whole steps, then one shorter step for a remainder worth taking; capped time is dropped.
+    std::optional<std::pair<std::size_t, std::size_t>> contact;
     for (double remaining = advanced; remaining > kNegligibleSeconds;) {
-        const double dt = std::min(timestep_seconds, remaining);
-        _step_verlet(dt);
+        const double dt = std::min(timestep_seconds_, remaining);
+        previous_positions_ = positions_;
+        _step(dt);
         remaining -= dt;
+        contact = contacts_.first_touch(previous_positions_, positions_, radii_);
+        // The run stops where the bodies touched, or where the caller's time ran out; the rest
+        // of the request is dropped like capped time.
+        if (contact || (out_of_time && remaining > kNegligibleSeconds && out_of_time())) {
+            advanced -= remaining;
+            break;
+        }
     }
-    diagnostics = _diagnostics(requested, advanced, capped);
-    return diagnostics;
+    const double capped = std::max(requested - advanced, 0.0);
+    diagnostics_ = _diagnostics(requested, advanced, capped, contact);
+    return diagnostics_;
 }
 
 // The pairs i < j in scan order: the closest (on ties the first scanned stays) and the first
@@ -425,62 +478,67 @@ struct GravityEngine::PairScan {
 };
 
 double GravityEngine::_total_energy_j(PairScan* scan) const {
-    const std::size_t n = masses.size();
+    const std::size_t n = masses_.size();
     double kinetic = 0.0; // kg km²/s²
     for (std::size_t i = 0; i < n; ++i) {
-        const double v2 = velocities.x[i] * velocities.x[i] + velocities.y[i] * velocities.y[i] +
-                          velocities.z[i] * velocities.z[i];
-        kinetic += 0.5 * masses[i] * v2;
+        const double v2 = velocities_.x[i] * velocities_.x[i] +
+                          velocities_.y[i] * velocities_.y[i] + velocities_.z[i] * velocities_.z[i];
+        kinetic += 0.5 * masses_[i] * v2;
     }
     // The plain separation, without softening; a pair at separation 0 has no finite term.
     double potential = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = i + 1; j < n; ++j) {
-            const double separation = distance_km(positions, i, j);
+            const double separation = distance_km(positions_, i, j);
             if (separation > 0.0) {
-                potential -= G_KM * masses[i] * masses[j] / separation;
+                potential -= G_KM * masses_[i] * masses_[j] / separation;
             }
             if (scan != nullptr) {
-                scan->visit(i, j, separation, radii[i] + radii[j]);
+                scan->visit(i, j, separation, radii_[i] + radii_[j]);
             }
         }
     }
     return (kinetic + potential) * 1'000'000.0; // km² to m²
 }
 
-GravityDiagnostics GravityEngine::_diagnostics(double requested, double advanced,
-                                               double capped) const {
+GravityDiagnostics
+GravityEngine::_diagnostics(double requested, double advanced, double capped,
+                            std::optional<std::pair<std::size_t, std::size_t>> step_contact) const {
     GravityDiagnostics record;
-    record.body_count = static_cast<std::int64_t>(masses.size());
-    record.simulated_seconds = simulated_seconds;
-    record.timestep_seconds = timestep_seconds;
+    record.body_count = static_cast<std::int64_t>(masses_.size());
+    record.simulated_seconds = simulated_seconds_;
+    record.timestep_seconds = timestep_seconds_;
     record.requested_seconds = requested;
     record.advanced_seconds = advanced;
     record.capped_seconds = capped;
     PairScan scan;
     record.total_energy_j = _total_energy_j(&scan);
     record.relative_energy_drift =
-        initial_energy_j == 0.0
+        initial_energy_j_ == 0.0
             ? 0.0
-            : (record.total_energy_j - initial_energy_j) / std::abs(initial_energy_j);
+            : (record.total_energy_j - initial_energy_j_) / std::abs(initial_energy_j_);
     record.min_separation_km = scan.min_separation_km;
     if (scan.closest) {
-        record.min_pair.emplace(names[scan.closest->first], names[scan.closest->second]);
+        record.min_pair.emplace(names_[scan.closest->first], names_[scan.closest->second]);
     }
-    // Only the first touching pair in scan order is reported.
+    // Only the first touching pair in scan order is reported. A pair that touched during the last
+    // step may have parted again by its end; it is the one the run stopped for.
+    if (step_contact) {
+        scan.first_contact = step_contact;
+    }
     if (scan.first_contact) {
-        record.last_event = "Physical contact detected: " + names[scan.first_contact->first] +
-                            " / " + names[scan.first_contact->second];
+        record.last_event = "Physical contact detected: " + names_[scan.first_contact->first] +
+                            " / " + names_[scan.first_contact->second];
     }
     return record;
 }
 
 std::size_t GravityEngine::_body_index(const std::string& object_id) const {
-    if (!initialized) {
+    if (!initialized_) {
         throw GravityError("Gravity has not been initialized.");
     }
-    const auto found = index_by_id.find(object_id);
-    if (found == index_by_id.end()) {
+    const auto found = index_by_id_.find(object_id);
+    if (found == index_by_id_.end()) {
         throw GravityError("Object '" + object_id + "' is not a massive gravity body.");
     }
     return found->second;
@@ -492,30 +550,30 @@ void GravityEngine::velocity_multiplier(const std::string& object_id, double fac
         throw GravityError("Velocity multiplier must be a finite value >= 0.");
     }
     // The other bodies keep their velocities: the centre of mass drifts afterwards.
-    velocities.x[body] *= factor;
-    velocities.y[body] *= factor;
-    velocities.z[body] *= factor;
-    _accelerations(positions, accelerations);
-    initial_energy_j = _total_energy_j(); // the drift restarts from the perturbed state
-    diagnostics = _diagnostics(0.0, 0.0, 0.0);
+    velocities_.x[body] *= factor;
+    velocities_.y[body] *= factor;
+    velocities_.z[body] *= factor;
+    _accelerations(positions_, accelerations_);
+    initial_energy_j_ = _total_energy_j(); // the drift restarts from the perturbed state
+    diagnostics_ = _diagnostics(0.0, 0.0, 0.0);
 }
 
 BodyRuntimeDiagnostics GravityEngine::body_runtime_diagnostics(const std::string& object_id) const {
     const std::size_t body = _body_index(object_id);
     BodyRuntimeDiagnostics record;
-    record.name = names[body];
-    record.position_km = positions.row(body);
-    record.velocity_km_s = velocities.row(body);
+    record.name = names_[body];
+    record.position_km = positions_.row(body);
+    record.velocity_km_s = velocities_.row(body);
     record.speed_km_s = length(record.velocity_km_s);
-    record.acceleration_km_s2 = accelerations.row(body);
+    record.acceleration_km_s2 = accelerations_.row(body);
     record.acceleration_m_s2 = length(record.acceleration_km_s2) * 1000.0;
     return record;
 }
 
 PositionMap GravityEngine::physical_positions() const {
     PositionMap map;
-    for (std::size_t i = 0; i < object_ids.size(); ++i) {
-        map.emplace(object_ids[i], positions.row(i));
+    for (std::size_t i = 0; i < object_ids_.size(); ++i) {
+        map.emplace(object_ids_[i], positions_.row(i));
     }
     return map;
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The Newtonian N-body laboratory: bodies and their start state from the designed Kepler orbits,
-// velocity Verlet integration, energy and contact diagnostics, velocity perturbation.
+// velocity Verlet or fourth-order Yoshida integration, energy and contact diagnostics, velocity perturbation.
 // Units: km, kg, s; energy in J. The engine never writes to the model.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -16,7 +17,9 @@
 
 #include "universe/model/model.hpp"
 #include "universe/physics/constants.hpp"
+#include "universe/physics/contact_watch.hpp"
 #include "universe/physics/gravity_forces.hpp"
+#include "universe/physics/integrator.hpp"
 #include "universe/physics/vec3.hpp"
 
 namespace vantorel {
@@ -63,29 +66,12 @@ struct RelativeState {
 
 class GravityEngine {
 public:
-    bool initialized = false;
-    std::vector<std::string> object_ids;
-    std::vector<std::string> names;
-    // A repeated object id names the first body that carries it.
-    std::unordered_map<std::string, std::size_t> index_by_id;
-    std::vector<double> masses; // kg, each > 0
-    std::vector<double> radii;  // collision radius in km, 0: none
-    Vec3Array positions;        // km, barycentric
-    Vec3Array velocities;       // km/s, barycentric
-    Vec3Array accelerations;    // km/s², always those of the current positions
-    Vec3Array initial_positions;
-    Vec3Array initial_velocities;
-    double initial_energy_j = 0.0;
-    double simulated_seconds = 0.0;
-    double timestep_seconds = 1800.0;
-    std::int64_t max_substeps = 256;
-    double softening_km = 1.0;
-    GravityDiagnostics diagnostics;
-
     // Builds the runtime state from the system's designed orbits. Throws GravityError for a system
     // the engine refuses and std::invalid_argument for a value that is not a (finite) number; after
-    // a failure the engine is not initialized.
-    GravityDiagnostics initialize(const SystemModel& system);
+    // a failure the engine is not initialized. `integrator`, when given, replaces the one named in
+    // physics.gravity.integrator.
+    GravityDiagnostics initialize(const SystemModel& system,
+                                  std::optional<Integrator> integrator = std::nullopt);
     // The first steps of initialize: selects the bodies and places them at their designed start,
     // relative to the system origin (no barycentric correction, no same-position refusal), so
     // that the system check sees the start the laboratory would use. Returns the bodies' objects
@@ -93,14 +79,42 @@ public:
     std::vector<const CelestialObject*> place_designed_bodies(const SystemModel& system);
     // Back to the state of the last initialization; the energy reference stays.
     void reset();
-    // Integrates requested_seconds of simulated time, at most timestep × max_substeps of it.
-    GravityDiagnostics advance(double requested_seconds);
+    // Integrates requested_seconds of simulated time, at most timestep × max_substeps of it. Stops
+    // early after a step at which two bodies touched (so the record's time is that step's), or,
+    // when `out_of_time` is given, as soon as it says so after a step; the time not integrated is
+    // then counted as capped.
+    GravityDiagnostics advance(double requested_seconds,
+                               const std::function<bool()>& out_of_time = {});
     // Multiplies one body's barycentric velocity by factor and restarts the energy drift there.
     void velocity_multiplier(const std::string& object_id, double factor);
     BodyRuntimeDiagnostics body_runtime_diagnostics(const std::string& object_id) const;
     // Object id → position in km. Body order is that of object_ids; a repeated id keeps the
     // position of its first body.
     PositionMap physical_positions() const;
+
+    bool initialized() const { return initialized_; }
+    const std::vector<std::string>& object_ids() const { return object_ids_; }
+    const std::vector<std::string>& names() const { return names_; }
+    // A repeated object id names the first body that carries it.
+    const std::unordered_map<std::string, std::size_t>& index_by_id() const { return index_by_id_; }
+    const std::vector<double>& masses() const { return masses_; } // kg, each > 0
+    const std::vector<double>& radii() const { return radii_; }   // collision radius, km; 0: none
+    const Vec3Array& positions() const { return positions_; }     // km, barycentric
+    const Vec3Array& velocities() const { return velocities_; }   // km/s, barycentric
+    // km/s², always those of the current positions.
+    const Vec3Array& accelerations() const { return accelerations_; }
+    const Vec3Array& initial_positions() const { return initial_positions_; }
+    const Vec3Array& initial_velocities() const { return initial_velocities_; }
+    double initial_energy_j() const { return initial_energy_j_; }
+    double simulated_seconds() const { return simulated_seconds_; }
+    double timestep_seconds() const { return timestep_seconds_; }
+    std::int64_t max_substeps() const { return max_substeps_; }
+    double softening_km() const { return softening_km_; }
+    Integrator integrator() const { return integrator_; }
+    // The value of physics.gravity.integrator when the engine does not know it (then velocity
+    // Verlet runs), in the file's text form; empty otherwise.
+    const std::string& unknown_integrator() const { return unknown_integrator_; }
+    const GravityDiagnostics& diagnostics() const { return diagnostics_; }
 
     static double _mass_kg(const CelestialObject& object);
     static double _radius_km(const CelestialObject& object);
@@ -115,18 +129,47 @@ private:
     void _remove_barycentre();
     void _apply_run_settings(const SystemModel& system,
                              const std::vector<const CelestialObject*>& bodies);
+    void _choose_integrator(const Json& physics, std::optional<Integrator> chosen);
     std::optional<std::size_t> _parent_body(const CelestialObject& object) const;
     std::size_t _body_index(const std::string& object_id) const;
 
     void _accelerations(const Vec3Array& at_positions, Vec3Array& out);
+    void _step(double dt);
     void _step_verlet(double dt);
     struct PairScan;
     // With a scan, also finds the closest and the first touching pair in the same pass.
     double _total_energy_j(PairScan* scan = nullptr) const;
-    GravityDiagnostics _diagnostics(double requested, double advanced, double capped) const;
+    // step_contact: the pair that touched during the last step, reported before any other.
+    GravityDiagnostics _diagnostics(
+        double requested, double advanced, double capped,
+        std::optional<std::pair<std::size_t, std::size_t>> step_contact = std::nullopt) const;
+
+    bool initialized_ = false;
+    std::vector<std::string> object_ids_;
+    std::vector<std::string> names_;
+    // A repeated object id names the first body that carries it.
+    std::unordered_map<std::string, std::size_t> index_by_id_;
+    std::vector<double> masses_;
+    std::vector<double> radii_;
+    Vec3Array positions_;
+    Vec3Array velocities_;
+    Vec3Array accelerations_;
+    Vec3Array initial_positions_;
+    Vec3Array initial_velocities_;
+    double initial_energy_j_ = 0.0;
+    double simulated_seconds_ = 0.0;
+    double timestep_seconds_ = 1800.0;
+    std::int64_t max_substeps_ = 256;
+    double softening_km_ = 1.0;
+    Integrator integrator_ = Integrator::velocity_verlet;
+    std::string unknown_integrator_;
+    GravityDiagnostics diagnostics_;
 
     SoftenedForces forces_;
-    Vec3Array next_accelerations_; // scratch of _step_verlet, kept to avoid an allocation a step
+    ContactWatch contacts_;
+    // Scratch of the steps, kept to avoid an allocation a step.
+    Vec3Array next_accelerations_;
+    Vec3Array previous_positions_;
 };
 
 } // namespace vantorel

@@ -1,12 +1,16 @@
 #pragma once
 // Force evaluation of the gravity engine, kept apart from the integrator step: the softened
-// pairwise Newtonian accelerations and the column layout of the N×3 arrays they work on.
+// pairwise Newtonian accelerations, as a plain reference loop and as the fast vector kernels, and
+// the column layout of the N×3 arrays they work on.
 
+#include <array>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "universe/physics/vec3.hpp"
+#include "universe/physics/worker_pool.hpp"
 
 namespace vantorel {
 
@@ -25,6 +29,13 @@ struct Vec3Array {
     bool operator==(const Vec3Array&) const = default;
 };
 
+// Accelerations in km/s² of bodies at positions (km) with masses (kg):
+//   a_i = g × Σ_{j≠i} m_j d_ij (|d_ij|² + ε²)^(-3/2),  d_ij = r_j − r_i,  ε = softening_km,
+// g in km³ kg⁻¹ s⁻². The plain loop over the unordered pairs: the reference the fast kernels of
+// SoftenedForces are held against.
+void reference_accelerations(const Vec3Array& positions_km, std::span<const double> masses_kg,
+                             double g, double softening_km, Vec3Array& accelerations_km_s2);
+
 // The instruction sets the pair loop is built for. All give the same results up to rounding;
 // the widest one the processor has is chosen when the program starts.
 enum class PairKernel { baseline, avx2, avx512 };
@@ -32,21 +43,29 @@ enum class PairKernel { baseline, avx2, avx512 };
 // The kernels this processor can run, narrowest first.
 std::vector<PairKernel> supported_pair_kernels();
 
-// Accelerations in km/s² of bodies at positions (km) with masses (kg):
-//   a_i = g × Σ_{j≠i} m_j d_ij (|d_ij|² + ε²)^(-3/2),  d_ij = r_j − r_i,  ε = softening_km,
-// g in km³ kg⁻¹ s⁻². Each unordered pair is evaluated once and applied to both bodies. Equals the
-// formula up to summation order and rounding (each pair's weight within a few ulp).
+// The accelerations of reference_accelerations, each unordered pair evaluated once by vector
+// kernels; equal to it up to summation order and rounding (each pair's weight within a few ulp).
+// From kThreadedFromBodies bodies on, the rows are cut into kRowChunks parts of equal pair counts,
+// each summed into its own buffer by whichever thread of the pool is free, and the buffers are
+// added in part order: the partition depends on the body count only, so the result is the same
+// bits for any number of threads.
 class SoftenedForces {
 public:
+    static constexpr std::size_t kThreadedFromBodies = 512;
+    static constexpr std::size_t kRowChunks = 8;
+
+    // The widest kernel, on the process's shared pool.
     SoftenedForces();
-    // Runs the given kernel, which must be one of supported_pair_kernels().
-    explicit SoftenedForces(PairKernel kernel);
+    // Runs the given kernel, which must be one of supported_pair_kernels(), on the given pool.
+    explicit SoftenedForces(PairKernel kernel,
+                            std::shared_ptr<WorkerPool> pool = WorkerPool::shared());
 
     void compute(const Vec3Array& positions_km, std::span<const double> masses_kg, double g,
                  double softening_km, Vec3Array& accelerations_km_s2);
 
 private:
     PairKernel kernel_;
+    std::shared_ptr<WorkerPool> pool_;
     // Copies of the inputs padded to whole vector blocks, so that the pair loop needs no scalar
     // remainder. Kept between calls to avoid an allocation per step.
     std::vector<double> x_;
@@ -54,9 +73,8 @@ private:
     std::vector<double> z_;
     std::vector<double> mass_;
     std::vector<double> softening2_;
-    std::vector<double> ax_;
-    std::vector<double> ay_;
-    std::vector<double> az_;
+    // The sums of each row chunk (one chunk below kThreadedFromBodies).
+    std::array<Vec3Array, kRowChunks> sums_;
 };
 
 } // namespace vantorel

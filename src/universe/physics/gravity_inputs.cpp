@@ -65,13 +65,17 @@ std::optional<Vec3> object_start_vector(const CelestialObject& object, std::stri
     return vector;
 }
 
-std::optional<double> gravity_setting(const Json& physics, std::string_view key) {
+const Json* gravity_value(const Json& physics, std::string_view key) {
     const Json* gravity = find_member(physics, "gravity");
-    const Json* found = gravity ? find_member(*gravity, key) : nullptr;
-    if (!found) {
+    return gravity ? find_member(*gravity, key) : nullptr;
+}
+
+std::optional<double> gravity_setting(const Json& physics, std::string_view key) {
+    const Json* value = gravity_value(physics, key);
+    if (value == nullptr) {
         return std::nullopt;
     }
-    return required_number(*found, "physics.gravity." + std::string(key), true);
+    return required_number(*value, "physics.gravity." + std::string(key), true);
 }
 
 } // namespace vantorel::gravity_inputs

@@ -28,6 +28,10 @@ std::optional<double> object_number(const CelestialObject& object, const Json& s
 // must then be finite numbers.
 std::optional<Vec3> object_start_vector(const CelestialObject& object, std::string_view key);
 
+// The value under physics.gravity.key, nullptr when physics or gravity is not an object or the key
+// is absent.
+const Json* gravity_value(const Json& physics, std::string_view key);
+
 // The finite number under physics.gravity.key, nullopt when physics or gravity is not an object or
 // the key is absent.
 std::optional<double> gravity_setting(const Json& physics, std::string_view key);

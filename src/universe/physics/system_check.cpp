@@ -458,21 +458,21 @@ private:
                 "Correct what the message names before starting a gravity run.");
             return;
         }
-        const std::size_t count = engine.object_ids.size();
+        const std::size_t count = engine.object_ids().size();
         for (std::size_t i = 0; i < count; ++i) {
             for (std::size_t j = i + 1; j < count; ++j) {
-                const double dx = engine.positions.x[j] - engine.positions.x[i];
-                const double dy = engine.positions.y[j] - engine.positions.y[i];
-                const double dz = engine.positions.z[j] - engine.positions.z[i];
+                const double dx = engine.positions().x[j] - engine.positions().x[i];
+                const double dy = engine.positions().y[j] - engine.positions().y[i];
+                const double dz = engine.positions().z[j] - engine.positions().z[i];
                 const double separation = std::sqrt(dx * dx + dy * dy + dz * dz);
-                const double contact = engine.radii[i] + engine.radii[j];
+                const double contact = engine.radii()[i] + engine.radii()[j];
                 if (separation >= contact && separation >= kSamePositionKm) {
                     continue;
                 }
                 add(FindingLevel::error, "overlap_at_start",
-                    {engine.object_ids[i], engine.object_ids[j]}, "Bodies overlap at the start",
+                    {engine.object_ids()[i], engine.object_ids()[j]}, "Bodies overlap at the start",
                     "separation " + amount(separation, "km") + ", radii " +
-                        amount(engine.radii[i], "km") + " + " + amount(engine.radii[j], "km"),
+                        amount(engine.radii()[i], "km") + " + " + amount(engine.radii()[j], "km"),
                     "Move one of them (orbit distance, anomaly or initial position) so that the "
                     "two start apart.");
             }

@@ -60,7 +60,7 @@ void DiagnosticsSeries::thin_older_half() {
 }
 
 DiagnosticsSample diagnostics_sample(const GravityEngine& engine) {
-    const GravityDiagnostics& record = engine.diagnostics;
+    const GravityDiagnostics& record = engine.diagnostics();
     DiagnosticsSample sample;
     sample.simulated_seconds = record.simulated_seconds;
     sample.relative_energy_error = record.relative_energy_drift;
@@ -70,18 +70,18 @@ DiagnosticsSample diagnostics_sample(const GravityEngine& engine) {
 
     const auto& [first_name, second_name] = *record.min_pair;
     const std::size_t n =
-        std::min({engine.names.size(), engine.object_ids.size(), engine.positions.size()});
+        std::min({engine.names().size(), engine.object_ids().size(), engine.positions().size()});
     double closest = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < n; ++i) {
-        if (engine.names[i] != first_name)
+        if (engine.names()[i] != first_name)
             continue;
         for (std::size_t j = i + 1; j < n; ++j) {
-            if (engine.names[j] != second_name)
+            if (engine.names()[j] != second_name)
                 continue;
-            const double separation = separation_km(engine.positions, i, j);
+            const double separation = separation_km(engine.positions(), i, j);
             if (!sample.closest_pair_ids || separation < closest) {
                 closest = separation;
-                sample.closest_pair_ids.emplace(engine.object_ids[i], engine.object_ids[j]);
+                sample.closest_pair_ids.emplace(engine.object_ids()[i], engine.object_ids()[j]);
             }
         }
     }

@@ -39,7 +39,7 @@ std::string body_block(const GravityEngine& engine, const CelestialObject& selec
 } // namespace
 
 std::string gravity_diagnostics_text(const GravityEngine& engine, const CelestialObject* selected) {
-    const GravityDiagnostics& record = engine.diagnostics;
+    const GravityDiagnostics& record = engine.diagnostics();
     const std::string pair =
         record.min_pair ? record.min_pair->first + " / " + record.min_pair->second : "n/a";
     std::string text = "Newtonian N-body laboratory\n\n";

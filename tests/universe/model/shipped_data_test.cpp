@@ -56,12 +56,12 @@ double distance(const Vec3& a, const Vec3& b) {
 // Advances the engine by `seconds` of simulated time in calls no larger than its per-call cap,
 // as the gravity timer does at high speed. Returns the last report.
 GravityDiagnostics advance_by(GravityEngine& engine, double seconds) {
-    const double cap = engine.timestep_seconds * static_cast<double>(engine.max_substeps);
-    const double end = engine.simulated_seconds + seconds;
-    GravityDiagnostics report = engine.diagnostics;
-    while (end - engine.simulated_seconds > 1e-6) {
-        report = engine.advance(std::min(cap, end - engine.simulated_seconds));
-        EXPECT_EQ(report.last_event, "") << "at " << engine.simulated_seconds << " s";
+    const double cap = engine.timestep_seconds() * static_cast<double>(engine.max_substeps());
+    const double end = engine.simulated_seconds() + seconds;
+    GravityDiagnostics report = engine.diagnostics();
+    while (end - engine.simulated_seconds() > 1e-6) {
+        report = engine.advance(std::min(cap, end - engine.simulated_seconds()));
+        EXPECT_EQ(report.last_event, "") << "at " << engine.simulated_seconds() << " s";
     }
     return report;
 }
@@ -195,7 +195,7 @@ TEST(SolarSystem, OneYearAtTheDefaultSettingsKeepsItsEnergy) {
     GravityEngine engine;
     engine.initialize(system);
     // the moons are chosen so that the shortest orbit still allows a step of over 15 minutes
-    EXPECT_GT(engine.timestep_seconds, 900.0);
+    EXPECT_GT(engine.timestep_seconds(), 900.0);
     const PositionMap start = engine.physical_positions();
 
     const GravityDiagnostics year = advance_by(engine, kSecondsPerYear);

@@ -19,15 +19,15 @@ using test::minus;
 using test::norm;
 
 Vec3 planet_from_star(const GravityEngine& engine) {
-    return minus(engine.positions.row(1), engine.positions.row(0));
+    return minus(engine.positions().row(1), engine.positions().row(0));
 }
 
 // Largest |relative energy drift| seen after each step over the given number of orbits.
 double max_drift(GravityEngine& engine, int steps_per_orbit, int orbits) {
     double largest = 0.0;
     for (int step = 0; step < steps_per_orbit * orbits; ++step) {
-        largest = std::max(largest,
-                           std::abs(engine.advance(engine.timestep_seconds).relative_energy_drift));
+        largest = std::max(
+            largest, std::abs(engine.advance(engine.timestep_seconds()).relative_energy_drift));
     }
     return largest;
 }
@@ -37,7 +37,7 @@ double miss_after_one_period(double a, int steps_per_orbit) {
     const double period = test::orbital_period_seconds(a);
     GravityEngine engine;
     engine.initialize(test::star_and_planet(a, 0.0, steps_per_orbit));
-    EXPECT_NEAR(engine.timestep_seconds, period / steps_per_orbit, 1e-9 * period);
+    EXPECT_NEAR(engine.timestep_seconds(), period / steps_per_orbit, 1e-9 * period);
     const Vec3 start = planet_from_star(engine);
     engine.advance(period / 2);
     EXPECT_NEAR(norm(minus(planet_from_star(engine), start)), 2 * a, 1e-2 * a);
@@ -66,50 +66,93 @@ TEST(GravityPhysics, EnergyErrorStaysBoundedOverManyOrbits) {
     EXPECT_LT(next_nine, 1.2 * first_orbit);
 }
 
-TEST(GravityPhysics, HalvingTheStepQuartersTheEnergyError) {
-    GravityEngine coarse;
-    coarse.initialize(test::star_and_planet(1.5e8, 0.5, 200));
-    GravityEngine fine;
-    fine.initialize(test::star_and_planet(1.5e8, 0.5, 400));
-    const double ratio = max_drift(coarse, 200, 1) / max_drift(fine, 400, 1);
-    EXPECT_GT(ratio, 3.5);
-    EXPECT_LT(ratio, 4.5);
+// The star and planet of test::star_and_planet, integrated by `integrator`.
+SystemModel star_and_planet_by(const std::string& integrator, double eccentricity,
+                               int steps_per_orbit) {
+    SystemModel system = test::star_and_planet(1.5e8, eccentricity, steps_per_orbit);
+    system.physics["gravity"]["integrator"] = integrator;
+    return system;
+}
+
+TEST(GravityPhysics, EnergyErrorFallsWithTheOrderOfTheIntegrator) {
+    // An eccentric orbit, so that the error is not the same at every step. Halving the step
+    // divides the largest energy error of an orbit by 2^order.
+    struct Case {
+        std::string integrator;
+        double low;
+        double high;
+    };
+    for (const Case& c : {Case{"velocity_verlet", 3.5, 4.5}, Case{"yoshida4", 14.0, 18.0}}) {
+        SCOPED_TRACE(c.integrator);
+        GravityEngine coarse;
+        coarse.initialize(star_and_planet_by(c.integrator, 0.5, 200));
+        GravityEngine fine;
+        fine.initialize(star_and_planet_by(c.integrator, 0.5, 400));
+        const double ratio = max_drift(coarse, 200, 1) / max_drift(fine, 400, 1);
+        EXPECT_GT(ratio, c.low);
+        EXPECT_LT(ratio, c.high);
+    }
+}
+
+// A system whose bodies are roots where the engine's bodies are now, moving the other way, with
+// the same step, softening and integrator.
+SystemModel turned_around(const GravityEngine& engine) {
+    SystemModel system;
+    for (std::size_t i = 0; i < engine.masses().size(); ++i) {
+        CelestialObject body;
+        body.id = engine.object_ids()[i];
+        body.name = engine.names()[i];
+        body.physical = Json{{"mass_kg", engine.masses()[i]}};
+        const Vec3 r = engine.positions().row(i);
+        const Vec3 v = engine.velocities().row(i);
+        body.orbit = Json{{"initial_position_km", Json::array({r[0], r[1], r[2]})},
+                          {"initial_velocity_km_s", Json::array({-v[0], -v[1], -v[2]})}};
+        system.objects.push_back(body);
+    }
+    system.physics = Json{{"gravity",
+                           {{"time_step_seconds", engine.timestep_seconds()},
+                            {"max_substeps_per_tick", engine.max_substeps()},
+                            {"softening_km", engine.softening_km()},
+                            {"integrator", integrator_key(engine.integrator())}}}};
+    return system;
 }
 
 TEST(GravityPhysics, ForwardThenBackwardReturnsToTheStart) {
-    GravityEngine engine;
-    engine.initialize(test::make_system({
-        {.id = "sun", .name = "Sun", .type = "star", .physical = R"({"mass_kg": 1.98847e30})"},
-        {.id = "earth",
-         .name = "Earth",
-         .parent = "sun",
-         .physical = R"({"mass_kg": 5.9722e24})",
-         .orbit = R"({"semi_major_axis_km": 1.496e8, "eccentricity": 0.0167})"},
-        {.id = "moon",
-         .name = "Moon",
-         .parent = "earth",
-         .physical = R"({"mass_kg": 7.342e22})",
-         .orbit =
-             R"({"semi_major_axis_km": 384400, "eccentricity": 0.055, "inclination_deg": 5.1, "true_anomaly_deg": 40})"},
-    }));
-    const Vec3Array start = engine.positions;
-    const double steps = 500;
-    engine.advance(steps * engine.timestep_seconds);
-    for (std::vector<double>* axis :
-         {&engine.velocities.x, &engine.velocities.y, &engine.velocities.z}) {
-        for (double& v : *axis) {
-            v = -v;
+    for (const Integrator integrator : kIntegrators) {
+        SCOPED_TRACE(integrator_key(integrator));
+        SystemModel system = test::make_system({
+            {.id = "sun", .name = "Sun", .type = "star", .physical = R"({"mass_kg": 1.98847e30})"},
+            {.id = "earth",
+             .name = "Earth",
+             .parent = "sun",
+             .physical = R"({"mass_kg": 5.9722e24})",
+             .orbit = R"({"semi_major_axis_km": 1.496e8, "eccentricity": 0.0167})"},
+            {.id = "moon",
+             .name = "Moon",
+             .parent = "earth",
+             .physical = R"({"mass_kg": 7.342e22})",
+             .orbit =
+                 R"({"semi_major_axis_km": 384400, "eccentricity": 0.055, "inclination_deg": 5.1, "true_anomaly_deg": 40})"},
+        });
+        GravityEngine engine;
+        engine.initialize(system, integrator);
+        const Vec3Array start = engine.positions();
+        const double steps = 500;
+        engine.advance(steps * engine.timestep_seconds());
+        GravityEngine backward;
+        backward.initialize(turned_around(engine));
+        ASSERT_EQ(backward.integrator(), integrator);
+        ASSERT_EQ(backward.timestep_seconds(), engine.timestep_seconds());
+        backward.advance(steps * backward.timestep_seconds());
+        for (std::size_t i = 0; i < start.size(); ++i) {
+            SCOPED_TRACE(engine.names()[i]);
+            EXPECT_LT(norm(minus(backward.positions().row(i), start.row(i))), 1e-9 * 1.496e8);
         }
+        // The moon returns relative to the earth as well, far below its own orbit.
+        EXPECT_LT(norm(minus(minus(backward.positions().row(2), backward.positions().row(1)),
+                             minus(start.row(2), start.row(1)))),
+                  1e-9 * 384400 * 10);
     }
-    engine.advance(steps * engine.timestep_seconds);
-    for (std::size_t i = 0; i < start.size(); ++i) {
-        SCOPED_TRACE(engine.names[i]);
-        EXPECT_LT(norm(minus(engine.positions.row(i), start.row(i))), 1e-9 * 1.496e8);
-    }
-    // The moon returns relative to the earth as well, far below its own orbit.
-    EXPECT_LT(norm(minus(minus(engine.positions.row(2), engine.positions.row(1)),
-                         minus(start.row(2), start.row(1)))),
-              1e-9 * 384400 * 10);
 }
 
 TEST(GravityPhysics, PairForcesKeepTotalMomentumZero) {
@@ -134,12 +177,12 @@ TEST(GravityPhysics, PairForcesKeepTotalMomentumZero) {
     engine.advance(100 * 600.0);
     Vec3 momentum{};
     double scale = 0.0;
-    for (std::size_t i = 0; i < engine.masses.size(); ++i) {
-        const Vec3 v = engine.velocities.row(i);
+    for (std::size_t i = 0; i < engine.masses().size(); ++i) {
+        const Vec3 v = engine.velocities().row(i);
         for (std::size_t axis = 0; axis < 3; ++axis) {
-            momentum[axis] += engine.masses[i] * v[axis];
+            momentum[axis] += engine.masses()[i] * v[axis];
         }
-        scale += engine.masses[i] * norm(v);
+        scale += engine.masses()[i] * norm(v);
     }
     EXPECT_LT(norm(momentum), 1e-13 * scale);
 }

@@ -51,13 +51,13 @@ GravityEngine initialized(const SystemModel& system) {
 
 TEST(GravityEngine, StartsUninitializedWithTheDefaultSettings) {
     const GravityEngine engine;
-    EXPECT_FALSE(engine.initialized);
-    EXPECT_EQ(engine.timestep_seconds, 1800.0);
-    EXPECT_EQ(engine.max_substeps, 256);
-    EXPECT_EQ(engine.softening_km, 1.0);
-    EXPECT_EQ(engine.diagnostics.min_separation_km, kInf);
-    EXPECT_FALSE(engine.diagnostics.min_pair);
-    EXPECT_EQ(engine.positions.size(), 0u);
+    EXPECT_FALSE(engine.initialized());
+    EXPECT_EQ(engine.timestep_seconds(), 1800.0);
+    EXPECT_EQ(engine.max_substeps(), 256);
+    EXPECT_EQ(engine.softening_km(), 1.0);
+    EXPECT_EQ(engine.diagnostics().min_separation_km, kInf);
+    EXPECT_FALSE(engine.diagnostics().min_pair);
+    EXPECT_EQ(engine.positions().size(), 0u);
 }
 
 struct MassCase {
@@ -242,7 +242,7 @@ TEST(GravityEngine, InitializationFailuresNameTheCauseInCheckOrder) {
         } catch (const GravityError& error) {
             EXPECT_EQ(error.what(), c.message);
         }
-        EXPECT_FALSE(engine.initialized);
+        EXPECT_FALSE(engine.initialized());
     }
 }
 
@@ -306,7 +306,7 @@ TEST(GravityEngine, ValuesThatAreNotNumbersFailWithAnotherErrorWhereTheyAreRead)
         } catch (const std::invalid_argument& error) {
             EXPECT_EQ(error.what(), c.message);
         }
-        EXPECT_FALSE(engine.initialized);
+        EXPECT_FALSE(engine.initialized());
     }
 
     GravityEngine engine;
@@ -332,17 +332,17 @@ TEST(GravityEngine, StartVectorsAreUsedOnlyWhenTheyHoldThreeElements) {
           .orbit =
               R"({"initial_position_km": [10, "20", 30], "initial_velocity_km_s": [0, 0, 4]})"}}));
     // B starts at (10, 20, 30) moving along +z; A at rest at the origin. Equal masses.
-    EXPECT_EQ(engine.positions.row(0), (Vec3{-5, -10, -15}));
-    EXPECT_EQ(engine.positions.row(1), (Vec3{5, 10, 15}));
-    EXPECT_EQ(engine.velocities.row(0), (Vec3{0, 0, -2}));
-    EXPECT_EQ(engine.velocities.row(1), (Vec3{0, 0, 2}));
+    EXPECT_EQ(engine.positions().row(0), (Vec3{-5, -10, -15}));
+    EXPECT_EQ(engine.positions().row(1), (Vec3{5, 10, 15}));
+    EXPECT_EQ(engine.velocities().row(0), (Vec3{0, 0, -2}));
+    EXPECT_EQ(engine.velocities().row(1), (Vec3{0, 0, 2}));
 }
 
 TEST(GravityEngine, AFailedInitializationLeavesNoUsableState) {
     GravityEngine engine;
     engine.initialize(two_roots(-1, 1));
     EXPECT_THROW(engine.initialize(make_system({})), GravityError);
-    EXPECT_FALSE(engine.initialized);
+    EXPECT_FALSE(engine.initialized());
     try {
         engine.advance(1.0);
         ADD_FAILURE() << "advance ran";
@@ -448,15 +448,15 @@ TEST(GravityEngine, HierarchyPlacesChildrenAroundTheirParents) {
          .parent = "earth",
          .orbit = R"({"semi_major_axis_km": 1e4})"},
     }));
-    ASSERT_EQ(engine.object_ids, (std::vector<std::string>{"moon", "sun", "earth"}));
-    EXPECT_EQ(engine.names, (std::vector<std::string>{"Moon", "Sun", "Earth"}));
-    EXPECT_EQ(engine.index_by_id.at("earth"), 2u);
-    const Vec3 moon_from_earth = minus(engine.positions.row(0), engine.positions.row(2));
-    const Vec3 earth_from_sun = minus(engine.positions.row(2), engine.positions.row(1));
+    ASSERT_EQ(engine.object_ids(), (std::vector<std::string>{"moon", "sun", "earth"}));
+    EXPECT_EQ(engine.names(), (std::vector<std::string>{"Moon", "Sun", "Earth"}));
+    EXPECT_EQ(engine.index_by_id().at("earth"), 2u);
+    const Vec3 moon_from_earth = minus(engine.positions().row(0), engine.positions().row(2));
+    const Vec3 earth_from_sun = minus(engine.positions().row(2), engine.positions().row(1));
     EXPECT_NEAR(moon_from_earth[0], 384400, 1e-6);
     EXPECT_NEAR(earth_from_sun[0], 1.5e8, 1e-3);
     // The moon moves with the earth plus its own orbital speed around it.
-    const Vec3 moon_velocity = minus(engine.velocities.row(0), engine.velocities.row(2));
+    const Vec3 moon_velocity = minus(engine.velocities().row(0), engine.velocities().row(2));
     EXPECT_NEAR(moon_velocity[2], -std::sqrt(G_KM * (6e24 + 7e22) / 384400), 1e-9);
 }
 
@@ -473,9 +473,9 @@ TEST(GravityEngine, MassiveBodyOfAMasslessParentIsARoot) {
          .physical = R"({"mass_kg": 1e30})",
          .orbit = R"({"semi_major_axis_km": 5e4, "initial_position_km": [100, 0, 0]})"},
     }));
-    ASSERT_EQ(engine.object_ids.size(), 2u);
-    EXPECT_EQ(engine.positions.row(0), (Vec3{-50, 0, 0}));
-    EXPECT_EQ(engine.positions.row(1), (Vec3{50, 0, 0}));
+    ASSERT_EQ(engine.object_ids().size(), 2u);
+    EXPECT_EQ(engine.positions().row(0), (Vec3{-50, 0, 0}));
+    EXPECT_EQ(engine.positions().row(1), (Vec3{50, 0, 0}));
 }
 
 TEST(GravityEngine, OneBodyEndsAtRestAtTheOrigin) {
@@ -485,15 +485,15 @@ TEST(GravityEngine, OneBodyEndsAtRestAtTheOrigin) {
           .name = "Solo",
           .physical = R"({"mass_kg": 5e30})",
           .orbit = R"({"initial_position_km": [1, 2, 3], "initial_velocity_km_s": [4, 5, 6]})"}}));
-    EXPECT_EQ(engine.positions.row(0), (Vec3{0, 0, 0}));
-    EXPECT_EQ(engine.velocities.row(0), (Vec3{0, 0, 0}));
+    EXPECT_EQ(engine.positions().row(0), (Vec3{0, 0, 0}));
+    EXPECT_EQ(engine.velocities().row(0), (Vec3{0, 0, 0}));
     EXPECT_EQ(record.body_count, 1);
     EXPECT_EQ(record.total_energy_j, 0.0);
     EXPECT_EQ(record.min_separation_km, kInf);
     EXPECT_FALSE(record.min_pair);
     const GravityDiagnostics later = engine.advance(1e6);
-    EXPECT_EQ(engine.positions.row(0), (Vec3{0, 0, 0}));
-    EXPECT_EQ(engine.accelerations.row(0), (Vec3{0, 0, 0}));
+    EXPECT_EQ(engine.positions().row(0), (Vec3{0, 0, 0}));
+    EXPECT_EQ(engine.accelerations().row(0), (Vec3{0, 0, 0}));
     EXPECT_EQ(later.relative_energy_drift, 0.0);
 }
 
@@ -510,12 +510,12 @@ TEST(GravityEngine, RepeatedIdsResolveToTheFirstBody) {
          .physical = R"({"mass_kg": 1e20})",
          .orbit = R"({"semi_major_axis_km": 1e5})"},
     }));
-    EXPECT_EQ(engine.index_by_id.at("twin"), 0u);
-    EXPECT_NEAR(minus(engine.positions.row(2), engine.positions.row(0))[0], 1e5, 1e-6);
+    EXPECT_EQ(engine.index_by_id().at("twin"), 0u);
+    EXPECT_NEAR(minus(engine.positions().row(2), engine.positions().row(0))[0], 1e5, 1e-6);
     const PositionMap positions = engine.physical_positions();
     EXPECT_EQ(positions.size(), 2u);
-    EXPECT_EQ(positions.at("twin"), engine.positions.row(0));
-    EXPECT_EQ(positions.at("moon"), engine.positions.row(2));
+    EXPECT_EQ(positions.at("twin"), engine.positions().row(0));
+    EXPECT_EQ(positions.at("moon"), engine.positions().row(2));
 }
 
 struct SettingsCase {
@@ -559,10 +559,10 @@ TEST(GravityEngine, RunSettingsComeFromPhysicsGravityAndTheShortestOrbit) {
             {{.id = "s", .name = "Star", .physical = R"({"mass_kg": 1e30})"},
              {.id = "p", .name = "Planet", .physical = R"({"mass_kg": 1e24})", .orbit = orbit}},
             c.physics));
-        EXPECT_DOUBLE_EQ(engine.timestep_seconds, c.timestep_seconds);
-        EXPECT_EQ(engine.max_substeps, c.max_substeps);
-        EXPECT_EQ(engine.softening_km, c.softening_km);
-        EXPECT_EQ(engine.diagnostics.timestep_seconds, engine.timestep_seconds);
+        EXPECT_DOUBLE_EQ(engine.timestep_seconds(), c.timestep_seconds);
+        EXPECT_EQ(engine.max_substeps(), c.max_substeps);
+        EXPECT_EQ(engine.softening_km(), c.softening_km);
+        EXPECT_EQ(engine.diagnostics().timestep_seconds, engine.timestep_seconds());
     }
 }
 
@@ -576,7 +576,7 @@ TEST(GravityEngine, TwoBodyPeriodOfAChildIsAStepCandidate) {
                                   .parent = "e",
                                   .physical = R"({"mass_kg": 1e3})",
                                   .orbit = R"({"semi_major_axis_km": 7000})"}}));
-    EXPECT_DOUBLE_EQ(engine.timestep_seconds,
+    EXPECT_DOUBLE_EQ(engine.timestep_seconds(),
                      2 * std::numbers::pi * std::sqrt(a * a * a / mu) / 120);
 }
 
@@ -603,61 +603,62 @@ TEST(GravityEngine, InitializationIsBarycentricAndStartsTheRecordAtZero) {
     }));
     Vec3 momentum{};
     Vec3 moment{};
-    for (std::size_t i = 0; i < engine.masses.size(); ++i) {
+    for (std::size_t i = 0; i < engine.masses().size(); ++i) {
         for (std::size_t axis = 0; axis < 3; ++axis) {
-            momentum[axis] += engine.masses[i] * engine.velocities.row(i)[axis];
-            moment[axis] += engine.masses[i] * engine.positions.row(i)[axis];
+            momentum[axis] += engine.masses()[i] * engine.velocities().row(i)[axis];
+            moment[axis] += engine.masses()[i] * engine.positions().row(i)[axis];
         }
     }
     // Rounding is measured against the star's own motion before the correction.
     EXPECT_LT(norm(momentum), 1e-13 * 2e30 * 30);
     EXPECT_LT(norm(moment), 1e-13 * 2e30 * 1e7);
-    EXPECT_EQ(engine.initial_positions, engine.positions);
-    EXPECT_EQ(engine.initial_velocities, engine.velocities);
+    EXPECT_EQ(engine.initial_positions(), engine.positions());
+    EXPECT_EQ(engine.initial_velocities(), engine.velocities());
     EXPECT_EQ(record.simulated_seconds, 0.0);
     EXPECT_EQ(record.relative_energy_drift, 0.0);
     EXPECT_EQ(record.requested_seconds + record.advanced_seconds + record.capped_seconds, 0.0);
-    EXPECT_EQ(record.total_energy_j, engine.initial_energy_j);
+    EXPECT_EQ(record.total_energy_j, engine.initial_energy_j());
     // The comet starts at its periapsis, 2e8 km from the star.
     EXPECT_EQ(record.min_pair, std::make_pair(std::string("Star"), std::string("Comet")));
-    EXPECT_TRUE(engine.initialized);
+    EXPECT_TRUE(engine.initialized());
 }
 
 TEST(GravityEngine, AdvanceTakesWholeStepsAndOneShorterRemainder) {
-    const SystemModel system = test::star_and_planet(1.5e8, 0.0, 1000);
+    SystemModel system = test::star_and_planet(1.5e8, 0.0, 1000);
+    // A step far below the orbit's, so the configured one applies.
+    system.physics["gravity"]["time_step_seconds"] = 1800.0;
+    system.physics["gravity"]["max_substeps_per_tick"] = 256;
     GravityEngine engine = initialized(system);
-    // Independent of the orbit, the step is the configured one.
-    engine.timestep_seconds = 1800.0;
-    engine.max_substeps = 256;
+    ASSERT_EQ(engine.timestep_seconds(), 1800.0);
     GravityEngine by_hand = engine;
 
     const GravityDiagnostics record = engine.advance(1.5 * 1800.0);
-    EXPECT_EQ(engine.simulated_seconds, 2700.0);
+    EXPECT_EQ(engine.simulated_seconds(), 2700.0);
     EXPECT_EQ(record.advanced_seconds, 2700.0);
     EXPECT_EQ(record.capped_seconds, 0.0);
     by_hand.advance(1800.0);
     by_hand.advance(900.0);
-    EXPECT_EQ(engine.positions, by_hand.positions);
-    EXPECT_EQ(engine.velocities, by_hand.velocities);
+    EXPECT_EQ(engine.positions(), by_hand.positions());
+    EXPECT_EQ(engine.velocities(), by_hand.velocities());
 
     // A remainder of 1e-9 s or less is counted but not stepped.
-    const double before = engine.simulated_seconds;
+    const double before = engine.simulated_seconds();
     const GravityDiagnostics tiny = engine.advance(1800.0 + 5e-10);
-    EXPECT_EQ(engine.simulated_seconds, before + 1800.0);
+    EXPECT_EQ(engine.simulated_seconds(), before + 1800.0);
     EXPECT_EQ(tiny.advanced_seconds, 1800.0 + 5e-10);
     engine.advance(1800.0 + 2e-9);
-    EXPECT_GT(engine.simulated_seconds, before + 3600.0);
+    EXPECT_GT(engine.simulated_seconds(), before + 3600.0);
 }
 
 TEST(GravityEngine, AdvanceIsCappedAtTheStepTimesMaxSubsteps) {
     GravityEngine engine = initialized(two_roots(-1e9, 1e9));
-    ASSERT_EQ(engine.timestep_seconds, 1800.0);
+    ASSERT_EQ(engine.timestep_seconds(), 1800.0);
     const GravityDiagnostics record = engine.advance(1800.0 * 256 + 900.0);
     EXPECT_EQ(record.requested_seconds, 1800.0 * 256 + 900.0);
     EXPECT_EQ(record.advanced_seconds, 1800.0 * 256);
     EXPECT_EQ(record.capped_seconds, 900.0);
-    EXPECT_EQ(engine.simulated_seconds, 1800.0 * 256);
-    EXPECT_EQ(engine.diagnostics.simulated_seconds, 1800.0 * 256);
+    EXPECT_EQ(engine.simulated_seconds(), 1800.0 * 256);
+    EXPECT_EQ(engine.diagnostics().simulated_seconds, 1800.0 * 256);
 
     const GravityDiagnostics endless = engine.advance(kInf);
     EXPECT_EQ(endless.advanced_seconds, 1800.0 * 256);
@@ -669,26 +670,31 @@ TEST(GravityEngine, AdvanceOfNothingRecomputesTheRecordWithoutAStep) {
         SCOPED_TRACE(requested);
         GravityEngine engine = initialized(two_roots(-1e4, 1e4));
         const double energy = engine.advance(3600.0).total_energy_j;
-        const Vec3Array positions = engine.positions;
-        engine.initial_energy_j *= 2; // the drift must be computed afresh, not copied
+        const Vec3Array positions = engine.positions();
         const GravityDiagnostics record = engine.advance(requested);
-        EXPECT_EQ(engine.simulated_seconds, 3600.0);
-        EXPECT_EQ(engine.positions, positions);
+        EXPECT_EQ(engine.simulated_seconds(), 3600.0);
+        EXPECT_EQ(engine.positions(), positions);
         EXPECT_EQ(record.requested_seconds, 0.0);
         EXPECT_EQ(record.advanced_seconds, 0.0);
         EXPECT_EQ(record.capped_seconds, 0.0);
         EXPECT_EQ(record.total_energy_j, energy);
         EXPECT_EQ(record.relative_energy_drift,
-                  (energy - engine.initial_energy_j) / std::abs(engine.initial_energy_j));
+                  (energy - engine.initial_energy_j()) / std::abs(engine.initial_energy_j()));
         EXPECT_EQ(record.min_separation_km, norm(minus(positions.row(1), positions.row(0))));
     }
 }
 
 TEST(GravityEngine, DriftIsZeroWhenTheReferenceIsZero) {
-    GravityEngine engine = initialized(two_roots(-1e4, 1e4));
-    engine.initial_energy_j = 0.0;
+    // A lone body rests at the origin: energy and reference are exactly 0, and 0 / 0 must not
+    // reach the record.
+    GravityEngine engine =
+        initialized(make_system({{.id = "a",
+                                  .name = "A",
+                                  .physical = R"({"mass_kg": 1e24})",
+                                  .orbit = R"({"initial_velocity_km_s": [1, 2, 3]})"}}));
+    ASSERT_EQ(engine.initial_energy_j(), 0.0);
     const GravityDiagnostics record = engine.advance(3600.0);
-    EXPECT_NE(record.total_energy_j, 0.0);
+    EXPECT_EQ(record.total_energy_j, 0.0);
     EXPECT_EQ(record.relative_energy_drift, 0.0);
 }
 
@@ -743,8 +749,8 @@ TEST(GravityEngine, ClosestPairKeepsTheFirstOnTies) {
          .physical = R"({"mass_kg": 1})",
          .orbit = R"({"initial_position_km": [20, 0, 0]})"},
     }));
-    EXPECT_EQ(engine.diagnostics.min_pair, std::make_pair(std::string("A"), std::string("B")));
-    EXPECT_EQ(engine.diagnostics.min_separation_km, 10.0);
+    EXPECT_EQ(engine.diagnostics().min_pair, std::make_pair(std::string("A"), std::string("B")));
+    EXPECT_EQ(engine.diagnostics().min_separation_km, 10.0);
 }
 
 TEST(GravityEngine, SofteningWeakensCloseForcesButNotTheEnergy) {
@@ -756,65 +762,89 @@ TEST(GravityEngine, SofteningWeakensCloseForcesButNotTheEnergy) {
                       R"({"mass_kg": 1e20})", R"({"mass_kg": 1e20})"));
         const double plain = G_KM * m; // km/s² at 1 km
         const double expected = softening == 0.0 ? plain : plain / std::pow(2.0, 1.5);
-        EXPECT_NEAR(engine.accelerations.row(0)[0], expected, 1e-15 * plain);
-        EXPECT_NEAR(engine.accelerations.row(1)[0], -expected, 1e-15 * plain);
-        EXPECT_DOUBLE_EQ(engine.initial_energy_j, -G_KM * m * m * 1e6);
+        EXPECT_NEAR(engine.accelerations().row(0)[0], expected, 1e-15 * plain);
+        EXPECT_NEAR(engine.accelerations().row(1)[0], -expected, 1e-15 * plain);
+        EXPECT_DOUBLE_EQ(engine.initial_energy_j(), -G_KM * m * m * 1e6);
     }
 }
 
-// The plain formula of the accelerations, every ordered pair with a square root and a divide;
-// magnitude is the sum of the pairs' force sizes, the scale of the summation's rounding.
-struct PlainAcceleration {
-    Vec3 acceleration{};
-    double magnitude = 0.0;
+// The sum of the sizes of the pair forces on body i (km/s²), the scale of the summation's
+// rounding.
+double force_scale(const Vec3Array& positions, const std::vector<double>& masses, double softening,
+                   std::size_t i) {
+    double scale = 0.0;
+    for (std::size_t j = 0; j < masses.size(); ++j) {
+        if (i != j) {
+            const double d = norm(minus(positions.row(j), positions.row(i)));
+            scale += G_KM * masses[j] / (d * d + softening * softening);
+        }
+    }
+    return scale;
+}
+
+struct RandomBodies {
+    Vec3Array positions;
+    std::vector<double> masses;
 };
 
-PlainAcceleration plain_acceleration(const Vec3Array& positions, const std::vector<double>& masses,
-                                     double softening, std::size_t i) {
-    PlainAcceleration plain;
-    for (std::size_t j = 0; j < masses.size(); ++j) {
-        if (i == j) {
-            continue;
-        }
-        const Vec3 d = minus(positions.row(j), positions.row(i));
-        const double s = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + softening * softening;
-        const double w = G_KM * masses[j] / (s * std::sqrt(s));
-        plain.magnitude += w * std::sqrt(s);
-        for (std::size_t axis = 0; axis < 3; ++axis) {
-            plain.acceleration[axis] += w * d[axis];
-        }
+RandomBodies random_bodies(std::size_t n, std::mt19937_64& random) {
+    std::uniform_real_distribution<double> coordinate(-1e6, 1e6);
+    std::uniform_real_distribution<double> exponent(18, 30);
+    RandomBodies bodies;
+    bodies.positions.assign_zeros(n);
+    bodies.masses.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        bodies.positions.set_row(i, {coordinate(random), coordinate(random), coordinate(random)});
+        bodies.masses[i] = std::pow(10.0, exponent(random));
     }
-    return plain;
+    return bodies;
 }
 
-TEST(GravityEngine, PairForcesMatchThePlainFormulaOnEveryKernel) {
+TEST(GravityEngine, PairForcesMatchTheReferenceLoopOnEveryKernel) {
     for (const PairKernel kernel : supported_pair_kernels()) {
         SCOPED_TRACE(static_cast<int>(kernel));
         std::mt19937_64 random(7);
-        std::uniform_real_distribution<double> coordinate(-1e6, 1e6);
-        std::uniform_real_distribution<double> exponent(18, 30);
         // Sizes around the vector width and the row blocks, growing and shrinking, through one
-        // reused workspace.
+        // reused workspace; the last ones are split into row chunks.
         SoftenedForces forces(kernel);
-        for (const std::size_t n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 101, 10, 15, 16, 17, 31, 64, 6}) {
+        for (const std::size_t n : std::initializer_list<std::size_t>{
+                 0, 1, 2, 3, 4, 5, 7, 8, 9, 101, 10, 15, 16, 17, 31, 64, 6,
+                 SoftenedForces::kThreadedFromBodies + 13, 40}) {
             SCOPED_TRACE(n);
-            Vec3Array positions;
-            positions.assign_zeros(n);
-            std::vector<double> masses(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                positions.set_row(i, {coordinate(random), coordinate(random), coordinate(random)});
-                masses[i] = std::pow(10.0, exponent(random));
-            }
+            const RandomBodies bodies = random_bodies(n, random);
             const double softening = 3.0;
             Vec3Array accelerations;
-            forces.compute(positions, masses, G_KM, softening, accelerations);
+            forces.compute(bodies.positions, bodies.masses, G_KM, softening, accelerations);
+            Vec3Array reference;
+            reference_accelerations(bodies.positions, bodies.masses, G_KM, softening, reference);
             ASSERT_EQ(accelerations.size(), n);
             for (std::size_t i = 0; i < n; ++i) {
-                const PlainAcceleration plain = plain_acceleration(positions, masses, softening, i);
+                const double scale = force_scale(bodies.positions, bodies.masses, softening, i);
                 for (std::size_t axis = 0; axis < 3; ++axis) {
-                    EXPECT_NEAR(accelerations.row(i)[axis], plain.acceleration[axis],
-                                1e-14 * plain.magnitude);
+                    EXPECT_NEAR(accelerations.row(i)[axis], reference.row(i)[axis], 1e-14 * scale);
                 }
+            }
+        }
+    }
+}
+
+TEST(GravityEngine, ThreadCountChangesNoBit) {
+    std::mt19937_64 random(3);
+    for (const std::size_t n : {SoftenedForces::kThreadedFromBodies - 1,
+                                SoftenedForces::kThreadedFromBodies, std::size_t{1237}}) {
+        SCOPED_TRACE(n);
+        const RandomBodies bodies = random_bodies(n, random);
+        Vec3Array alone;
+        SoftenedForces(supported_pair_kernels().back(), std::make_shared<WorkerPool>(0))
+            .compute(bodies.positions, bodies.masses, G_KM, 1.0, alone);
+        for (const std::size_t workers : std::initializer_list<std::size_t>{1, 2, 5}) {
+            SCOPED_TRACE(workers);
+            SoftenedForces forces(supported_pair_kernels().back(),
+                                  std::make_shared<WorkerPool>(workers));
+            for (int repeat = 0; repeat < 3; ++repeat) {
+                Vec3Array shared;
+                forces.compute(bodies.positions, bodies.masses, G_KM, 1.0, shared);
+                ASSERT_EQ(shared, alone);
             }
         }
     }
@@ -849,26 +879,26 @@ TEST(GravityEngine, PairWeightsHoldAcrossTheRangeOfDistances) {
 TEST(GravityEngine, VelocityMultiplierScalesOneBodyAndRestartsTheDrift) {
     GravityEngine engine = initialized(test::star_and_planet(1.5e8, 0.3, 200));
     engine.advance(1e6);
-    const Vec3Array velocities = engine.velocities;
-    const Vec3Array positions = engine.positions;
-    const double simulated = engine.simulated_seconds;
+    const Vec3Array velocities = engine.velocities();
+    const Vec3Array positions = engine.positions();
+    const double simulated = engine.simulated_seconds();
 
     engine.velocity_multiplier("earth", 1.0);
-    EXPECT_EQ(engine.velocities, velocities);
-    EXPECT_EQ(engine.initial_energy_j, engine.diagnostics.total_energy_j);
-    EXPECT_EQ(engine.diagnostics.relative_energy_drift, 0.0);
-    EXPECT_EQ(engine.diagnostics.requested_seconds, 0.0);
+    EXPECT_EQ(engine.velocities(), velocities);
+    EXPECT_EQ(engine.initial_energy_j(), engine.diagnostics().total_energy_j);
+    EXPECT_EQ(engine.diagnostics().relative_energy_drift, 0.0);
+    EXPECT_EQ(engine.diagnostics().requested_seconds, 0.0);
 
-    const double energy_before = engine.initial_energy_j;
+    const double energy_before = engine.initial_energy_j();
     engine.velocity_multiplier("earth", 0.0);
-    EXPECT_EQ(engine.velocities.row(1), (Vec3{0, 0, 0}));
-    EXPECT_EQ(engine.velocities.row(0), velocities.row(0)); // the star is untouched
-    EXPECT_EQ(engine.positions, positions);
-    EXPECT_EQ(engine.initial_positions,
-              initialized(test::star_and_planet(1.5e8, 0.3, 200)).initial_positions);
-    EXPECT_EQ(engine.simulated_seconds, simulated);
-    EXPECT_EQ(engine.initial_energy_j, engine.diagnostics.total_energy_j);
-    EXPECT_LT(engine.initial_energy_j, energy_before); // the earth's kinetic energy is gone
+    EXPECT_EQ(engine.velocities().row(1), (Vec3{0, 0, 0}));
+    EXPECT_EQ(engine.velocities().row(0), velocities.row(0)); // the star is untouched
+    EXPECT_EQ(engine.positions(), positions);
+    EXPECT_EQ(engine.initial_positions(),
+              initialized(test::star_and_planet(1.5e8, 0.3, 200)).initial_positions());
+    EXPECT_EQ(engine.simulated_seconds(), simulated);
+    EXPECT_EQ(engine.initial_energy_j(), engine.diagnostics().total_energy_j);
+    EXPECT_LT(engine.initial_energy_j(), energy_before); // the earth's kinetic energy is gone
 }
 
 TEST(GravityEngine, RefusedPerturbationsChangeNothing) {
@@ -895,9 +925,9 @@ TEST(GravityEngine, RefusedPerturbationsChangeNothing) {
         } catch (const GravityError& error) {
             EXPECT_EQ(error.what(), refusal.message);
         }
-        EXPECT_EQ(engine.velocities, before.velocities);
-        EXPECT_EQ(engine.initial_energy_j, before.initial_energy_j);
-        EXPECT_EQ(engine.diagnostics.total_energy_j, before.diagnostics.total_energy_j);
+        EXPECT_EQ(engine.velocities(), before.velocities());
+        EXPECT_EQ(engine.initial_energy_j(), before.initial_energy_j());
+        EXPECT_EQ(engine.diagnostics().total_energy_j, before.diagnostics().total_energy_j);
     }
     GravityEngine fresh;
     try {
@@ -909,16 +939,20 @@ TEST(GravityEngine, RefusedPerturbationsChangeNothing) {
 }
 
 TEST(GravityEngine, BodyRuntimeRecordCopiesTheCurrentState) {
-    GravityEngine engine = initialized(test::star_and_planet(1.5e8, 0.0, 200));
-    engine.accelerations.set_row(1, {3e-3, 4e-3, 0});
-    engine.velocities.set_row(1, {0, -6, 8});
+    // A circular orbit of 1.5e8 km without softening: the earth's barycentric speed and its
+    // acceleration towards the sun are known in closed form.
+    constexpr double a = 1.5e8;
+    GravityEngine engine = initialized(test::star_and_planet(a, 0.0, 200));
     const BodyRuntimeDiagnostics record = engine.body_runtime_diagnostics("earth");
     EXPECT_EQ(record.name, "Earth");
-    EXPECT_EQ(record.position_km, engine.positions.row(1));
-    EXPECT_EQ(record.velocity_km_s, (Vec3{0, -6, 8}));
-    EXPECT_DOUBLE_EQ(record.speed_km_s, 10.0);
-    EXPECT_EQ(record.acceleration_km_s2, (Vec3{3e-3, 4e-3, 0}));
-    EXPECT_DOUBLE_EQ(record.acceleration_m_s2, 5.0);
+    EXPECT_EQ(record.position_km, engine.positions().row(1));
+    EXPECT_EQ(record.velocity_km_s, engine.velocities().row(1));
+    EXPECT_EQ(record.acceleration_km_s2, engine.accelerations().row(1));
+    const double relative_speed = std::sqrt(G_KM * (test::kSunKg + test::kEarthKg) / a);
+    EXPECT_NEAR(record.speed_km_s, relative_speed * test::kSunKg / (test::kSunKg + test::kEarthKg),
+                1e-12 * 30);
+    // km/s² to m/s².
+    EXPECT_NEAR(record.acceleration_m_s2, G_KM * test::kSunKg / (a * a) * 1000.0, 1e-15);
     try {
         engine.body_runtime_diagnostics("dust");
         ADD_FAILURE() << "accepted";
@@ -930,30 +964,30 @@ TEST(GravityEngine, BodyRuntimeRecordCopiesTheCurrentState) {
 TEST(GravityEngine, ResetReturnsToTheStartAndKeepsTheEnergyReference) {
     GravityEngine untouched;
     untouched.reset();
-    EXPECT_FALSE(untouched.initialized);
+    EXPECT_FALSE(untouched.initialized());
 
     GravityEngine engine = initialized(test::star_and_planet(1.5e8, 0.3, 200));
     engine.velocity_multiplier("earth", 1.1);
-    const double perturbed_reference = engine.initial_energy_j;
+    const double perturbed_reference = engine.initial_energy_j();
     const Vec3Array start_accelerations =
-        initialized(test::star_and_planet(1.5e8, 0.3, 200)).accelerations;
+        initialized(test::star_and_planet(1.5e8, 0.3, 200)).accelerations();
     engine.advance(5e6);
     engine.reset();
-    EXPECT_EQ(engine.positions, engine.initial_positions);
-    EXPECT_EQ(engine.velocities, engine.initial_velocities);
-    EXPECT_EQ(engine.accelerations, start_accelerations);
-    EXPECT_EQ(engine.simulated_seconds, 0.0);
-    EXPECT_EQ(engine.initial_energy_j, perturbed_reference);
-    EXPECT_EQ(engine.diagnostics.simulated_seconds, 0.0);
-    EXPECT_EQ(engine.diagnostics.advanced_seconds, 0.0);
+    EXPECT_EQ(engine.positions(), engine.initial_positions());
+    EXPECT_EQ(engine.velocities(), engine.initial_velocities());
+    EXPECT_EQ(engine.accelerations(), start_accelerations);
+    EXPECT_EQ(engine.simulated_seconds(), 0.0);
+    EXPECT_EQ(engine.initial_energy_j(), perturbed_reference);
+    EXPECT_EQ(engine.diagnostics().simulated_seconds, 0.0);
+    EXPECT_EQ(engine.diagnostics().advanced_seconds, 0.0);
 }
 
 TEST(GravityEngine, PhysicalPositionsMapEveryBodyId) {
     const GravityEngine engine = initialized(test::star_and_planet(1.5e8, 0.0, 200));
     const PositionMap positions = engine.physical_positions();
     ASSERT_EQ(positions.size(), 2u);
-    EXPECT_EQ(positions.at("sun"), engine.positions.row(0));
-    EXPECT_EQ(positions.at("earth"), engine.positions.row(1));
+    EXPECT_EQ(positions.at("sun"), engine.positions().row(0));
+    EXPECT_EQ(positions.at("earth"), engine.positions().row(1));
 }
 
 } // namespace

@@ -142,12 +142,12 @@ SystemModel bodies_at(const std::vector<std::pair<std::string, double>>& ids_and
 TEST(DiagnosticsSample, TakesTheRecordAndTheIdsOfTheClosestPairWhenNamesRepeat) {
     GravityEngine engine;
     engine.initialize(bodies_at({{"a", 0.0}, {"b", 10'000.0}, {"c", 10'100.0}}, "Twin"));
-    ASSERT_TRUE(engine.diagnostics.min_pair);
+    ASSERT_TRUE(engine.diagnostics().min_pair);
 
     const DiagnosticsSample sample = diagnostics_sample(engine);
-    EXPECT_EQ(sample.simulated_seconds, engine.diagnostics.simulated_seconds);
-    EXPECT_EQ(sample.relative_energy_error, engine.diagnostics.relative_energy_drift);
-    EXPECT_EQ(sample.min_separation_km, engine.diagnostics.min_separation_km);
+    EXPECT_EQ(sample.simulated_seconds, engine.diagnostics().simulated_seconds);
+    EXPECT_EQ(sample.relative_energy_error, engine.diagnostics().relative_energy_drift);
+    EXPECT_EQ(sample.min_separation_km, engine.diagnostics().min_separation_km);
     ASSERT_TRUE(sample.closest_pair_ids);
     EXPECT_EQ(*sample.closest_pair_ids, std::make_pair(std::string("b"), std::string("c")));
 }

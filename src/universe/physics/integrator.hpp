@@ -1,0 +1,24 @@
+#pragma once
+// The integrators the gravity engine offers, with the key that names each in
+// physics.gravity.integrator and the title the user reads.
+
+#include <optional>
+#include <string_view>
+
+namespace vantorel {
+
+enum class Integrator {
+    velocity_verlet, // second order, one force evaluation a step
+    yoshida4,        // fourth order, three velocity Verlet steps a step
+};
+
+inline constexpr Integrator kIntegrators[] = {Integrator::velocity_verlet, Integrator::yoshida4};
+
+// "velocity_verlet", "yoshida4".
+std::string_view integrator_key(Integrator integrator);
+// "Velocity Verlet", "Yoshida 4th order".
+std::string_view integrator_title(Integrator integrator);
+// The integrator of a key, nullopt for any other text.
+std::optional<Integrator> integrator_from_key(std::string_view key);
+
+} // namespace vantorel

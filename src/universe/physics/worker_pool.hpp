@@ -1,0 +1,52 @@
+#pragma once
+// A small set of threads created once and reused for every parallel loop, so that splitting the
+// force evaluation of each step costs no thread start.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vantorel {
+
+class WorkerPool {
+public:
+    // `workers` threads besides the caller of run; 0 runs everything on the caller.
+    explicit WorkerPool(std::size_t workers);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    std::size_t workers() const { return threads_.size(); }
+
+    // Calls task(k) once for every k in [0, count), on the workers and the calling thread, and
+    // returns when all calls are done. Which thread runs which k is not fixed, so a task's result
+    // must not depend on it. task must not throw. One run at a time; other callers wait.
+    void run(std::size_t count, const std::function<void(std::size_t)>& task);
+
+    // The pool of the process: one worker per processor beyond the first, made on first use.
+    static std::shared_ptr<WorkerPool> shared();
+
+private:
+    void work();
+    void drain();
+
+    std::mutex run_mutex_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    const std::function<void(std::size_t)>* task_ = nullptr;
+    std::size_t count_ = 0;
+    std::atomic<std::size_t> next_{0};
+    std::size_t busy_ = 0; // workers not yet through the current run
+    std::uint64_t generation_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+} // namespace vantorel

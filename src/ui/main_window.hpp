@@ -76,6 +76,8 @@ public:
     QAction* gravity_reset_action = nullptr;
     QAction* gravity_diagnostics_action = nullptr;
     QAction* gravity_perturb_action = nullptr;
+    // The integrator entries of the Gravitational Simulation menu, in kIntegrators order.
+    std::vector<QAction*> gravity_integrator_actions;
     QAction* orbit_lines_action = nullptr;
     QAction* gravity_trails_action = nullptr;
 
@@ -134,6 +136,7 @@ public:
     void _gravity_tick();
     void _gravity_perturb_selected();
     void _gravity_show_diagnostics();
+    void _gravity_choose_integrator(Integrator integrator);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,5 +1,5 @@
 // vantorel-cli gravity INPUT [--advance SECONDS] [--calls N] [--perturb ID FACTOR] [--mode MODE]
-// [--select ID]: run the gravity engine on a system file and print what the window would show.
+// [--select ID] [--integrator NAME]: run the gravity engine on a system file and print what the window would show.
 
 #include <charconv>
 #include <cstdint>
@@ -27,6 +27,7 @@ struct GravityOptions {
     std::optional<std::pair<std::string, double>> perturb; // object id, velocity factor
     std::optional<std::string> mode;
     std::optional<std::string> select;
+    std::optional<Integrator> integrator; // replaces physics.gravity.integrator of the file
 };
 
 double decimal_argument(const std::string& text, std::string_view option) {
@@ -44,6 +45,17 @@ std::int64_t count_argument(const std::string& text) {
         throw UsageError("--calls needs a whole number >= 0, not '" + text + "'");
     }
     return count;
+}
+
+Integrator integrator_argument(const std::string& text) {
+    if (const auto integrator = integrator_from_key(text)) {
+        return *integrator;
+    }
+    std::string known;
+    for (const Integrator integrator : kIntegrators) {
+        known += (known.empty() ? "" : " or ") + std::string(integrator_key(integrator));
+    }
+    throw UsageError("--integrator needs " + known + ", not '" + text + "'");
 }
 
 GravityOptions parse_options(Args args) {
@@ -73,6 +85,9 @@ GravityOptions parse_options(Args args) {
             options.perturb.emplace(values[0], decimal_argument(values[1], arg));
         } else if (arg == "--mode") {
             options.mode = take(arg, options.mode.has_value(), 1)[0];
+        } else if (arg == "--integrator") {
+            options.integrator =
+                integrator_argument(take(arg, options.integrator.has_value(), 1)[0]);
         } else if (arg == "--select") {
             options.select = take(arg, options.select.has_value(), 1)[0];
         } else if (arg.starts_with("--")) {
@@ -132,7 +147,8 @@ int gravity(Args args) {
     }
 
     GravityEngine engine;
-    std::string head = to_channel_text(diagnostics_json(engine.initialize(system))) + '\n';
+    std::string head =
+        to_channel_text(diagnostics_json(engine.initialize(system, options.integrator))) + '\n';
     if (options.perturb) {
         engine.velocity_multiplier(options.perturb->first, options.perturb->second);
         head += to_channel_text(diagnostics_json(engine.diagnostics())) + '\n';

@@ -282,6 +282,16 @@ void MainWindow::_build_menus() {
                                            &MainWindow::_gravity_show_diagnostics);
     gravity_export_action = add_entry(gravity_menu, QStringLiteral("Export Diagnostics..."), this,
                                       &MainWindow::_gravity_export_diagnostics);
+    gravity_menu->addSeparator();
+    for (const Integrator integrator : kIntegrators) {
+        const std::string_view title = integrator_title(integrator);
+        QAction* action = gravity_menu->addAction(
+            QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+        action->setCheckable(true);
+        QObject::connect(action, &QAction::triggered, this,
+                         [this, integrator] { _gravity_choose_integrator(integrator); });
+        gravity_integrator_actions.push_back(action);
+    }
     _update_gravity_actions();
 
     QMenu* view_menu = bar->addMenu(QStringLiteral("View"));

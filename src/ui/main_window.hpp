@@ -86,6 +86,8 @@ public:
     QAction* gravity_diagnostics_action = nullptr;
     QAction* gravity_perturb_action = nullptr;
     QAction* gravity_export_action = nullptr;
+    // The integrator entries of the Gravitational Simulation menu, in kIntegrators order.
+    std::vector<QAction*> gravity_integrator_actions;
     QAction* orbit_lines_action = nullptr;
     QAction* gravity_trails_action = nullptr;
     // Authoring comfort: the undo history of the object commands, Open Recent, the tree filter.
@@ -169,6 +171,7 @@ public:
     void _gravity_tick();
     void _gravity_perturb_selected();
     void _gravity_show_diagnostics();
+    void _gravity_choose_integrator(Integrator integrator);
 
     // System check (main_window_check.cpp).
     void _check_system();

@@ -27,6 +27,9 @@ namespace {
 constexpr double kMaxTickSeconds = 0.25;
 // Seconds between two cap warnings, strictly more.
 constexpr double kCapWarningSpacingSeconds = 2.0;
+// Seconds of stepping a tick may take, about a frame: what cannot be integrated within it is
+// dropped like capped time, so the window keeps answering at any speed and step.
+constexpr double kTickBudgetSeconds = 0.030;
 
 QString text_of(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -46,6 +49,11 @@ void MainWindow::_update_gravity_actions() {
     gravity_diagnostics_action->setEnabled(gravity_initialized);
     gravity_export_action->setEnabled(gravity_initialized);
     diagnostics_chart->set_gravity_mode(gravity_initialized);
+    const Integrator chosen = loaded ? integrator_in(system->physics) : Integrator::velocity_verlet;
+    for (std::size_t k = 0; k < gravity_integrator_actions.size(); ++k) {
+        gravity_integrator_actions[k]->setEnabled(loaded && !gravity_running);
+        gravity_integrator_actions[k]->setChecked(kIntegrators[k] == chosen);
+    }
 }
 
 void MainWindow::_deactivate_gravity() {
@@ -65,9 +73,8 @@ bool MainWindow::_gravity_initialize() {
     gravity_timer->stop();
     gravity_running = false;
 
-    GravityDiagnostics record;
     try {
-        record = gravity.initialize(*system);
+        gravity.initialize(*system);
     } catch (const GravityError& error) {
         prompts().warning(this, QStringLiteral("Gravity Initialization Failed"),
                           QString::fromUtf8(error.what()));
@@ -93,11 +100,7 @@ bool MainWindow::_gravity_initialize() {
     diagnostics_chart->start_run(gravity);
     _update_gravity_actions();
 
-    char buffer[24];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, record.body_count).ptr;
-    _show_status(QStringLiteral("Gravity initialized · ") + QLatin1String(buffer, written) +
-                 QStringLiteral(" massive bodies · Velocity Verlet · step ") +
-                 text_of(format_F1(record.timestep_seconds)) + QStringLiteral(" s"));
+    _show_status(text_of(gravity_initialized_text(gravity)));
     return true;
 }
 
@@ -163,7 +166,8 @@ void MainWindow::_gravity_tick() {
 
     GravityDiagnostics record;
     try {
-        record = gravity.advance(requested);
+        record = gravity.advance(
+            requested, [this, now] { return monotonic_now() - now > kTickBudgetSeconds; });
     } catch (const std::exception& error) {
         _gravity_pause();
         prompts().critical(this, QStringLiteral("Gravity Engine Error"),
@@ -240,6 +244,20 @@ void MainWindow::_gravity_show_diagnostics() {
     }
     prompts().information(this, title,
                           text_of(gravity_diagnostics_text(gravity, _selected_object())));
+}
+
+void MainWindow::_gravity_choose_integrator(Integrator integrator) {
+    if (!system || gravity_running)
+        return;
+    if (!set_integrator_in(system->physics, integrator)) {
+        _update_gravity_actions(); // a click on the checked entry leaves it checked
+        return;
+    }
+    const CelestialObject* selected = _selected_object();
+    _system_modified(selected ? std::optional<std::string>(selected->id) : std::nullopt);
+    _update_gravity_actions();
+    _show_status(QStringLiteral("Gravity integrator: ") +
+                 text_of(std::string(integrator_title(integrator))));
 }
 
 } // namespace vantorel

@@ -171,6 +171,34 @@ TEST(CliGravity, FailuresPrintTheDesktopMessageAndNothingElse) {
     EXPECT_TRUE(missing.err.starts_with("vantorel-cli: ")) << missing.err;
 }
 
+TEST(CliGravity, IntegratorOptionOverridesTheFile) {
+    // The file names an integrator the engine does not know; the option replaces it.
+    TempDir dir;
+    std::string text = kStarAndPlanet;
+    text.replace(text.find(R"("objects")"), 0,
+                 R"("physics": {"gravity": {"integrator": "rk45"}}, )");
+    const auto input = dir.write("pair.json", text);
+    for (const Integrator integrator : kIntegrators) {
+        const std::string key(integrator_key(integrator));
+        SCOPED_TRACE(key);
+        const test::CliResult result =
+            run_cli({"gravity", input.string(), "--advance", "86400", "--integrator", key});
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        const SystemModel system = SystemModel::load(input);
+        GravityEngine engine;
+        engine.initialize(system, integrator);
+        const Json record = parse_json(lines_of(result.out, 2)[1]);
+        EXPECT_EQ(record["total_energy_j"].get<double>(), engine.advance(86400.0).total_energy_j);
+        EXPECT_NE(
+            result.out.find("\nIntegrator: " + std::string(integrator_title(integrator)) + "\n"),
+            std::string::npos);
+    }
+    // Without the option the file's unknown name runs velocity Verlet.
+    const test::CliResult plain = run_cli({"gravity", input.string()});
+    ASSERT_EQ(plain.exit_code, 0) << plain.err;
+    EXPECT_NE(plain.out.find("\nIntegrator: Velocity Verlet\n"), std::string::npos);
+}
+
 TEST(CliGravity, MalformedCommandLinesAreUsageErrors) {
     TempDir dir;
     const auto pair = dir.write("pair.json", kStarAndPlanet).string();
@@ -187,6 +215,10 @@ TEST(CliGravity, MalformedCommandLinesAreUsageErrors) {
         {"gravity", pair, "--perturb", "earth"},
         {"gravity", pair, "--perturb", "earth", "fast"},
         {"gravity", pair, "--speed", "2"},
+        {"gravity", pair, "--integrator", "rk45"},
+        {"gravity", pair, "--integrator", "Yoshida4"},
+        {"gravity", pair, "--integrator"},
+        {"gravity", pair, "--integrator", "yoshida4", "--integrator", "yoshida4"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.back());

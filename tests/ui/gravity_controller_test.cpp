@@ -49,7 +49,10 @@ class GravityLab {
 public:
     explicit GravityLab(const std::string& startup)
         : files(startup.empty() ? std::string() : "gravity/" + startup) {
-        window = std::make_unique<MainWindow>(files.root(), &prompts, [this] { return now; });
+        window = std::make_unique<MainWindow>(files.root(), &prompts, [this] {
+            now += per_read;
+            return now;
+        });
         window->bridge->renderer_ready();
         recorder = std::make_unique<BridgeRecorder>(*window->bridge);
     }
@@ -70,7 +73,8 @@ public:
 
     WindowFixture files; // the temporary project root
     ObservingPrompts prompts;
-    double now = 1000.0; // seconds of the window's monotonic clock
+    double now = 1000.0;   // seconds of the window's monotonic clock
+    double per_read = 0.0; // seconds the clock moves on at each reading
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<BridgeRecorder> recorder;
 };
@@ -158,6 +162,10 @@ private slots:
     void diagnostics_body_block();
     void scale_change_in_gravity_mode();
     void null_display_and_physics_blocks();
+    void tick_keeps_to_its_budget();
+    void integrator_choice_edits_the_document();
+    void integrator_named_in_the_file_data();
+    void integrator_named_in_the_file();
 };
 
 void GravityControllerTest::enablement_data() {
@@ -771,6 +779,104 @@ void GravityControllerTest::null_display_and_physics_blocks() {
     QCOMPARE(last_state(*lab.recorder)["scale_mode"].get<std::string>(),
              std::string("educational"));
     QCOMPARE(last_state(*lab.recorder)["simulated_seconds"].get<double>(), 21600.0);
+}
+
+void GravityControllerTest::tick_keeps_to_its_budget() {
+    // A step at its 0.1 s floor, a billion steps allowed a tick and the top speed: without a
+    // budget one tick would step for hours.
+    GravityLab lab("tight_steps.json");
+    MainWindow& window = *lab.window;
+    window.speed->setValue(window.speed->maximum());
+    window._gravity_start();
+    QCOMPARE(window.gravity.timestep_seconds(), 0.1);
+    lab.per_read = 0.001; // each step reads the clock: a millisecond a step
+    lab.tick_after(0.25);
+
+    const GravityDiagnostics& record = window.gravity.diagnostics();
+    QCOMPARE(record.requested_seconds, 0.25 * window.speed->maximum() * 86400.0);
+    // About 30 steps of 0.1 s fit in the 30 ms budget; the rest falls behind real time.
+    QVERIFY(record.advanced_seconds > 0.0);
+    QVERIFY(record.advanced_seconds <= 4.0);
+    QCOMPARE(record.capped_seconds, record.requested_seconds - record.advanced_seconds);
+    QCOMPARE(lab.status(), QStringLiteral("Gravity timestep safety cap active · lower Simulation "
+                                          "speed for full requested time progression"));
+    QVERIFY(window.gravity_running);
+    window._gravity_pause();
+    QVERIFY(!window.gravity_running);
+    QVERIFY(lab.status().startsWith(QStringLiteral("Gravitational Simulation paused at ")));
+}
+
+void GravityControllerTest::integrator_choice_edits_the_document() {
+    GravityLab lab("pair.json");
+    MainWindow& window = *lab.window;
+    const auto checked = [&window] {
+        QString flags;
+        for (const QAction* action : window.gravity_integrator_actions)
+            flags += action->isChecked() ? '1' : '0';
+        return flags;
+    };
+    QCOMPARE(window.gravity_integrator_actions.size(), std::size_t{2});
+    QCOMPARE(window.gravity_integrator_actions[0]->text(), QStringLiteral("Velocity Verlet"));
+    QCOMPARE(window.gravity_integrator_actions[1]->text(), QStringLiteral("Yoshida 4th order"));
+    QCOMPARE(checked(), QStringLiteral("10"));
+
+    window._gravity_start();
+    for (const QAction* action : window.gravity_integrator_actions)
+        QVERIFY(!action->isEnabled());
+    window._gravity_pause();
+    for (const QAction* action : window.gravity_integrator_actions)
+        QVERIFY(action->isEnabled());
+
+    // Like any edit: the document changes and is marked, and gravity mode ends.
+    window.gravity_integrator_actions[1]->trigger();
+    QVERIFY(window.system->physics["gravity"]["integrator"] == Json("yoshida4"));
+    QVERIFY(window.dirty);
+    QVERIFY(!window.gravity_initialized);
+    QCOMPARE(checked(), QStringLiteral("01"));
+
+    QVERIFY(window._gravity_initialize());
+    QCOMPARE(lab.status(), QStringLiteral("Gravity initialized · 2 massive bodies · Yoshida 4th "
+                                          "order · step 1800.0 s"));
+    window._gravity_show_diagnostics();
+    QVERIFY(lab.prompts.shown.back().text.contains(
+        QStringLiteral("\nIntegrator: Yoshida 4th order\n")));
+
+    // Choosing what the document already says changes nothing.
+    window.dirty = false;
+    window.gravity_integrator_actions[1]->trigger();
+    QVERIFY(!window.dirty);
+    QVERIFY(window.gravity_initialized);
+    QCOMPARE(checked(), QStringLiteral("01"));
+}
+
+void GravityControllerTest::integrator_named_in_the_file_data() {
+    QTest::addColumn<QString>("value"); // JSON text of physics.gravity.integrator
+    QTest::addColumn<QString>("status");
+    const QString head = QStringLiteral("Gravity initialized · 2 massive bodies · ");
+    QTest::newRow("velocity_verlet")
+        << "\"velocity_verlet\"" << head + QStringLiteral("Velocity Verlet · step 1800.0 s");
+    QTest::newRow("yoshida4") << "\"yoshida4\""
+                              << head + QStringLiteral("Yoshida 4th order · step 1800.0 s");
+    QTest::newRow("unknown name") << "\"rk45\""
+                                  << head +
+                                         QStringLiteral("Velocity Verlet · step 1800.0 s · unknown "
+                                                        "integrator \"rk45\" in the file, Velocity "
+                                                        "Verlet runs instead");
+    QTest::newRow("not text") << "42"
+                              << head + QStringLiteral("Velocity Verlet · step 1800.0 s · unknown "
+                                                       "integrator \"42\" in the file, Velocity "
+                                                       "Verlet runs instead");
+}
+
+void GravityControllerTest::integrator_named_in_the_file() {
+    QFETCH(QString, value);
+    QFETCH(QString, status);
+    GravityLab lab("pair.json");
+    MainWindow& window = *lab.window;
+    window.system->physics = Json::object();
+    window.system->physics["gravity"]["integrator"] = parse_json(value.toStdString());
+    QVERIFY(window._gravity_initialize());
+    QCOMPARE(lab.status(), status);
 }
 
 QTEST_MAIN(GravityControllerTest)

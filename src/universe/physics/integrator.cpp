@@ -1,5 +1,9 @@
 #include "universe/physics/integrator.hpp"
 
+#include <string>
+
+#include "universe/physics/gravity_inputs.hpp"
+
 namespace vantorel {
 
 std::string_view integrator_key(Integrator integrator) {
@@ -29,6 +33,31 @@ std::optional<Integrator> integrator_from_key(std::string_view key) {
         }
     }
     return std::nullopt;
+}
+
+Integrator integrator_in(const Json& physics) {
+    const Json* named = gravity_inputs::gravity_value(physics, "integrator");
+    if (named == nullptr || !named->is_string()) {
+        return Integrator::velocity_verlet;
+    }
+    return integrator_from_key(named->get<std::string>()).value_or(Integrator::velocity_verlet);
+}
+
+bool set_integrator_in(Json& physics, Integrator integrator) {
+    const std::string key(integrator_key(integrator));
+    const Json* named = gravity_inputs::gravity_value(physics, "integrator");
+    if (named != nullptr && named->is_string() && named->get<std::string>() == key) {
+        return false;
+    }
+    if (!physics.is_object()) {
+        physics = Json::object();
+    }
+    Json& gravity = physics["gravity"];
+    if (!gravity.is_object()) {
+        gravity = Json::object();
+    }
+    gravity["integrator"] = key;
+    return true;
 }
 
 } // namespace vantorel

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "universe/json/json.hpp"
+
 namespace vantorel {
 
 enum class Integrator {
@@ -20,5 +22,12 @@ std::string_view integrator_key(Integrator integrator);
 std::string_view integrator_title(Integrator integrator);
 // The integrator of a key, nullopt for any other text.
 std::optional<Integrator> integrator_from_key(std::string_view key);
+
+// The integrator physics.gravity.integrator names: velocity Verlet when the key is absent or names
+// none the engine knows (as the engine runs it).
+Integrator integrator_in(const Json& physics);
+// Sets physics.gravity.integrator, keeping the other keys; a physics or gravity value that is not
+// an object becomes one. False when the key already named that integrator: nothing changed.
+bool set_integrator_in(Json& physics, Integrator integrator);
 
 } // namespace vantorel

@@ -38,13 +38,26 @@ std::string body_block(const GravityEngine& engine, const CelestialObject& selec
 
 } // namespace
 
+std::string gravity_initialized_text(const GravityEngine& engine) {
+    const GravityDiagnostics& record = engine.diagnostics();
+    const std::string title(integrator_title(engine.integrator()));
+    std::string text = "Gravity initialized \u00b7 " + integer_text(record.body_count) +
+                       " massive bodies \u00b7 " + title + " \u00b7 step " +
+                       format_F1(record.timestep_seconds) + " s";
+    if (!engine.unknown_integrator().empty()) {
+        text += " \u00b7 unknown integrator \"" + engine.unknown_integrator() + "\" in the file, " +
+                title + " runs instead";
+    }
+    return text;
+}
+
 std::string gravity_diagnostics_text(const GravityEngine& engine, const CelestialObject* selected) {
     const GravityDiagnostics& record = engine.diagnostics();
     const std::string pair =
         record.min_pair ? record.min_pair->first + " / " + record.min_pair->second : "n/a";
     std::string text = "Newtonian N-body laboratory\n\n";
     text += "Massive bodies: " + integer_text(record.body_count) + "\n";
-    text += "Integrator: Velocity Verlet\n";
+    text += "Integrator: " + std::string(integrator_title(engine.integrator())) + "\n";
     text += "Physics timestep: " + format_N3(record.timestep_seconds) + " s\n";
     text += "Simulated time: " + format_N6(record.simulated_seconds / SECONDS_PER_DAY) + " days\n";
     text += "Total energy: " + format_E6(record.total_energy_j) + " J\n";

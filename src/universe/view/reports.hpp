@@ -8,6 +8,11 @@
 
 namespace vantorel {
 
+// The status text after a gravity initialization: body count, the integrator that runs and the
+// step; when the file names an integrator the engine does not know, also that name and that the
+// default runs instead.
+std::string gravity_initialized_text(const GravityEngine& engine);
+
 // The text of the gravity Diagnostics dialog, lines joined by line feeds: the engine's stored
 // diagnostics record (not recomputed) and, when `selected` (the selected object of the model, or
 // nullptr) is given, its body block, or a short note when it is not a massive body.

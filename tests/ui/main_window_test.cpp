@@ -180,7 +180,10 @@ void MainWindowTest::menu_table_data() {
                                                              "----",
                                                              "Perturb Selected Body Velocity...",
                                                              "Diagnostics...",
-                                                             "Export Diagnostics..."};
+                                                             "Export Diagnostics...",
+                                                             "----",
+                                                             "Velocity Verlet [x]",
+                                                             "Yoshida 4th order [ ]"};
     QTest::newRow("View") << "View"
                           << QStringList{"Show Orbital Lines [x]",     "Show Gravity Trails [x]",
                                          "Show Diagnostics Chart [x]", "----",

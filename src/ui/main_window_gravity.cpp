@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include "ui/diagnostics_chart_dock.hpp"
@@ -51,8 +52,11 @@ void MainWindow::_update_gravity_actions() {
     diagnostics_chart->set_gravity_mode(gravity_initialized);
     const Integrator chosen = loaded ? integrator_in(system->physics) : Integrator::velocity_verlet;
     for (std::size_t k = 0; k < gravity_integrator_actions.size(); ++k) {
-        gravity_integrator_actions[k]->setEnabled(loaded && !gravity_running);
-        gravity_integrator_actions[k]->setChecked(kIntegrators[k] == chosen);
+        QAction* action = gravity_integrator_actions[k];
+        action->setEnabled(loaded && !gravity_running);
+        // Set quietly: the check marks follow the document, they are not the user's choice.
+        const QSignalBlocker blocker(action);
+        action->setChecked(kIntegrators[k] == chosen);
     }
 }
 

@@ -19,16 +19,12 @@ auto at(Sequence& sequence, std::size_t position) {
 }
 
 // Objects left the document: nothing can stay followed or selected, as after a delete. The
-// camera leaves the empty place where the object was: back to its parent, or to the whole
-// system when it had none.
-void refresh_after_removal(MainWindow& window, const std::optional<std::string>& parent_id) {
+// camera leaves the empty place where the object was for the whole system; focusing the parent
+// instead would select it in the page while the tree selects nothing.
+void refresh_after_removal(MainWindow& window) {
     window._release_follow();
     window._system_modified(std::nullopt);
-    if (parent_id && window.system->object_by_id(*parent_id)) {
-        window.bridge->focus(QString::fromStdString(*parent_id));
-    } else {
-        window.bridge->reset_interaction();
-    }
+    window.bridge->reset_interaction();
     window.details_title->setText(QStringLiteral("No object selected"));
 }
 
@@ -54,7 +50,7 @@ void AppendObjectCommand::redo() {
 void AppendObjectCommand::undo() {
     auto& objects = window.system->objects;
     objects.erase(at(objects, position));
-    refresh_after_removal(window, object.parent);
+    refresh_after_removal(window);
     window.details->setText(QStringLiteral("Select a celestial object to inspect it."));
 }
 
@@ -95,13 +91,8 @@ RemoveObjectTreeCommand::RemoveObjectTreeCommand(MainWindow& window, std::string
 }
 
 void RemoveObjectTreeCommand::redo() {
-    const auto removed_root =
-        std::find_if(objects.begin(), objects.end(),
-                     [this](const auto& entry) { return entry.second.id == id; });
-    const std::optional<std::string> parent_id =
-        removed_root != objects.end() ? removed_root->second.parent : std::nullopt;
     window.system->remove_object_tree(id);
-    refresh_after_removal(window, parent_id);
+    refresh_after_removal(window);
     window.details->setText(QStringLiteral("Deleted ") + count_text(objects.size()) +
                             QStringLiteral(" object(s)."));
 }

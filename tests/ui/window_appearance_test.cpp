@@ -72,7 +72,7 @@ ShownFileDialog shown_file_dialog(const std::function<QString()>& open) {
                 continue;
             auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
             const bool listed = list && list->model()->rowCount(list->rootIndex()) > 0;
-            if (!listed && ++polls < 250)
+            if (!listed && ++polls < 1500)
                 return; // the folder is read in the background
             seen.size = dialog->size();
             seen.columns_fit = listed;

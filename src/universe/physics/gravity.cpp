@@ -79,13 +79,6 @@ double gravitational_parameter(double parent_mass_kg, double child_mass_kg) {
     return G_KM * std::max(parent_mass_kg + child_mass_kg, 1.0);
 }
 
-double distance_km(const Vec3Array& positions, std::size_t i, std::size_t j) {
-    const double dx = positions.x[j] - positions.x[i];
-    const double dy = positions.y[j] - positions.y[i];
-    const double dz = positions.z[j] - positions.z[i];
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 } // namespace
 
 double GravityEngine::_mass_kg(const CelestialObject& object) {

@@ -4,6 +4,7 @@
 // the column layout of the N×3 arrays they work on.
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -28,6 +29,14 @@ struct Vec3Array {
 
     bool operator==(const Vec3Array&) const = default;
 };
+
+// Distance in km between rows i and j.
+inline double distance_km(const Vec3Array& positions, std::size_t i, std::size_t j) {
+    const double dx = positions.x[j] - positions.x[i];
+    const double dy = positions.y[j] - positions.y[i];
+    const double dz = positions.z[j] - positions.z[i];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 
 // Accelerations in km/s² of bodies at positions (km) with masses (kg):
 //   a_i = g × Σ_{j≠i} m_j d_ij (|d_ij|² + ε²)^(-3/2),  d_ij = r_j − r_i,  ε = softening_km,

@@ -461,10 +461,7 @@ private:
         const std::size_t count = engine.object_ids().size();
         for (std::size_t i = 0; i < count; ++i) {
             for (std::size_t j = i + 1; j < count; ++j) {
-                const double dx = engine.positions().x[j] - engine.positions().x[i];
-                const double dy = engine.positions().y[j] - engine.positions().y[i];
-                const double dz = engine.positions().z[j] - engine.positions().z[i];
-                const double separation = std::sqrt(dx * dx + dy * dy + dz * dz);
+                const double separation = distance_km(engine.positions(), i, j);
                 const double contact = engine.radii()[i] + engine.radii()[j];
                 if (separation >= contact && separation >= kSamePositionKm) {
                     continue;

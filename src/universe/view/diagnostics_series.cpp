@@ -23,13 +23,6 @@ DiagnosticsSample merged(const DiagnosticsSample& first, const DiagnosticsSample
     return result;
 }
 
-double separation_km(const Vec3Array& positions, std::size_t i, std::size_t j) {
-    const double dx = positions.x[j] - positions.x[i];
-    const double dy = positions.y[j] - positions.y[i];
-    const double dz = positions.z[j] - positions.z[i];
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 } // namespace
 
 DiagnosticsSeries::DiagnosticsSeries(std::size_t capacity)
@@ -78,7 +71,7 @@ DiagnosticsSample diagnostics_sample(const GravityEngine& engine) {
         for (std::size_t j = i + 1; j < n; ++j) {
             if (engine.names()[j] != second_name)
                 continue;
-            const double separation = separation_km(engine.positions(), i, j);
+            const double separation = distance_km(engine.positions(), i, j);
             if (!sample.closest_pair_ids || separation < closest) {
                 closest = separation;
                 sample.closest_pair_ids.emplace(engine.object_ids()[i], engine.object_ids()[j]);

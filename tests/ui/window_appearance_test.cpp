@@ -74,14 +74,17 @@ ShownFileDialog shown_file_dialog(const std::function<QString()>& open) {
             const bool listed = list && list->model()->rowCount(list->rootIndex()) > 0;
             if (!listed && ++polls < 1500)
                 return; // the folder is read in the background
-            seen.size = dialog->size();
-            seen.columns_fit = listed;
+            bool fit = listed;
             for (int column = 1; listed && column < list->header()->count(); ++column) {
-                seen.columns_fit = seen.columns_fit &&
-                                   list->header()->sectionSize(column) >=
-                                       static_cast<QAbstractItemView*>(list)->sizeHintForColumn(
-                                           column); // public there, protected in QTreeView
+                fit = fit && list->header()->sectionSize(column) >=
+                                 static_cast<QAbstractItemView*>(list)->sizeHintForColumn(
+                                     column); // public there, protected in QTreeView
             }
+            // The header fits its columns to their contents in a later layout pass.
+            if (!fit && ++polls < 1500)
+                return;
+            seen.size = dialog->size();
+            seen.columns_fit = fit;
             dialog->reject();
         }
     });

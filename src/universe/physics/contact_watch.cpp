@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace vantorel {
 
@@ -10,7 +11,7 @@ namespace {
 
 // The margin is this many times the last step's largest move: larger rebuilds less often, smaller
 // keeps fewer near pairs.
-constexpr double kMarginInSteps = 8.0;
+constexpr double kMarginInSteps = 16.0;
 
 Vec3 difference(const Vec3Array& positions, std::size_t i, std::size_t j) {
     return {positions.x[j] - positions.x[i], positions.y[j] - positions.y[i],
@@ -27,11 +28,11 @@ bool segment_within(const Vec3& p0, const Vec3& p1, double reach) {
     const double length2 = dot(d, d);
     const double t = length2 > 0.0 ? std::clamp(-dot(p0, d) / length2, 0.0, 1.0) : 0.0;
     const Vec3 closest{p0[0] + t * d[0], p0[1] + t * d[1], p0[2] + t * d[2]};
-    return std::sqrt(dot(closest, closest)) <= reach;
+    return dot(closest, closest) <= reach * reach;
 }
 
-// The largest distance (km) between a body's rows of `from` and `to`.
-double largest_move_km(const Vec3Array& from, const Vec3Array& to) {
+// The square of the largest distance (km²) between a body's rows of `from` and `to`.
+double largest_move2(const Vec3Array& from, const Vec3Array& to) {
     double largest2 = 0.0;
     for (std::size_t i = 0; i < to.size(); ++i) {
         const double dx = to.x[i] - from.x[i];
@@ -40,10 +41,31 @@ double largest_move_km(const Vec3Array& from, const Vec3Array& to) {
         const double d2 = dx * dx + dy * dy + dz * dz;
         largest2 = d2 > largest2 ? d2 : largest2;
     }
-    return std::sqrt(largest2);
+    return largest2;
 }
 
 } // namespace
+
+void ContactWatch::sort_order() {
+    const std::size_t n = low_.size();
+    if (order_.size() != n) {
+        order_.resize(n);
+        std::iota(order_.begin(), order_.end(), std::size_t{0});
+        std::sort(order_.begin(), order_.end(),
+                  [this](std::size_t a, std::size_t b) { return low_[a] < low_[b]; });
+        return;
+    }
+    // Bodies move little between rebuilds, so the last order is nearly sorted: an insertion sort
+    // costs O(N) plus the few bodies that overtook one another.
+    for (std::size_t k = 1; k < n; ++k) {
+        const std::size_t body = order_[k];
+        std::size_t slot = k;
+        for (; slot > 0 && low_[order_[slot - 1]] > low_[body]; --slot) {
+            order_[slot] = order_[slot - 1];
+        }
+        order_[slot] = body;
+    }
+}
 
 void ContactWatch::rebuild(const Vec3Array& before, double step_km, std::span<const double> radii) {
     anchor_ = before;
@@ -60,12 +82,7 @@ void ContactWatch::rebuild(const Vec3Array& before, double step_km, std::span<co
         const double low = before.x[i] - radii[i] - margin_;
         low_[i] = std::isfinite(low) ? low : std::numeric_limits<double>::infinity();
     }
-    order_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        order_[i] = i;
-    }
-    std::sort(order_.begin(), order_.end(),
-              [this](std::size_t a, std::size_t b) { return low_[a] < low_[b]; });
+    sort_order();
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t a = order_[k];
         const double high = low_[a] + 2.0 * (radii[a] + margin_);
@@ -85,9 +102,10 @@ std::optional<std::pair<std::size_t, std::size_t>>
 ContactWatch::first_touch(const Vec3Array& before, const Vec3Array& after,
                           std::span<const double> radii) {
     // NaN positions compare false and keep the list: such bodies never touch anything.
-    if (!built_ || anchor_.size() != after.size() || largest_move_km(anchor_, after) > margin_) {
+    if (!built_ || anchor_.size() != after.size() ||
+        largest_move2(anchor_, after) > margin_ * margin_) {
         // Anchored where the step began, so that the step itself lies within the margin.
-        rebuild(before, largest_move_km(before, after), radii);
+        rebuild(before, std::sqrt(largest_move2(before, after)), radii);
     }
     for (const auto& [i, j] : near_) {
         if (segment_within(difference(before, i, j), difference(after, i, j),

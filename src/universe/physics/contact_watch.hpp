@@ -20,7 +20,10 @@ namespace vantorel {
 class ContactWatch {
 public:
     // The next step rebuilds the list (a new run, or positions that jumped).
-    void forget() { built_ = false; }
+    void forget() {
+        built_ = false;
+        order_.clear();
+    }
 
     // The first pair (i < j, by i then j) whose surfaces touched along the way from `before` to
     // `after` (positions in km, radii in km, each body moving in a straight line), or nullopt.
@@ -30,13 +33,15 @@ public:
 
 private:
     void rebuild(const Vec3Array& before, double step_km, std::span<const double> radii);
+    // Orders the bodies by low_, starting from the last order.
+    void sort_order();
 
     bool built_ = false;
     Vec3Array anchor_;                                      // positions at the last rebuild, km
     double margin_ = 0;                                     // km
     std::vector<std::pair<std::size_t, std::size_t>> near_; // sorted by i, then j
-    std::vector<std::size_t> order_;
-    std::vector<double> low_;
+    std::vector<std::size_t> order_;                        // bodies by low_
+    std::vector<double> low_; // each body's lowest reach along x at the last rebuild, km
 };
 
 } // namespace vantorel

@@ -312,15 +312,16 @@ void SoftenedForces::compute(const Vec3Array& positions_km, std::span<const doub
     // Padding entries have no mass, and a softening of at least 1 km keeps their weights finite
     // wherever the real bodies are.
     const auto pad = [padded](std::vector<double>& copy, std::span<const double> values) {
-        copy.assign(padded, 0.0);
-        std::copy(values.begin(), values.end(), copy.begin());
+        copy.resize(padded);
+        std::fill(std::copy(values.begin(), values.end(), copy.begin()), copy.end(), 0.0);
     };
     pad(x_, positions_km.x);
     pad(y_, positions_km.y);
     pad(z_, positions_km.z);
     pad(mass_, masses_kg);
-    softening2_.assign(padded, softening_km * softening_km + 1.0);
-    std::fill_n(softening2_.begin(), n, softening_km * softening_km);
+    softening2_.resize(padded);
+    std::fill(std::fill_n(softening2_.begin(), n, softening_km * softening_km), softening2_.end(),
+              softening_km * softening_km + 1.0);
 
     const PairSums sums_of = pair_sums(kernel_);
     const auto sum_rows = [&](Vec3Array& sums, std::size_t begin, std::size_t end) {
@@ -334,9 +335,9 @@ void SoftenedForces::compute(const Vec3Array& positions_km, std::span<const doub
                 begin, end);
     };
 
-    accelerations_km_s2.assign_zeros(n);
     Vec3Array& a = accelerations_km_s2;
     if (n < kThreadedFromBodies) {
+        a.resize(n); // every row is written below
         sum_rows(sums_[0], 0, n);
         for (std::size_t i = 0; i < n; ++i) {
             a.x[i] = g * sums_[0].x[i];
@@ -345,6 +346,7 @@ void SoftenedForces::compute(const Vec3Array& positions_km, std::span<const doub
         }
         return;
     }
+    a.assign_zeros(n);
     const auto bounds = equal_pair_bounds<kRowChunks>(n);
     pool_->run(kRowChunks, [&](std::size_t k) { sum_rows(sums_[k], bounds[k], bounds[k + 1]); });
     // In part order, whatever thread summed each part.

@@ -24,6 +24,11 @@ struct Vec3Array {
 
     std::size_t size() const { return x.size(); }
     void assign_zeros(std::size_t rows);
+    void resize(std::size_t rows) {
+        x.resize(rows);
+        y.resize(rows);
+        z.resize(rows);
+    }
     Vec3 row(std::size_t i) const { return {x[i], y[i], z[i]}; }
     void set_row(std::size_t i, const Vec3& value);
 

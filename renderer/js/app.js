@@ -59,6 +59,7 @@ export class RendererApp {
     return {
       systemChanged: (text) => this.showSystem(text),
       focusRequested: (id) => this.focus(id),
+      lookAtRequested: (id) => this.lookAt(id),
       speedChanged: (speed) => this.setSpeed(speed),
       followRequested: (id, enabled) => this.follow(id, enabled),
       gravityModeChanged: (enabled) => this.setGravityMode(enabled),
@@ -100,12 +101,24 @@ export class RendererApp {
   }
 
   focus(id) {
-    if (typeof id !== 'string' || !this.view) return;
-    if (!this.view.has(id)) {
-      this.log(`Renderer: nothing to focus on: no drawn object '${id}'`);
-      return;
-    }
+    if (!this.drawn(id, 'focus on')) return;
     this.selectedId = id;
+    this.turnTo(id);
+  }
+
+  // The camera turns to the object; the selection stays as it is.
+  lookAt(id) {
+    if (this.drawn(id, 'look at')) this.turnTo(id);
+  }
+
+  drawn(id, purpose) {
+    if (typeof id !== 'string' || !this.view) return false;
+    if (this.view.has(id)) return true;
+    this.log(`Renderer: nothing to ${purpose}: no drawn object '${id}'`);
+    return false;
+  }
+
+  turnTo(id) {
     this.place();
     this.rig.focus(id, this.view.viewDistance(id));
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <optional>
+#include <string>
 
 #include <QLabel>
 
@@ -19,12 +21,16 @@ auto at(Sequence& sequence, std::size_t position) {
 }
 
 // Objects left the document: nothing can stay followed or selected, as after a delete. The
-// camera leaves the empty place where the object was for the whole system; focusing the parent
-// instead would select it in the page while the tree selects nothing.
-void refresh_after_removal(MainWindow& window) {
+// camera leaves the empty place where the object was: it turns to the parent, without selecting
+// it (the tree selects nothing), or to the whole system when there is no parent.
+void refresh_after_removal(MainWindow& window, const std::optional<std::string>& parent_id) {
     window._release_follow();
     window._system_modified(std::nullopt);
-    window.bridge->reset_interaction();
+    if (parent_id && window.system->object_by_id(*parent_id)) {
+        window.bridge->look_at(QString::fromStdString(*parent_id));
+    } else {
+        window.bridge->reset_interaction();
+    }
     window.details_title->setText(QStringLiteral("No object selected"));
 }
 
@@ -50,7 +56,7 @@ void AppendObjectCommand::redo() {
 void AppendObjectCommand::undo() {
     auto& objects = window.system->objects;
     objects.erase(at(objects, position));
-    refresh_after_removal(window);
+    refresh_after_removal(window, object.parent);
     window.details->setText(QStringLiteral("Select a celestial object to inspect it."));
 }
 
@@ -91,8 +97,13 @@ RemoveObjectTreeCommand::RemoveObjectTreeCommand(MainWindow& window, std::string
 }
 
 void RemoveObjectTreeCommand::redo() {
+    const auto removed_root =
+        std::find_if(objects.begin(), objects.end(),
+                     [this](const auto& entry) { return entry.second.id == id; });
+    const std::optional<std::string> parent_id =
+        removed_root != objects.end() ? removed_root->second.parent : std::nullopt;
     window.system->remove_object_tree(id);
-    refresh_after_removal(window);
+    refresh_after_removal(window, parent_id);
     window.details->setText(QStringLiteral("Deleted ") + count_text(objects.size()) +
                             QStringLiteral(" object(s)."));
 }

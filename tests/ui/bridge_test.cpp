@@ -70,6 +70,7 @@ void BridgeTest::records_before_ready_and_replays_in_order() {
     bridge.send_system(payload_named("second"));
     bridge.follow(QStringLiteral("earth"), true);
     bridge.set_orbit_lines_visible(false);
+    bridge.look_at(QStringLiteral("earth")); // a camera move: only for a page that is there
     QVERIFY(recorder.lines.isEmpty());
     QVERIFY(!bridge.ready());
 
@@ -181,6 +182,7 @@ void BridgeTest::no_change_detection_when_ready() {
     bridge.set_orbit_lines_visible(true);
     bridge.set_orbit_lines_visible(true);
     bridge.focus(QStringLiteral("sun"));
+    bridge.look_at(QStringLiteral("earth"));
     bridge.clear_gravity_trails();
     bridge.reset_interaction();
     bridge.set_gravity_mode(false);
@@ -190,6 +192,7 @@ void BridgeTest::no_change_detection_when_ready() {
                                  QStringLiteral("orbitLinesVisibleChanged true"),
                                  QStringLiteral("orbitLinesVisibleChanged true"),
                                  QStringLiteral("focusRequested sun"),
+                                 QStringLiteral("lookAtRequested earth"),
                                  QStringLiteral("gravityTrailsClearRequested"),
                                  QStringLiteral("interactionResetRequested"),
                                  QStringLiteral("gravityModeChanged false"),
@@ -246,10 +249,11 @@ void BridgeTest::page_callable_surface() {
                                     QStringLiteral("select_object(QString)"),
                                     QStringLiteral("log(QString)")}));
     QCOMPARE(signal_names,
-             QStringList({"systemChanged", "focusRequested", "speedChanged", "followRequested",
-                          "gravityModeChanged", "gravityStateChanged", "orbitLinesVisibleChanged",
-                          "gravityTrailsVisibleChanged", "gravityTrailsClearRequested",
-                          "interactionResetRequested", "rendererMessage", "selectionChanged"}));
+             QStringList({"systemChanged", "focusRequested", "lookAtRequested", "speedChanged",
+                          "followRequested", "gravityModeChanged", "gravityStateChanged",
+                          "orbitLinesVisibleChanged", "gravityTrailsVisibleChanged",
+                          "gravityTrailsClearRequested", "interactionResetRequested",
+                          "rendererMessage", "selectionChanged"}));
 
     QCOMPARE(meta.propertyCount() - meta.propertyOffset(), 1);
     const QMetaProperty ready = meta.property(meta.propertyOffset());

@@ -309,7 +309,7 @@ void ObjectCommandsTest::delete_object_data() {
     QTest::addColumn<QStringList>("remaining");
     QTest::addColumn<QString>("details");
     QTest::addColumn<QString>("status");
-    QTest::addColumn<QStringList>("camera"); // the camera goes back to the whole system
+    QTest::addColumn<QStringList>("camera"); // the camera turns to the parent or the whole system
     QTest::newRow("with three descendants")
         << "sun"
         << "Delete Sun?\n\nThis will also delete 3 child object(s).\n\n"
@@ -320,12 +320,12 @@ void ObjectCommandsTest::delete_object_data() {
         << "mars"
         << "Delete Mars?\n\nThis cannot be undone unless the system was previously saved."
         << QStringList({"sun", "earth", "luna"}) << "Deleted 1 object(s)."
-        << "Deleted Mars" << QStringList({"systemChanged", "interactionResetRequested"});
+        << "Deleted Mars" << QStringList({"systemChanged", "lookAtRequested sun"});
     QTest::newRow("a moon")
         << "luna"
         << "Delete Moon?\n\nThis cannot be undone unless the system was previously saved."
         << QStringList({"sun", "earth", "mars"}) << "Deleted 1 object(s)."
-        << "Deleted Moon" << QStringList({"systemChanged", "interactionResetRequested"});
+        << "Deleted Moon" << QStringList({"systemChanged", "lookAtRequested earth"});
 }
 
 void ObjectCommandsTest::delete_object() {
@@ -376,7 +376,7 @@ void ObjectCommandsTest::delete_releases_follow_first() {
     QCOMPARE(window.follow_button->text(), QStringLiteral("Follow Selected"));
     QCOMPARE(recorder.lines.first(), QStringLiteral("followRequested  false"));
     QCOMPARE(recorder.names(),
-             QStringList({"followRequested", "systemChanged", "interactionResetRequested"}));
+             QStringList({"followRequested", "systemChanged", "lookAtRequested"}));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Deleted Mars"));
 }
 
@@ -457,8 +457,7 @@ void ObjectCommandsTest::command_ends_gravity_run_data() {
     QTest::newRow("edit") << Command::Edit << QStringList({"systemChanged", "focusRequested"});
     QTest::newRow("duplicate") << Command::Duplicate
                                << QStringList({"systemChanged", "focusRequested"});
-    QTest::newRow("delete") << Command::Delete
-                            << QStringList({"systemChanged", "interactionResetRequested"});
+    QTest::newRow("delete") << Command::Delete << QStringList({"systemChanged", "lookAtRequested"});
 }
 
 void ObjectCommandsTest::command_ends_gravity_run() {

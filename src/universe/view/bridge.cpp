@@ -28,6 +28,11 @@ void RendererBridge::focus(const QString& object_id) {
         emit focusRequested(object_id);
 }
 
+void RendererBridge::look_at(const QString& object_id) {
+    if (_ready)
+        emit lookAtRequested(object_id);
+}
+
 void RendererBridge::set_speed(double speed) {
     if (_ready)
         emit speedChanged(speed);

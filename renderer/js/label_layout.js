@@ -12,20 +12,31 @@ function rankOf(kind) {
   return LABEL_RANK[kind] ?? LABEL_RANK.planet;
 }
 
-// Boxes beside the body to try, in order of preference: below, above, right, left, then the
-// four corners.
+// Rings of places around a body: the first touches it; a star, planet or dwarf planet crowded
+// out of it (an inner planet beside its star at a small scale) tries the next rings, each a
+// label's height farther out. Moons keep to the first, so they never stray among other bodies.
+const RINGS = 3;
+
+// Boxes around the body to try, in order of preference: ring by ring, below, above, right,
+// left, then the four corners.
 function placesFor(c) {
-  const w = c.width, h = LABEL_HEIGHT_PX, r = c.radiusPx + GAP_PX, d = r * Math.SQRT1_2;
-  return [
-    { x0: c.x - w / 2, y0: c.y + r },
-    { x0: c.x - w / 2, y0: c.y - r - h },
-    { x0: c.x + r, y0: c.y - h / 2 },
-    { x0: c.x - r - w, y0: c.y - h / 2 },
-    { x0: c.x + d, y0: c.y + d },
-    { x0: c.x + d, y0: c.y - d - h },
-    { x0: c.x - d - w, y0: c.y + d },
-    { x0: c.x - d - w, y0: c.y - d - h },
-  ].map((p) => ({ ...p, x1: p.x0 + w, y1: p.y0 + h }));
+  const w = c.width, h = LABEL_HEIGHT_PX;
+  const rings = c.kind === 'moon' ? 1 : RINGS;
+  const places = [];
+  for (let ring = 0; ring < rings; ring += 1) {
+    const r = c.radiusPx + GAP_PX + ring * h, d = r * Math.SQRT1_2;
+    places.push(
+      { x0: c.x - w / 2, y0: c.y + r },
+      { x0: c.x - w / 2, y0: c.y - r - h },
+      { x0: c.x + r, y0: c.y - h / 2 },
+      { x0: c.x - r - w, y0: c.y - h / 2 },
+      { x0: c.x + d, y0: c.y + d },
+      { x0: c.x + d, y0: c.y - d - h },
+      { x0: c.x - d - w, y0: c.y + d },
+      { x0: c.x - d - w, y0: c.y - d - h },
+    );
+  }
+  return places.map((p) => ({ ...p, x1: p.x0 + w, y1: p.y0 + h }));
 }
 
 function overlaps(a, b) {

@@ -55,3 +55,19 @@ test('labels: a moon huddled against its planet waits; the selected body always 
   assert.deepEqual([...selected.keys()], ['titan', 'saturn'], 'the selection first, then who fits');
   assert.deepEqual([...layoutLabels([], null).keys()], []);
 });
+
+test('labels: a planet crowded out of the places beside it goes a ring farther out; a moon does not', () => {
+  // Two stars on one spot take the places below and above it, which leaves no room beside it
+  // for a label this wide.
+  const stars = [body('star0', 'star', 400, 400), body('star1', 'star', 400, 400)];
+  const planet = body('mars', 'planet', 400, 400);
+  const moon = body('phobos', 'moon', 400, 400);
+  const placed = layoutLabels([...stars, planet, moon], null);
+  assert.ok(stars.every((s) => placed.has(s.id)));
+  assert.ok(!placed.has('phobos'), 'a moon stays beside its body or goes unlabelled');
+  const box = placed.get('mars');
+  assert.ok(box, 'the planet is labelled');
+  // Below the body, one label height beyond the first ring.
+  assert.equal(box.y0, 400 + 4 + 3 + LABEL_HEIGHT_PX);
+  [...placed.values()].forEach((a, i, all) => all.slice(i + 1).forEach((b) => assert.ok(!overlaps(a, b))));
+});

@@ -54,6 +54,12 @@ struct TextPlace {
     std::size_t column;
 };
 
+// How many bytes of `word` have their high bit set, when no other bit is set. Unlike
+// std::popcount, needs no instruction that not every x86-64 processor has.
+std::size_t marked_bytes(std::uint64_t word) {
+    return static_cast<std::size_t>(((word >> 7) * 0x0101010101010101) >> 56);
+}
+
 // Characters in [from, to): the bytes that do not continue a multi-byte character.
 std::size_t count_characters(const char* from, const char* to) {
     constexpr std::uint64_t high_bits = 0x8080808080808080;
@@ -62,7 +68,7 @@ std::size_t count_characters(const char* from, const char* to) {
     for (; to - p >= 8; p += 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
-        continuations += static_cast<std::size_t>(std::popcount(word & ~(word << 1) & high_bits));
+        continuations += marked_bytes(word & ~(word << 1) & high_bits);
     }
     for (; p < to; ++p)
         continuations += (static_cast<unsigned char>(*p) & 0xC0) == 0x80;
@@ -77,8 +83,7 @@ std::size_t count_line_breaks(const char* from, const char* to) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
         const std::uint64_t v = word ^ 0x0A0A0A0A0A0A0A0A; // a line break becomes a zero byte
-        breaks +=
-            static_cast<std::size_t>(std::popcount(~(((v & low_bits) + low_bits) | v | low_bits)));
+        breaks += marked_bytes(~(((v & low_bits) + low_bits) | v | low_bits));
     }
     for (; p < to; ++p)
         breaks += *p == '\n';

@@ -276,6 +276,9 @@ FileText::FileText(const fs::path& path) {
         if (pages == MAP_FAILED) {
             throw std::bad_alloc();
         }
+        // Fewer, larger pages where the system allows them: touching a fresh page costs more
+        // than reading it.
+        ::madvise(pages, bytes, MADV_HUGEPAGE);
         data_ = static_cast<char*>(pages);
         mapped_ = bytes;
     };

@@ -194,10 +194,6 @@ void sync_folder(const fs::path& target) {
     }
 }
 
-} // namespace
-
-namespace {
-
 // Opens a file for reading and gives its size. Non-blocking, so that a named pipe without a
 // writer cannot hang the reader.
 std::size_t open_for_reading(const fs::path& path, FileDescriptor& file) {
@@ -269,30 +265,31 @@ std::string read_file_bytes(const fs::path& path) {
 
 FileText::FileText(const fs::path& path) {
     FileDescriptor file(-1);
-    std::size_t capacity = open_for_reading(path, file) + 1;
-    const auto map = [&](std::size_t bytes) {
-        void* pages =
-            ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pages == MAP_FAILED) {
-            throw std::bad_alloc();
-        }
-        // Fewer, larger pages where the system allows them: touching a fresh page costs more
-        // than reading it.
-        ::madvise(pages, bytes, MADV_HUGEPAGE);
-        data_ = static_cast<char*>(pages);
-        mapped_ = bytes;
-    };
-    map(whole_pages(capacity));
-    capacity = mapped_;
-    size_ = read_all(path, file.get(), data_, capacity, [&] {
-        void* grown = ::mremap(data_, mapped_, mapped_ * 2, MREMAP_MAYMOVE);
-        if (grown == MAP_FAILED) {
-            throw std::bad_alloc();
-        }
-        data_ = static_cast<char*>(grown);
-        mapped_ *= 2;
-        capacity = mapped_;
-    });
+    mapped_ = whole_pages(open_for_reading(path, file) + 1);
+    void* pages =
+        ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    // Fewer, larger pages where the system allows them: touching a fresh page costs more than
+    // reading it.
+    ::madvise(pages, mapped_, MADV_HUGEPAGE);
+    data_ = static_cast<char*>(pages);
+    try {
+        std::size_t capacity = mapped_;
+        size_ = read_all(path, file.get(), data_, capacity, [&] {
+            void* grown = ::mremap(data_, mapped_, mapped_ * 2, MREMAP_MAYMOVE);
+            if (grown == MAP_FAILED) {
+                throw std::bad_alloc();
+            }
+            data_ = static_cast<char*>(grown);
+            mapped_ *= 2;
+            capacity = mapped_;
+        });
+    } catch (...) {
+        ::munmap(data_, mapped_);
+        throw;
+    }
 }
 
 FileText::~FileText() {

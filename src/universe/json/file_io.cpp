@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +42,12 @@ public:
         }
     }
     int get() const { return fd_; }
+    void reset(int fd) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = fd;
+    }
     // Closes now so that the caller sees the error of the last flush.
     int close() {
         const int result = ::close(fd_);
@@ -117,6 +126,10 @@ fs::path folder_of(const fs::path& target) {
     return target.has_parent_path() ? target.parent_path() : fs::path(".");
 }
 
+std::string proc_link(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
 // Calls `create` with fresh hidden names beside the target until one is free, and returns its
 // last result (negative on failure, with errno set). The process id in the name keeps parallel
 // saves of one file apart.
@@ -150,71 +163,25 @@ void write_all(int fd, std::string_view bytes, const fs::path& shown_path) {
     }
 }
 
-void write_and_flush(int fd, const SaveTarget& target, std::string_view bytes,
-                     const fs::path& shown_path) {
-    if (target.permissions) {
-        ::fchmod(fd, *target.permissions);
-    }
-    write_all(fd, bytes, shown_path);
-    if (::fsync(fd) != 0) {
-        throw write_failure(shown_path, errno);
-    }
-}
-
-// Writes into a file without a name, which vanishes with the process if the save is killed, and
-// names it only once it is complete and on disk. False when the file system or the absence of
-// /proc does not allow it; nothing is left behind then.
-bool replace_through_unnamed_file(const SaveTarget& target, std::string_view bytes,
-                                  const fs::path& shown_path) {
+// A file without a name vanishes with the process if the save is killed; it is named only once
+// it is complete and on disk, through its /proc link. Without O_TMPFILE support in the file
+// system or without /proc, the file gets a hidden name beside the target from the start.
+bool open_unnamed(const SaveTarget& target, FileDescriptor& file) {
 #ifdef O_TMPFILE
-    FileDescriptor file(
-        ::open(folder_of(target.path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    file.reset(::open(folder_of(target.path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (file.get() < 0) {
         return false;
     }
-    write_and_flush(file.get(), target, bytes, shown_path);
-    // A name cannot be given over an existing file, so the complete file gets a temporary name
-    // first and is then renamed over the target.
-    const std::string own_link = "/proc/self/fd/" + std::to_string(file.get());
-    fs::path name;
-    if (create_with_free_name(target.path, name, [&](const fs::path& candidate) {
-            return ::linkat(AT_FDCWD, own_link.c_str(), AT_FDCWD, candidate.c_str(),
-                            AT_SYMLINK_FOLLOW);
-        }) != 0) {
-        return false;
+    struct stat link {};
+    if (::lstat(proc_link(file.get()).c_str(), &link) == 0) {
+        return true;
     }
-    OwnEntry entry;
-    entry.adopt(name);
-    if (file.close() != 0) {
-        throw write_failure(shown_path, errno);
-    }
-    if (entry.rename_to(target.path) != 0) {
-        throw write_failure(shown_path, errno);
-    }
-    return true;
+    file.reset(-1);
 #else
-    return false;
+    static_cast<void>(target);
+    static_cast<void>(file);
 #endif
-}
-
-void replace_through_named_file(const SaveTarget& target, std::string_view bytes,
-                                const fs::path& shown_path) {
-    OwnEntry entry;
-    fs::path name;
-    FileDescriptor file(create_with_free_name(target.path, name, [](const fs::path& candidate) {
-        return ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    }));
-    if (file.get() < 0) {
-        throw write_failure(shown_path, errno);
-    }
-    entry.adopt(name);
-    write_and_flush(file.get(), target, bytes, shown_path);
-    if (file.close() != 0) {
-        throw write_failure(shown_path, errno);
-    }
-    if (entry.rename_to(target.path) != 0) {
-        throw write_failure(shown_path, errno);
-    }
+    return false;
 }
 
 // Makes the rename itself durable. The new file is already in place, so a failure here is not
@@ -227,11 +194,10 @@ void sync_folder(const fs::path& target) {
     }
 }
 
-} // namespace
-
-std::string read_file_bytes(const fs::path& path) {
-    // Non-blocking open, so that a named pipe without a writer cannot hang the reader.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+// Opens a file for reading and gives its size. Non-blocking, so that a named pipe without a
+// writer cannot hang the reader.
+std::size_t open_for_reading(const fs::path& path, FileDescriptor& file) {
+    file.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) {
         throw read_failure(path, errno);
     }
@@ -245,15 +211,21 @@ std::string read_file_bytes(const fs::path& path) {
     if (!S_ISREG(info.st_mode)) {
         throw FileError("Cannot read '" + path.string() + "': it is not a regular file.");
     }
-    // Read straight into the result, one byte beyond the size it had, so that a file that
-    // grew meanwhile is noticed and read on.
-    std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    return static_cast<std::size_t>(info.st_size);
+}
+
+// Reads the whole file into `buffer` (of `capacity` bytes, one more than the size the file had,
+// so that a file that grew meanwhile is noticed and read on), calling `enlarge` when full.
+// Returns the length read.
+template <class Enlarge>
+std::size_t read_all(const fs::path& path, int fd, char*& buffer, std::size_t& capacity,
+                     Enlarge enlarge) {
     std::size_t length = 0;
     for (;;) {
-        if (length == bytes.size()) {
-            bytes.resize(bytes.size() * 2);
+        if (length == capacity) {
+            enlarge();
         }
-        const ssize_t count = ::read(file.get(), bytes.data() + length, bytes.size() - length);
+        const ssize_t count = ::read(fd, buffer + length, capacity - length);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -261,22 +233,148 @@ std::string read_file_bytes(const fs::path& path) {
             throw read_failure(path, errno);
         }
         if (count == 0) {
-            bytes.resize(length);
-            return bytes;
+            return length;
         }
         length += static_cast<std::size_t>(count);
     }
 }
 
-void replace_file_atomically(const fs::path& path, std::string_view bytes) {
+std::size_t page_size() {
+    static const auto size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+std::size_t whole_pages(std::size_t bytes) {
+    return (bytes + page_size() - 1) / page_size() * page_size();
+}
+
+} // namespace
+
+std::string read_file_bytes(const fs::path& path) {
+    FileDescriptor file(-1);
+    std::string bytes(open_for_reading(path, file) + 1, '\0');
+    char* buffer = bytes.data();
+    std::size_t capacity = bytes.size();
+    bytes.resize(read_all(path, file.get(), buffer, capacity, [&] {
+        bytes.resize(bytes.size() * 2);
+        buffer = bytes.data();
+        capacity = bytes.size();
+    }));
+    return bytes;
+}
+
+FileText::FileText(const fs::path& path) {
+    FileDescriptor file(-1);
+    mapped_ = whole_pages(open_for_reading(path, file) + 1);
+    void* pages =
+        ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    // Fewer, larger pages where the system allows them: touching a fresh page costs more than
+    // reading it.
+    ::madvise(pages, mapped_, MADV_HUGEPAGE);
+    data_ = static_cast<char*>(pages);
+    try {
+        std::size_t capacity = mapped_;
+        size_ = read_all(path, file.get(), data_, capacity, [&] {
+            void* grown = ::mremap(data_, mapped_, mapped_ * 2, MREMAP_MAYMOVE);
+            if (grown == MAP_FAILED) {
+                throw std::bad_alloc();
+            }
+            data_ = static_cast<char*>(grown);
+            mapped_ *= 2;
+            capacity = mapped_;
+        });
+    } catch (...) {
+        ::munmap(data_, mapped_);
+        throw;
+    }
+}
+
+FileText::~FileText() {
+    ::munmap(data_, mapped_);
+}
+
+void FileText::release_before(const char* position) {
+    const auto before = static_cast<std::size_t>(position - data_) / page_size() * page_size();
+    if (before > released_) {
+        ::madvise(data_ + released_, before - released_, MADV_DONTNEED);
+        released_ = before;
+    }
+}
+
+struct FileReplacement::State {
+    State(SaveTarget target, fs::path shown_path)
+        : target(std::move(target)), shown_path(std::move(shown_path)) {}
+
+    SaveTarget target;
+    fs::path shown_path;
+    FileDescriptor file{-1};
+    bool unnamed = false;
+    OwnEntry entry; // the hidden name, once the file has one
+};
+
+FileReplacement::FileReplacement(const fs::path& path) {
     if (!path.has_filename()) {
         throw write_failure(path, EISDIR);
     }
-    const SaveTarget target = save_target(path);
-    if (!replace_through_unnamed_file(target, bytes, path)) {
-        replace_through_named_file(target, bytes, path);
+    state_ = std::make_unique<State>(save_target(path), path);
+    State& state = *state_;
+    state.unnamed = open_unnamed(state.target, state.file);
+    if (!state.unnamed) {
+        fs::path name;
+        state.file.reset(
+            create_with_free_name(state.target.path, name, [](const fs::path& candidate) {
+                return ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            }));
+        if (state.file.get() < 0) {
+            throw write_failure(path, errno);
+        }
+        state.entry.adopt(name);
     }
-    sync_folder(target.path);
+    if (state.target.permissions) {
+        ::fchmod(state.file.get(), *state.target.permissions);
+    }
+}
+
+FileReplacement::~FileReplacement() = default;
+
+void FileReplacement::write(std::string_view bytes) {
+    write_all(state_->file.get(), bytes, state_->shown_path);
+}
+
+void FileReplacement::commit() {
+    State& state = *state_;
+    if (::fsync(state.file.get()) != 0) {
+        throw write_failure(state.shown_path, errno);
+    }
+    if (state.unnamed) {
+        // A name cannot be given over an existing file, so the complete file gets a hidden name
+        // first and is then renamed over the target.
+        const std::string own_link = proc_link(state.file.get());
+        fs::path name;
+        if (create_with_free_name(state.target.path, name, [&](const fs::path& candidate) {
+                return ::linkat(AT_FDCWD, own_link.c_str(), AT_FDCWD, candidate.c_str(),
+                                AT_SYMLINK_FOLLOW);
+            }) != 0) {
+            throw write_failure(state.shown_path, errno);
+        }
+        state.entry.adopt(name);
+    }
+    if (state.file.close() != 0) {
+        throw write_failure(state.shown_path, errno);
+    }
+    if (state.entry.rename_to(state.target.path) != 0) {
+        throw write_failure(state.shown_path, errno);
+    }
+    sync_folder(state.target.path);
+}
+
+void replace_file_atomically(const fs::path& path, std::string_view bytes) {
+    FileReplacement replacement(path);
+    replacement.write(bytes);
+    replacement.commit();
 }
 
 } // namespace vantorel

@@ -46,6 +46,61 @@ bool is_json_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Where a place in the text is, as error messages name it: lines and columns count from 1, and
+// columns count characters, not the bytes of one character.
+struct TextPlace {
+    const char* at;
+    std::size_t line;
+    std::size_t column;
+};
+
+// How many bytes of `word` have their high bit set, when no other bit is set. Unlike
+// std::popcount, needs no instruction that not every x86-64 processor has.
+std::size_t marked_bytes(std::uint64_t word) {
+    return static_cast<std::size_t>(((word >> 7) * 0x0101010101010101) >> 56);
+}
+
+// Characters in [from, to): the bytes that do not continue a multi-byte character.
+std::size_t count_characters(const char* from, const char* to) {
+    constexpr std::uint64_t high_bits = 0x8080808080808080;
+    std::size_t continuations = 0;
+    const char* p = from;
+    for (; to - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        continuations += marked_bytes(word & ~(word << 1) & high_bits);
+    }
+    for (; p < to; ++p)
+        continuations += (static_cast<unsigned char>(*p) & 0xC0) == 0x80;
+    return static_cast<std::size_t>(to - from) - continuations;
+}
+
+std::size_t count_line_breaks(const char* from, const char* to) {
+    constexpr std::uint64_t low_bits = 0x7F7F7F7F7F7F7F7F;
+    std::size_t breaks = 0;
+    const char* p = from;
+    for (; to - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const std::uint64_t v = word ^ 0x0A0A0A0A0A0A0A0A; // a line break becomes a zero byte
+        breaks += marked_bytes(~(((v & low_bits) + low_bits) | v | low_bits));
+    }
+    for (; p < to; ++p)
+        breaks += *p == '\n';
+    return breaks;
+}
+
+// The place of `to`, counted on from an earlier place.
+TextPlace place_after(const TextPlace& from, const char* to) {
+    const std::size_t breaks = count_line_breaks(from.at, to);
+    if (breaks == 0)
+        return {to, from.line, from.column + count_characters(from.at, to)};
+    const char* line_start = to;
+    while (line_start[-1] != '\n')
+        --line_start;
+    return {to, from.line + breaks, 1 + count_characters(line_start, to)};
+}
+
 // The decimal number in `text` (JSON number syntax, already checked) as the nearest double.
 // Magnitudes beyond the double range round to infinity, tiny ones to zero, as strtod does.
 double decimal_to_double(std::string_view text) {
@@ -99,8 +154,9 @@ double decimal_to_double(std::string_view text) {
 // heap, not call stack.
 class Reader {
 public:
-    explicit Reader(std::string_view text)
-        : begin_(text.data()), pos_(text.data()), end_(text.data() + text.size()) {}
+    explicit Reader(std::string_view text, const ParseHooks* hooks = nullptr)
+        : pos_(text.data()), end_(text.data() + text.size()),
+          hooks_(hooks), known_{text.data(), 1, 1} {}
 
     Json read() {
         if (end_ - pos_ >= 3 && static_cast<unsigned char>(pos_[0]) == 0xEF &&
@@ -116,6 +172,10 @@ public:
             slot = opened_container ? first_slot_of_open_container() : next_slot();
             if (!slot)
                 break;
+            if (hooks_ && hooks_->release && pos_ - known_.at >= kReleaseStep) {
+                known_ = place_after(known_, pos_);
+                hooks_->release(pos_);
+            }
         }
         skip_space();
         if (pos_ != end_)
@@ -134,13 +194,18 @@ private:
         std::vector<Json> elements;
         // Built only for objects with many members, so repeated keys stay cheap to find.
         std::unordered_map<std::string, std::size_t> index;
+        std::size_t filling = 0; // the member whose value is being read
     };
 
     static constexpr std::size_t kLinearKeySearchLimit = 16;
+    // How much text is read between two hand-backs of the text before it.
+    static constexpr std::ptrdiff_t kReleaseStep = 1 << 20;
 
-    const char* begin_;
     const char* pos_;
     const char* end_;
+    const ParseHooks* hooks_;
+    // A place whose line and column are known; the text before it may have been handed back.
+    TextPlace known_;
     // A deque keeps every frame in place while deeper ones are added; frames are reused so that
     // their buffers are allocated once per depth.
     std::deque<Frame> frames_;
@@ -150,17 +215,8 @@ private:
     [[noreturn]] void fail(const std::string& what) const { fail_at(pos_, what); }
 
     [[noreturn]] void fail_at(const char* at, const std::string& what) const {
-        std::size_t line = 1;
-        std::size_t column = 1;
-        for (const char* p = begin_; p < at; ++p) {
-            if (*p == '\n') {
-                ++line;
-                column = 1;
-            } else if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) {
-                ++column; // columns count characters, not the bytes of one character
-            }
-        }
-        throw JsonParseError(what, line, column);
+        const TextPlace place = place_after(known_, at);
+        throw JsonParseError(what, place.line, place.column);
     }
 
     void skip_space() {
@@ -259,24 +315,32 @@ private:
     Json& member_slot(Frame& frame) {
         auto& members = frame.members;
         if (members.size() < kLinearKeySearchLimit) {
-            for (auto& member : members)
-                if (member.first == key_)
-                    return member.second;
+            for (std::size_t i = 0; i < members.size(); ++i)
+                if (members[i].first == key_)
+                    return filling(frame, i);
         } else {
             if (frame.index.empty())
                 for (std::size_t i = 0; i < members.size(); ++i)
                     frame.index.emplace(members[i].first, i);
             const auto [found, inserted] = frame.index.try_emplace(key_, members.size());
             if (!inserted)
-                return members[found->second].second;
+                return filling(frame, found->second);
         }
-        return members.emplace_back(std::move(key_), Json()).second;
+        members.emplace_back(std::move(key_), Json());
+        return filling(frame, members.size() - 1);
+    }
+
+    static Json& filling(Frame& frame, std::size_t member) {
+        frame.filling = member;
+        return frame.members[member].second;
     }
 
     // After a complete value: the slot of the next element, closing every container that ends
     // here. nullptr when the top-level value is complete.
     Json* next_slot() {
         while (depth_ > 0) {
+            if (depth_ == 2)
+                top_level_element_complete();
             Frame& frame = frames_[depth_ - 1];
             skip_space();
             if (!at_end() && *pos_ == ',') {
@@ -293,6 +357,17 @@ private:
                                  : "expected ',' or ']' after an array element");
         }
         return nullptr;
+    }
+
+    // The value just read is the last element of the innermost open container; tells the hook
+    // when that container is an array that is a member of the top-level object.
+    void top_level_element_complete() {
+        const Frame& document = frames_[0];
+        Frame& array = frames_[1];
+        if (!hooks_ || !hooks_->top_level_element || !document.is_object || array.is_object)
+            return;
+        hooks_->top_level_element(document.members[document.filling].first,
+                                  array.elements.size() - 1, array.elements.back());
     }
 
     static void close(Frame& frame) {
@@ -586,6 +661,10 @@ bool is_decimal_space(char c) {
 
 Json parse_json(std::string_view text) {
     return Reader(text).read();
+}
+
+Json parse_json(std::string_view text, const ParseHooks& hooks) {
+    return Reader(text, &hooks).read();
 }
 
 bool same_json(const Json& a, const Json& b) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -46,6 +47,21 @@ private:
 // Throws JsonParseError, whose message says what went wrong and at which line and column.
 Json parse_json(std::string_view text);
 
+// What the reader of a large document may do while the document is being read, so that the
+// text, the value and what a caller builds from it are never all held whole together.
+struct ParseHooks {
+    // Called with each complete element of an array that is a member of the top-level object,
+    // with that member's key and the element's place in the array; it may move the element
+    // away. A repeated key starts again at index 0.
+    std::function<void(std::string_view key, std::size_t index, Json& element)> top_level_element;
+    // Called from time to time as reading moves on: the text before `done` is not read again.
+    std::function<void(const char* done)> release;
+};
+
+// parse_json with the hooks; errors are the same, and so is the value, apart from what the
+// hooks moved away.
+Json parse_json(std::string_view text, const ParseHooks& hooks);
+
 // Writes JSON text piece by piece, so that a document can be written from its parts without
 // first being copied into one value. Two forms:
 // - file: the system file form: two-space indentation, one member or element a line, pure ASCII
@@ -73,6 +89,13 @@ public:
     void integer(std::int64_t number);
     void real(double number);
     void null();
+
+    // From now on the text is handed to `drain` whenever the buffer is full, instead of the
+    // buffer growing: a long text is then never held whole. text() and take() give only what
+    // has not been handed over yet.
+    void drain_into(std::function<void(std::string_view)> drain);
+    // Hands the rest of the text to the drain.
+    void flush();
 
     // The text written so far, valid until the next call.
     std::string_view text() const;
@@ -125,6 +148,7 @@ private:
     std::vector<Open> open_;
     std::vector<Walk> walk_;
     bool after_key_ = false;
+    std::function<void(std::string_view)> drain_;
 };
 
 // The whole value in the file form.

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace vantorel {
 namespace {
@@ -287,6 +288,12 @@ inline char* JsonWriter::room(std::size_t characters) {
 // realloc neither clears the new room nor, for a block large enough to be mapped on its own,
 // copies the text: the pages are moved.
 void JsonWriter::grow(std::size_t characters) {
+    if (drain_ && length_ > 0) {
+        drain_({buffer_.get(), length_});
+        length_ = 0;
+        if (capacity_ >= characters)
+            return;
+    }
     const std::size_t capacity = std::max(capacity_ * 2, length_ + characters);
     char* grown = static_cast<char*>(std::realloc(buffer_.get(), capacity));
     if (grown == nullptr)
@@ -494,6 +501,16 @@ void JsonWriter::value(const Json& root) {
             close();
         }
     }
+}
+
+void JsonWriter::drain_into(std::function<void(std::string_view)> drain) {
+    drain_ = std::move(drain);
+}
+
+void JsonWriter::flush() {
+    if (drain_ && length_ > 0)
+        drain_({buffer_.get(), length_});
+    length_ = 0;
 }
 
 std::string_view JsonWriter::text() const {

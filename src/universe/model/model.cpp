@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 #include <QString>
 
@@ -139,27 +141,61 @@ PopulationField read_population(Json& dict, std::string label) {
     return field;
 }
 
+// Turns the elements of one array of the document into records as soon as each is read, so that
+// the records are never all held as JSON values too. The first bad record is kept and reported
+// only once the whole text has been read, so that an error in the text itself still comes first.
 template <typename Record>
-std::vector<Record> read_records(Json& root, const char* key, const char* record_label,
-                                 Record (*read)(Json&, std::string)) {
-    std::vector<Record> records;
-    const auto found = root.find(key);
-    if (found == root.end()) {
-        return records;
-    }
-    if (!found->is_array()) {
-        throw ModelError(std::string("'") + key + "' must be an array of objects, not " +
-                         describe_value(*found) + ".");
-    }
-    records.reserve(found->size());
-    std::size_t number = 1;
-    for (Json& element : *found) {
-        records.push_back(read(element, std::string(record_label) + " " + std::to_string(number)));
+class RecordCollector {
+public:
+    using Read = Record (*)(Json&, std::string);
+    RecordCollector(const char* key, const char* record_label, Read read)
+        : key_(key), record_label_(record_label), read_(read) {}
+
+    const char* key() const { return key_; }
+
+    void take(std::size_t index, Json& element) {
+        if (index == 0) { // the key again: its last array is the one that counts
+            records_.clear();
+            error_.reset();
+        }
+        if (error_) {
+            return;
+        }
+        try {
+            records_.push_back(read_(element, record_label_ + " " + std::to_string(index + 1)));
+        } catch (const ModelError& error) {
+            error_ = error;
+            return;
+        }
         element = Json(); // what is left of the record: its member list, freed as we go
-        ++number;
     }
-    return records;
-}
+
+    // The records of the array the document finally holds under the key.
+    std::vector<Record> finish(Json& root) {
+        const auto found = root.find(key_);
+        if (found == root.end()) {
+            return {};
+        }
+        if (!found->is_array()) {
+            throw ModelError(std::string("'") + key_ + "' must be an array of objects, not " +
+                             describe_value(*found) + ".");
+        }
+        if (found->empty()) {
+            return {};
+        }
+        if (error_) {
+            throw *error_;
+        }
+        return std::move(records_);
+    }
+
+private:
+    const char* key_;
+    std::string record_label_;
+    Read read_;
+    std::vector<Record> records_;
+    std::optional<ModelError> error_;
+};
 
 std::string_view trim_ascii_space(std::string_view text) {
     constexpr std::string_view kSpace = " \t\n\r\f\v";
@@ -250,18 +286,30 @@ std::string name_from_file_name(const fs::path& path) {
 }
 
 // Builds the document from the file text; absent keys get their defaults, present ones are
-// kept as read. Values are moved out of the parsed text, which is thrown away. The text is freed
-// once parsed, so that it and the finished model never take memory at the same time.
-SystemModel document_from_text(std::string text, const fs::path& path) {
-    Json root = parse_json(text);
-    std::string().swap(text);
+// kept as read. Values are moved out of the parsed text, and the text is handed back as it is
+// read, so that the text, the parsed value and the model never take memory whole together.
+SystemModel document_from_text(FileText& file, const fs::path& path) {
+    RecordCollector<CelestialObject> objects("objects", "Object", read_object);
+    RecordCollector<PopulationField> populations("populations", "Population field",
+                                                 read_population);
+    ParseHooks hooks;
+    hooks.top_level_element = [&](std::string_view key, std::size_t index, Json& element) {
+        if (key == objects.key()) {
+            objects.take(index, element);
+        } else if (key == populations.key()) {
+            populations.take(index, element);
+        }
+    };
+    hooks.release = [&file](const char* done) { file.release_before(done); };
+    Json root = parse_json(file.text(), hooks);
+    file.release_before(file.text().data() + file.text().size());
     if (!root.is_object()) {
         throw ModelError("The top-level value must be a JSON object, not " + describe_value(root) +
                          ".");
     }
     SystemModel model;
-    model.objects = read_records(root, "objects", "Object", read_object);
-    model.populations = read_records(root, "populations", "Population field", read_population);
+    model.objects = objects.finish(root);
+    model.populations = populations.finish(root);
     model.schema_version = read_schema_version(root);
     model.name = read_document_text(root, "name").value_or(name_from_file_name(path));
     model.description = read_document_text(root, "description").value_or("");
@@ -352,24 +400,30 @@ SystemModel SystemModel::create(const std::string& name) {
 }
 
 SystemModel SystemModel::load(const fs::path& path) {
-    std::string text;
+    std::optional<FileText> text;
     try {
-        text = read_file_bytes(path);
+        text.emplace(path);
     } catch (const FileError& error) {
         throw ModelError(error.what());
     }
     try {
-        return document_from_text(std::move(text), path);
+        return document_from_text(*text, path);
     } catch (const std::runtime_error& error) { // JsonParseError or ModelError
         throw ModelError("Cannot load '" + path.string() + "': " + error.what());
     }
 }
 
+// The file text is written out a piece of this size at a time, so that it is never held whole.
+constexpr std::size_t kSavePiece = 1 << 20;
+
 void SystemModel::save(const fs::path& path) const {
-    JsonWriter writer(JsonWriter::Form::file);
-    FieldWriter(writer).write_object(*this);
     try {
-        replace_file_atomically(path, writer.text());
+        FileReplacement file(path);
+        JsonWriter writer(JsonWriter::Form::file, kSavePiece);
+        writer.drain_into([&file](std::string_view piece) { file.write(piece); });
+        FieldWriter(writer).write_object(*this);
+        writer.flush();
+        file.commit();
     } catch (const FileError& error) {
         throw ModelError(error.what());
     }

@@ -284,6 +284,59 @@ TEST(JsonParseErrors, SayWhatWentWrongAndWhere) {
     }
 }
 
+// A reader that hands back the text behind it must never read it again: here that text is
+// overwritten as soon as it is handed back. Values and the places named by errors stay exact far
+// into a long text whose lines hold characters of several bytes.
+TEST(JsonParseHooks, TextHandedBackIsNeverReadAgain) {
+    std::string prefix = "{\"objects\": [";
+    for (int i = 0; i < 60000; ++i)
+        prefix += std::string(i == 0 ? "" : ",") + "\n  {\"name\": \"\xC3\x86gir \xE2\x98\x85 " +
+                  std::to_string(i) + "\", \"x\": [" + std::to_string(i) + ", 0.5]}";
+    const std::vector<std::string> endings = {
+        "]}",
+        "], \"b\": [1, 2], \"objects\": [{}, 3]}",
+        "]\n, \"\xC3\xA9\": tru}",
+        "]\n}\n\n \xC3\xA9",
+        ",\n \"ab",
+        "]\n, \"x\": \"\xC0\"}",
+    };
+    for (const std::string& ending : endings) {
+        SCOPED_TRACE(ending);
+        const std::string original = prefix + ending;
+        std::string text = original;
+        std::vector<std::string> seen; // key and index of each element the hook was given
+        std::size_t releases = 0;
+        ParseHooks hooks;
+        hooks.release = [&](const char* done) {
+            std::fill(text.data(), const_cast<char*>(done), '!');
+            ++releases;
+        };
+        hooks.top_level_element = [&](std::string_view key, std::size_t index, Json& element) {
+            if (index < 2 || element.is_number())
+                seen.push_back(std::string(key) + " " + std::to_string(index));
+        };
+        std::string expected_error;
+        std::optional<Json> expected;
+        try {
+            expected = parse_json(original);
+        } catch (const JsonParseError& error) {
+            expected_error = error.what();
+        }
+        try {
+            const Json value = parse_json(text, hooks);
+            ASSERT_TRUE(expected.has_value()) << "accepted";
+            EXPECT_TRUE(same_json(value, *expected));
+        } catch (const JsonParseError& error) {
+            EXPECT_EQ(error.what(), expected_error);
+        }
+        EXPECT_GT(releases, 1u);
+        if (ending == endings[1]) {
+            EXPECT_EQ(seen, (std::vector<std::string>{"objects 0", "objects 1", "b 0", "b 1",
+                                                      "objects 0", "objects 1"}));
+        }
+    }
+}
+
 TEST(JsonUtf8, AcceptsExactlyTheWellFormedSequences) {
     const std::vector<std::pair<std::string, bool>> cases = {
         {"\xC2\x80", true},
@@ -619,10 +672,25 @@ TEST(JsonWriters, PiecesWriteAndBuildLikeTheWholeValue) {
     write_pieces(builder);
     EXPECT_TRUE(same_json(builder.take(), whole));
     for (const auto form : {JsonWriter::Form::file, JsonWriter::Form::channel}) {
+        const std::string expected =
+            form == JsonWriter::Form::file ? to_file_text(whole) : to_channel_text(whole);
         JsonWriter writer(form);
         write_pieces(writer);
-        EXPECT_EQ(writer.take(),
-                  form == JsonWriter::Form::file ? to_file_text(whole) : to_channel_text(whole));
+        EXPECT_EQ(writer.take(), expected);
+
+        // A writer that hands its text on whenever its small buffer is full.
+        JsonWriter draining(form, 8);
+        std::string drained;
+        std::size_t pieces = 0;
+        draining.drain_into([&](std::string_view piece) {
+            drained += piece;
+            ++pieces;
+        });
+        write_pieces(draining);
+        draining.flush();
+        EXPECT_EQ(drained, expected);
+        EXPECT_GT(pieces, 1u);
+        EXPECT_EQ(draining.text(), "");
     }
 }
 

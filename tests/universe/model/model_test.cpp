@@ -236,6 +236,10 @@ TEST(ModelLoad, BadContentFailsNamingTheCause) {
         {R"({"objects": {}})", "'objects' must be an array of objects, not an object."},
         {R"({"objects": null})", "'objects' must be an array of objects, not null."},
         {R"({"populations": "none"})", "'populations' must be an array of objects, not \"none\"."},
+        {R"({"objects": [{"name": "B"}], "objects": 3})",
+         "'objects' must be an array of objects, not 3."},
+        {R"({"objects": [{"name": "B"}], "objects": [{"id": "a", "name": "A", "type": "star"}, {}]})",
+         "Object 2 is missing the required key 'id'."},
         {R"({"objects": [1]})", "Object 1 is not a JSON object but 1."},
         {R"({"populations": [[]]})", "Population field 1 is not a JSON object but an array."},
         {R"({"objects": [{"id": 7, "name": "A", "type": "star"}]})",
@@ -277,6 +281,7 @@ TEST(ModelLoad, InvalidJsonFailsWithLineAndColumn) {
         {"\xEF\xBB\xBF{}", "Invalid JSON at line 1, column 1: "},
         {"{\"name\": \"\xFF\"}", "Invalid JSON at line 1, column "},
         {"{} {}", "Invalid JSON at line 1, column 4: "},
+        {"{\"objects\": [{\"name\": \"B\"}], \"x\": }", "Invalid JSON at line 1, column 35: "},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -284,6 +289,30 @@ TEST(ModelLoad, InvalidJsonFailsWithLineAndColumn) {
         const std::string message = load_error(dir, c.text);
         EXPECT_TRUE(message.starts_with(load_failure(dir / "system.json", c.cause_start)))
             << message;
+    }
+}
+
+// A repeated key keeps its last value, also for the record lists.
+TEST(ModelLoad, RepeatedRecordListKeepsItsLastValue) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> ids;
+    };
+    const Case cases[] = {
+        {R"({"objects": [{"id": "a", "name": "A", "type": "star"}], "objects": []})", {}},
+        {R"({"objects": [{"name": "no id"}], "objects": []})", {}},
+        {R"({"objects": [{"id": "a", "name": "A", "type": "star"}],
+             "objects": [{"id": "b", "name": "B", "type": "moon"}]})",
+         {"b"}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const SystemModel model = SystemModel::load(dir.write("system.json", c.text));
+        std::vector<std::string> ids;
+        for (const CelestialObject& object : model.objects)
+            ids.push_back(object.id);
+        EXPECT_EQ(ids, c.ids);
     }
 }
 

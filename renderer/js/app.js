@@ -12,6 +12,7 @@ import { pickAt, isClick } from './picking.js';
 import { textureUrl } from './texture_paths.js';
 import { ProgressLine } from './progress_line.js';
 import { scaleParticles } from './quality.js';
+import { diffBodies } from './payload_diff.js';
 
 function describeSkipped(payload) {
   const notes = [];
@@ -73,20 +74,19 @@ export class RendererApp {
   showSystem(text) {
     const payload = interpretPayload(parseDocument(text));
     const previous = this.payload;
-    // The last system drawn in full stays on screen until the new one's bodies are built.
-    if (this.view?.bodiesBuilt) {
-      this.shown?.dispose();
-      this.shown = this.view;
+    const scaled = scaleParticles(payload, this.viewer.quality);
+    // An edit of a few bodies of the system on screen rebuilds only those.
+    const diff = this.view?.settled ? diffBodies(this.view.payload, scaled, this.viewer.quality.detailedBodyLimit) : null;
+    if (diff) {
+      this.view.update(scaled, diff);
+      this.labels.rebuild(scaled.bodies);
     } else {
-      this.view?.dispose();
+      this.buildView(scaled);
     }
-    this.view = null;
-    this.trails.clear();
-    this.generation += 1;
     this.payload = payload;
-    this.view = new SystemView(scaleParticles(payload, this.viewer.quality), this.viewer, (body, material) => this.loadTexture(body, material));
     this.buildStarted = performance.now();
     this.firstFrameReported = false;
+    this.trails.clear();
     // A payload shows the designed orbits; in a gravity run the window sends the mode and a
     // state right after it.
     this.gravityMode = false;
@@ -97,6 +97,19 @@ export class RendererApp {
     if (!previous || previous.name !== payload.name || previous.scaleMode !== payload.scaleMode) this.rig.goHome();
     const note = describeSkipped(payload);
     if (note) this.log(note);
+  }
+
+  buildView(payload) {
+    // The last system drawn in full stays on screen until the new one's bodies are built.
+    if (this.view?.bodiesBuilt) {
+      this.shown?.dispose();
+      this.shown = this.view;
+    } else {
+      this.view?.dispose();
+    }
+    this.view = null;
+    this.generation += 1;
+    this.view = new SystemView(payload, this.viewer, (body, material) => this.loadTexture(body, material));
   }
 
   focus(id) {

@@ -32,6 +32,45 @@ function overlaps(a, b) {
   return a.x0 < b.x1 && a.x1 > b.x0 && a.y0 < b.y1 && a.y1 > b.y0;
 }
 
+// The labels placed so far, filed by the screen cells they cover: a new box is checked only
+// against its neighbours, so thousands of candidates stay cheap.
+const CELL_PX = 64;
+// Cells beyond this index (either way) are folded into the last one, so a box that reaches far
+// off screen (a body right in front of the camera) covers a bounded number of cells; folding
+// keeps every pair of overlapping boxes in a common cell.
+const LAST_CELL = 64;
+
+function cellIndex(px) {
+  return Math.min(Math.max(Math.floor(px / CELL_PX), -LAST_CELL), LAST_CELL);
+}
+
+class TakenBoxes {
+  constructor() {
+    this.cells = new Map();
+  }
+
+  *cellsOf(box) {
+    const i0 = cellIndex(box.x0), i1 = cellIndex(box.x1);
+    const j0 = cellIndex(box.y0), j1 = cellIndex(box.y1);
+    for (let i = i0; i <= i1; i += 1) for (let j = j0; j <= j1; j += 1) yield `${i},${j}`;
+  }
+
+  collides(box) {
+    for (const key of this.cellsOf(box)) {
+      if (this.cells.get(key)?.some((t) => overlaps(box, t))) return true;
+    }
+    return false;
+  }
+
+  add(box) {
+    for (const key of this.cellsOf(box)) {
+      const list = this.cells.get(key);
+      if (list) list.push(box);
+      else this.cells.set(key, [box]);
+    }
+  }
+}
+
 // candidates: [{ id, kind, size, x, y, radiusPx, width, parentGapPx }] of bodies visible on
 // screen; `size` is the body's true radius. Returns Map id -> box { x0, y0, x1, y1 } of the
 // labels to show.
@@ -40,16 +79,16 @@ export function layoutLabels(candidates, selectedId) {
     || rankOf(a.kind) - rankOf(b.kind)
     || (b.size || 0) - (a.size || 0)
     || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
-  const taken = [];
+  const taken = new TakenBoxes();
   const placed = new Map();
   for (const c of order) {
     const selected = c.id === selectedId;
     if (!selected && c.kind === 'moon' && c.parentGapPx < HUDDLE_PX) continue;
     const places = placesFor(c);
-    const free = selected ? places[0] : places.find((box) => !taken.some((t) => overlaps(box, t)));
+    const free = selected ? places[0] : places.find((box) => !taken.collides(box));
     if (free) {
       placed.set(c.id, free);
-      taken.push(free);
+      taken.add(free);
     }
   }
   return placed;

@@ -14,6 +14,8 @@ import { PopulationNode, buildDeepSpace } from './field_nodes.js';
 import { disposeObject } from './viewer.js';
 import { TYPE_TINT } from './colors.js';
 import { ringCanvas } from './surfaces.js';
+import { TinyBodies } from './tiny_bodies.js';
+import { emitsLight } from './payload_diff.js';
 
 const MAX_LIGHTS = 6;
 // Bodies and orbits smaller than this on screen (pixels) are drawn with less: a coarse sphere,
@@ -50,9 +52,7 @@ export class SystemView {
     this.lights = [];
     // Light sources first: the lights are in place before any lit body is drawn, and the
     // shaders are compiled once for their number.
-    const emits = (b) => b.kind === 'star' || (b.kind === 'black_hole' && b.blackHole.disk);
-    this.buildQueue = [...payload.bodies.filter(emits), ...payload.bodies.filter((b) => !emits(b))];
-    this.emitterCount = payload.bodies.filter(emits).length;
+    this.queueBuild(payload);
     this.built = 0;
     this.extrasBuilt = false;
     this.painted = 0;
@@ -67,6 +67,11 @@ export class SystemView {
     this.world = new Map();
     this.screen = new Map();
     this.childExtent = this.measureChildren();
+  }
+
+  queueBuild(payload) {
+    this.buildQueue = [...payload.bodies.filter(emitsLight), ...payload.bodies.filter((b) => !emitsLight(b))];
+    this.emitterCount = payload.bodies.filter(emitsLight).length;
   }
 
   get bodiesBuilt() {
@@ -84,9 +89,57 @@ export class SystemView {
     }
     if (this.bodiesBuilt) {
       if (this.emitterCount === 0 && !this.ambient) this.addLights();
+      this.gatherTinyBodies();
       this.root.visible = true;
     }
     return this.bodiesBuilt;
+  }
+
+  gatherTinyBodies() {
+    this.tiny?.dispose();
+    this.tiny = new TinyBodies(this.root, this.tinyGeometry, [...this.bodies.values()].filter((n) => n.tinyFinish));
+  }
+
+  // Built in full: bodies, sky, fields and surfaces.
+  get settled() {
+    return this.bodiesBuilt && this.extrasBuilt && this.surfacesPainted;
+  }
+
+  // Applies an edit of a few bodies (see diffBodies) to the settled system: afterwards it is
+  // what a full build of `payload` gives, with the bodies in the payload's order.
+  update(payload, diff) {
+    for (const id of [...diff.removed, ...diff.changed.map((b) => b.id)]) this.removeBody(id);
+    for (const body of [...diff.changed, ...diff.added]) {
+      this.addBody(body);
+      this.bodies.get(body.id).paint();
+    }
+    this.payload = payload;
+    this.descs = new Map(payload.bodies.map((b) => [b.id, b]));
+    const inOrder = (map) => new Map(payload.bodies.filter((b) => map.has(b.id)).map((b) => [b.id, map.get(b.id)]));
+    this.bodies = inOrder(this.bodies);
+    this.orbitLines = inOrder(this.orbitLines);
+    this.queueBuild(payload);
+    this.built = this.buildQueue.length;
+    this.painted = this.buildQueue.length;
+    this.childExtent = this.measureChildren();
+    this.gatherTinyBodies();
+  }
+
+  // Frees what the body alone owns; the spheres and generated surfaces it shares stay.
+  removeBody(id) {
+    const node = this.bodies.get(id);
+    node.group.traverse((object) => {
+      if (object.geometry && object.geometry !== this.geometry && object.geometry !== this.tinyGeometry) object.geometry.dispose();
+      if (!object.material) return;
+      if (object.material.map && !(object.material.map.image instanceof HTMLCanvasElement)) object.material.map.dispose();
+      object.material.dispose();
+    });
+    node.group.removeFromParent();
+    this.bodies.delete(id);
+    this.orbitLines.get(id)?.geometry.dispose();
+    this.orbitLines.get(id)?.material.dispose();
+    this.orbitLines.get(id)?.removeFromParent();
+    this.orbitLines.delete(id);
   }
 
   addBody(body) {
@@ -207,10 +260,12 @@ export class SystemView {
     camera.updateMatrixWorld();
     const projected = new THREE.Vector3();
     this.screen = new Map();
+    this.tiny.begin();
 
     for (const [id, node] of this.bodies) {
       const p = this.world.get(id);
-      node.group.visible = Boolean(p);
+      node.placed = Boolean(p);
+      node.group.visible = node.placed;
       if (!p) continue;
       node.group.position.set(p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]);
       const distance = Math.hypot(p[0] - cameraWorld[0], p[1] - cameraWorld[1], p[2] - cameraWorld[2]);
@@ -220,7 +275,12 @@ export class SystemView {
       if (node.light) node.light.position.copy(node.group.position);
       const radiusPx = radius * pixelsPerUnit(distance, fov, height);
       const tiny = radiusPx < TINY_BODY_PX;
-      node.useGeometry(tiny ? this.tinyGeometry : this.geometry, tiny);
+      if (tiny && node.tinyFinish) {
+        node.group.visible = false;
+        this.tiny.add(node, node.group.position, radius);
+      } else {
+        node.useGeometry(tiny ? this.tinyGeometry : this.geometry, tiny);
+      }
       projected.copy(node.group.position).project(camera);
       const inFront = projected.z < 1 && projected.z > -1;
       this.screen.set(id, {
@@ -231,6 +291,7 @@ export class SystemView {
         visible: inFront && Math.abs(projected.x) <= 1.05 && Math.abs(projected.y) <= 1.05,
       });
     }
+    this.tiny.end();
     this.applyHierarchy(origin, gravityPositions, orbitLinesVisible, fov, height);
     this.lightAtmospheres();
     for (const pop of this.populations) pop.update(days, speed, frame.pixelScale);
@@ -280,7 +341,7 @@ export class SystemView {
 
   applyHighlight(selectedId, seconds) {
     const node = selectedId === null ? null : this.bodies.get(selectedId);
-    this.highlight.visible = Boolean(node && node.group.visible);
+    this.highlight.visible = Boolean(node?.placed);
     if (!this.highlight.visible) return;
     this.highlight.position.copy(node.group.position);
     this.highlight.scale.setScalar(node.drawnRadius * 3.2);
@@ -293,6 +354,7 @@ export class SystemView {
   }
 
   dispose() {
+    this.tiny?.dispose();
     disposeObject(this.root);
     this.geometry.dispose();
     this.tinyGeometry.dispose();

@@ -11,7 +11,7 @@ import { TrailSet } from './trails.js';
 import { pickAt, isClick } from './picking.js';
 import { textureUrl } from './texture_paths.js';
 import { ProgressLine } from './progress_line.js';
-import { scaleParticles } from './quality.js';
+import { scaleParticles, qualityFor } from './quality.js';
 import { diffBodies } from './payload_diff.js';
 
 function describeSkipped(payload) {
@@ -68,6 +68,7 @@ export class RendererApp {
       gravityTrailsVisibleChanged: (visible) => { this.trailsVisible = visible === true; },
       gravityTrailsClearRequested: () => this.trails.clear(),
       interactionResetRequested: () => this.resetInteraction(),
+      renderQualityChanged: (name) => this.setQuality(name),
     };
   }
 
@@ -110,6 +111,21 @@ export class RendererApp {
     this.view = null;
     this.generation += 1;
     this.view = new SystemView(payload, this.viewer, (body, material) => this.loadTexture(body, material));
+  }
+
+  // 'automatic', 'full' or 'light': the system on screen is drawn again in that quality.
+  setQuality(name) {
+    const quality = qualityFor(name, this.viewer.automaticQuality);
+    if (!quality) {
+      this.log(`Renderer: unknown rendering quality '${String(name)}'; keeping ${this.viewer.quality.name}`);
+      return;
+    }
+    if (quality === this.viewer.quality) return;
+    this.viewer.useQuality(quality);
+    if (!this.payload) return;
+    this.buildView(scaleParticles(this.payload, quality));
+    this.buildStarted = performance.now();
+    this.firstFrameReported = false;
   }
 
   focus(id) {

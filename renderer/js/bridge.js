@@ -16,6 +16,7 @@ export const PAGE_SIGNALS = [
   'gravityTrailsVisibleChanged',
   'gravityTrailsClearRequested',
   'interactionResetRequested',
+  'renderQualityChanged',
 ];
 
 function describe(error) {
@@ -47,6 +48,10 @@ class StubBridge {
     this.selections.push(id);
   }
 
+  report_automatic_quality(name) {
+    this.automaticQuality = name;
+  }
+
   log(message) {
     this.messages.push(message);
     console.info(message);
@@ -70,8 +75,8 @@ function qtTransport() {
   return transport && typeof globalThis.QWebChannel === 'function' ? transport : null;
 }
 
-// Answers { attach(handlers), select(id), log(text), isStub, stub }; handlers maps every signal
-// name to a function.
+// Answers { attach(handlers), select(id), reportQuality(name), log(text), isStub, stub };
+// handlers maps every signal name to a function.
 export function connectBridge() {
   return new Promise((resolve) => {
     const finish = (target, isStub) => {
@@ -93,6 +98,8 @@ export function connectBridge() {
       resolve({
         attach: (handlers) => queue.deliverTo(guarded(handlers, log)),
         select: (id) => target.select_object(id),
+        // A program from before the quality menu has no such slot.
+        reportQuality: (name) => target.report_automatic_quality?.(name),
         log,
         isStub,
         stub: isStub ? target : null,

@@ -60,6 +60,7 @@ app = started.app ?? null;
 if (app) {
   started.setLog(bridge.log);
   app.onPick = (id) => bridge.select(id);
+  bridge.reportQuality(app.viewer.automaticQuality.name);
   bridge.attach(app.handlers());
 } else {
   bridge.log(started.notice);

@@ -9,7 +9,7 @@ import { orbitPosition } from './orbits.js';
 import { placeBodies } from './placement.js';
 import { displayRadius, pixelsPerUnit } from './lod.js';
 import { createBodyNode, sphereGeometry } from './body_nodes.js';
-import { createOrbitLine, orbitColor } from './orbit_lines.js';
+import { createOrbitLine, createOrbitBatch, orbitColor } from './orbit_lines.js';
 import { PopulationNode, buildDeepSpace } from './field_nodes.js';
 import { disposeObject } from './viewer.js';
 import { TYPE_TINT } from './colors.js';
@@ -95,9 +95,14 @@ export class SystemView {
     return this.bodiesBuilt;
   }
 
+  // Shared drawing of many bodies at once: tiny spheres, and the orbits around the origin.
   gatherTinyBodies() {
     this.tiny?.dispose();
     this.tiny = new TinyBodies(this.root, this.tinyGeometry, [...this.bodies.values()].filter((n) => n.tinyFinish));
+    if (this.rootOrbits) disposeObject(this.rootOrbits);
+    this.rootOrbitIds = [...this.orbitLines.keys()].filter((id) => this.descs.get(id).parentId === null);
+    this.rootOrbits = this.rootOrbitIds.length > 1 ? createOrbitBatch(this.rootOrbitIds.map((id) => this.descs.get(id))) : null;
+    if (this.rootOrbits) this.root.add(this.rootOrbits);
   }
 
   // Built in full: bodies, sky, fields and surfaces.
@@ -300,8 +305,19 @@ export class SystemView {
 
   applyHierarchy(origin, gravityPositions, orbitLinesVisible, fov, height) {
     const centre = (parentId) => (parentId === null ? [0, 0, 0] : this.world.get(parentId));
+    // The orbits around the origin are drawn together while each of them is shown.
+    const batched = Boolean(this.rootOrbits && orbitLinesVisible && !gravityPositions
+      && this.rootOrbitIds.every((id) => this.world.get(id)));
+    if (this.rootOrbits) {
+      this.rootOrbits.visible = batched;
+      this.rootOrbits.position.set(-origin[0], -origin[1], -origin[2]);
+    }
     for (const [id, line] of this.orbitLines) {
       const body = this.bodies.get(id).desc;
+      if (batched && body.parentId === null) {
+        line.visible = false;
+        continue;
+      }
       const c = centre(body.parentId);
       // In gravity mode only bodies the state does not list still follow their designed orbit.
       const designed = !gravityPositions || !gravityPositions.has(id);

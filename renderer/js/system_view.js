@@ -280,10 +280,13 @@ export class SystemView {
       if (node.light) node.light.position.copy(node.group.position);
       const radiusPx = radius * pixelsPerUnit(distance, fov, height);
       const tiny = radiusPx < TINY_BODY_PX;
+      // A body drawn among the tiny ones leaves the scene graph meanwhile: thousands of hidden
+      // groups would still have their matrices updated every frame.
       if (tiny && node.tinyFinish) {
-        node.group.visible = false;
+        if (node.group.parent) node.group.removeFromParent();
         this.tiny.add(node, node.group.position, radius);
       } else {
+        if (!node.group.parent) this.root.add(node.group);
         node.useGeometry(tiny ? this.tinyGeometry : this.geometry, tiny);
       }
       projected.copy(node.group.position).project(camera);
@@ -345,7 +348,7 @@ export class SystemView {
     if (!this.lights.length) return;
     const direction = new THREE.Vector3();
     for (const node of this.bodies.values()) {
-      if (node.light || !node.group.visible) continue;
+      if (node.light || !node.group.visible || !node.group.parent) continue;
       let best = null;
       for (const emitter of this.lights) {
         const d = node.group.position.distanceToSquared(emitter.group.position);
@@ -371,6 +374,7 @@ export class SystemView {
 
   dispose() {
     this.tiny?.dispose();
+    for (const node of this.bodies.values()) if (!node.group.parent) this.root.add(node.group);
     disposeObject(this.root);
     this.geometry.dispose();
     this.tinyGeometry.dispose();

@@ -102,7 +102,7 @@ export class RendererApp {
 
   buildView(payload) {
     // The last system drawn in full stays on screen until the new one's bodies are built.
-    if (this.view?.bodiesBuilt) {
+    if (this.view?.onScreen) {
       this.shown?.dispose();
       this.shown = this.view;
     } else {
@@ -206,9 +206,43 @@ export class RendererApp {
     return view ? view.place(this.days, this.gravityMode ? this.gravity : null) : new Map();
   }
 
-  // The view on screen: the current one once its bodies are built, else the one before it.
+  // The view on screen: the current one once its bodies are built and shaded, else the one
+  // before it.
   drawnView() {
-    return this.view?.bodiesBuilt ? this.view : this.shown ?? null;
+    return this.view?.onScreen ? this.view : this.shown ?? null;
+  }
+
+  // Shaders are compiled without blocking the page (where the graphics driver allows) while
+  // the system before stays on screen; the new one shows once they are ready.
+  compileThenShow(view) {
+    const show = () => {
+      if (view !== this.view) return;
+      this.shown?.dispose();
+      this.shown = null;
+      view.show();
+      this.labels.rebuild(view.payload.bodies);
+    };
+    const renderer = this.viewer.renderer;
+    if (typeof renderer.compileAsync !== 'function') {
+      show();
+      return;
+    }
+    // Compiled for the lights of the new system alone, as it is drawn: the system before is
+    // hidden meanwhile, and the new one is out of the scene so that its lights count once.
+    const old = this.shown?.root;
+    if (old) old.visible = false;
+    view.root.visible = true;
+    view.root.removeFromParent();
+    try {
+      renderer.compileAsync(view.root, this.viewer.camera, this.viewer.scene).then(show, show);
+    } catch (error) {
+      this.log(`Renderer: shaders could not be prepared ahead (${error.message}); drawing anyway`);
+      show();
+    } finally {
+      this.viewer.scene.add(view.root);
+      if (!view.onScreen) view.root.visible = false;
+      if (old) old.visible = true;
+    }
   }
 
   // Builds the current system a step a frame: bodies and orbits first, then, once they have
@@ -217,12 +251,10 @@ export class RendererApp {
   buildStep() {
     const view = this.view;
     if (!view.bodiesBuilt) {
-      if (view.buildBodies()) {
-        this.shown?.dispose();
-        this.shown = null;
-        this.labels.rebuild(view.payload.bodies);
-      }
+      if (view.buildBodies()) this.compileThenShow(view);
       this.progress.show(this.payload.name, `${view.built} of ${view.buildQueue.length} objects`);
+    } else if (!view.onScreen) {
+      // Shaders are being compiled.
     } else if (!this.firstFrameReported) {
       // Waits for the bodies to be drawn once before anything else is added.
     } else if (!view.extrasBuilt) {
@@ -239,7 +271,7 @@ export class RendererApp {
   // Called after a frame has been drawn.
   afterRender() {
     const view = this.view;
-    if (!view || !view.bodiesBuilt || this.firstFrameReported) return;
+    if (!view || !view.onScreen || this.firstFrameReported) return;
     this.firstFrameReported = true;
     const seconds = ((performance.now() - this.buildStarted) / 1000).toFixed(3);
     this.firstFrames += 1;

@@ -55,6 +55,7 @@ export class SystemView {
     this.queueBuild(payload);
     this.built = 0;
     this.extrasBuilt = false;
+    this.onScreen = false;
     this.painted = 0;
     this.highlight = new THREE.Sprite(new THREE.SpriteMaterial({
       map: new THREE.CanvasTexture(ringCanvas(0.86, 0.035)), color: 0x7fd4ff, transparent: true,
@@ -90,9 +91,14 @@ export class SystemView {
     if (this.bodiesBuilt) {
       if (this.emitterCount === 0 && !this.ambient) this.addLights();
       this.gatherTinyBodies();
-      this.root.visible = true;
     }
     return this.bodiesBuilt;
+  }
+
+  // Once its shaders are ready (see RendererApp.compileThenShow).
+  show() {
+    this.root.visible = true;
+    this.onScreen = true;
   }
 
   // Shared drawing of many bodies at once: tiny spheres, and the orbits around the origin.

@@ -9,7 +9,7 @@ import { orbitPosition } from './orbits.js';
 import { placeBodies } from './placement.js';
 import { displayRadius, pixelsPerUnit } from './lod.js';
 import { createBodyNode, sphereGeometry } from './body_nodes.js';
-import { createOrbitLine, createOrbitBatch, orbitColor } from './orbit_lines.js';
+import { OrbitBatch, orbitColor } from './orbit_lines.js';
 import { PopulationNode, buildDeepSpace } from './field_nodes.js';
 import { disposeObject } from './viewer.js';
 import { TYPE_TINT } from './colors.js';
@@ -47,7 +47,7 @@ export class SystemView {
     this.tinyGeometry = sphereGeometry('tiny');
     this.descs = new Map(payload.bodies.map((b) => [b.id, b]));
     this.bodies = new Map();
-    this.orbitLines = new Map();
+    this.orbitBatches = [];
     this.populations = [];
     this.lights = [];
     // Light sources first: the lights are in place before any lit body is drawn, and the
@@ -101,14 +101,23 @@ export class SystemView {
     this.onScreen = true;
   }
 
-  // Shared drawing of many bodies at once: tiny spheres, and the orbits around the origin.
+  // Shared drawing of many bodies at once: tiny spheres, and the orbits around each centre.
   gatherTinyBodies() {
     this.tiny?.dispose();
     this.tiny = new TinyBodies(this.root, this.tinyGeometry, [...this.bodies.values()].filter((n) => n.tinyFinish));
-    if (this.rootOrbits) disposeObject(this.rootOrbits);
-    this.rootOrbitIds = [...this.orbitLines.keys()].filter((id) => this.descs.get(id).parentId === null);
-    this.rootOrbits = this.rootOrbitIds.length > 1 ? createOrbitBatch(this.rootOrbitIds.map((id) => this.descs.get(id))) : null;
-    if (this.rootOrbits) this.root.add(this.rootOrbits);
+    for (const batch of this.orbitBatches) disposeObject(batch.lines);
+    const around = new Map();
+    for (const body of this.payload.bodies) {
+      if (!(body.elements.a > 0)) continue;
+      if (around.has(body.parentId)) around.get(body.parentId).push(body);
+      else around.set(body.parentId, [body]);
+    }
+    this.orbitBatches = [...around].map(([parentId, bodies]) => {
+      const batch = new OrbitBatch(bodies);
+      batch.parentId = parentId;
+      this.root.add(batch.lines);
+      return batch;
+    });
   }
 
   // Built in full: bodies, sky, fields and surfaces.
@@ -128,7 +137,6 @@ export class SystemView {
     this.descs = new Map(payload.bodies.map((b) => [b.id, b]));
     const inOrder = (map) => new Map(payload.bodies.filter((b) => map.has(b.id)).map((b) => [b.id, map.get(b.id)]));
     this.bodies = inOrder(this.bodies);
-    this.orbitLines = inOrder(this.orbitLines);
     this.queueBuild(payload);
     this.built = this.buildQueue.length;
     this.painted = this.buildQueue.length;
@@ -147,21 +155,12 @@ export class SystemView {
     });
     node.group.removeFromParent();
     this.bodies.delete(id);
-    this.orbitLines.get(id)?.geometry.dispose();
-    this.orbitLines.get(id)?.material.dispose();
-    this.orbitLines.get(id)?.removeFromParent();
-    this.orbitLines.delete(id);
   }
 
   addBody(body) {
     const node = createBodyNode(body, this.geometry, this.loadTexture);
     this.bodies.set(body.id, node);
     this.root.add(node.group);
-    if (body.elements.a > 0) {
-      const line = createOrbitLine(body);
-      this.orbitLines.set(body.id, line);
-      this.root.add(line);
-    }
   }
 
   // The sky and the population fields, once the bodies are on screen.
@@ -314,28 +313,19 @@ export class SystemView {
 
   applyHierarchy(origin, gravityPositions, orbitLinesVisible, fov, height) {
     const centre = (parentId) => (parentId === null ? [0, 0, 0] : this.world.get(parentId));
-    // The orbits around the origin are drawn together while each of them is shown.
-    const batched = Boolean(this.rootOrbits && orbitLinesVisible && !gravityPositions
-      && this.rootOrbitIds.every((id) => this.world.get(id)));
-    if (this.rootOrbits) {
-      this.rootOrbits.visible = batched;
-      this.rootOrbits.position.set(-origin[0], -origin[1], -origin[2]);
-    }
-    for (const [id, line] of this.orbitLines) {
-      const body = this.bodies.get(id).desc;
-      if (batched && body.parentId === null) {
-        line.visible = false;
-        continue;
-      }
-      const c = centre(body.parentId);
-      // In gravity mode only bodies the state does not list still follow their designed orbit.
-      const designed = !gravityPositions || !gravityPositions.has(id);
-      // An orbit a few pixels wide around its parent (a moon's, seen from afar) is not drawn.
-      const parentDepth = body.parentId === null ? null : this.screen.get(body.parentId)?.depth;
-      const big = parentDepth === undefined || parentDepth === null
-        || body.elements.a * pixelsPerUnit(parentDepth, fov, height) >= TINY_ORBIT_PX;
-      line.visible = Boolean(orbitLinesVisible && designed && big && c && this.world.get(id));
-      if (line.visible) line.position.set(c[0] - origin[0], c[1] - origin[1], c[2] - origin[2]);
+    for (const batch of this.orbitBatches) {
+      const c = centre(batch.parentId);
+      // A moon's orbit a few pixels wide around its parent (seen from afar) is not drawn.
+      const parentDepth = batch.parentId === null ? null : this.screen.get(batch.parentId)?.depth;
+      const scale = parentDepth === undefined || parentDepth === null ? Infinity : pixelsPerUnit(parentDepth, fov, height);
+      batch.ids.forEach((id, k) => {
+        // In gravity mode only bodies the state does not list still follow their designed orbit.
+        const designed = !gravityPositions || !gravityPositions.has(id);
+        const big = this.descs.get(id).elements.a * scale >= TINY_ORBIT_PX;
+        batch.show(k, Boolean(orbitLinesVisible && designed && big && c && this.world.get(id)));
+      });
+      batch.commit();
+      if (c) batch.lines.position.set(c[0] - origin[0], c[1] - origin[1], c[2] - origin[2]);
     }
     for (const pop of this.populations) {
       const c = centre(pop.pop.parentId);

@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QMenu>
+#include <QSignalBlocker>
 
 #include "ui/file_paths.hpp"
 #include "ui/main_window.hpp"
@@ -71,9 +72,13 @@ void MainWindow::_build_quality_menu(QMenu* view_menu) {
     auto* group = new QActionGroup(menu);
     for (const QualityEntry& entry : kQualities) {
         QAction* action = menu->addAction(QString::fromLatin1(entry.title));
-        action->setCheckable(true);
-        action->setChecked(bridge->render_quality() == QLatin1String(entry.name));
-        group->addAction(action);
+        {
+            // Checked quietly: building the menu toggles nothing.
+            const QSignalBlocker blocker(action);
+            action->setCheckable(true);
+            action->setChecked(bridge->render_quality() == QLatin1String(entry.name));
+            group->addAction(action);
+        }
         const QString name = QString::fromLatin1(entry.name);
         connect(action, &QAction::triggered, bridge,
                 [this, name] { bridge->set_render_quality(name); });

@@ -212,8 +212,9 @@ export class RendererApp {
     return this.view?.onScreen ? this.view : this.shown ?? null;
   }
 
-  // Shaders are compiled without blocking the page (where the graphics driver allows) while
-  // the system before stays on screen; the new one shows once they are ready.
+  // Shaders are compiled without blocking the page where the graphics driver can (parallel
+  // shader compilation) while the system before stays on screen; the new one shows once they
+  // are ready.
   compileThenShow(view) {
     const show = () => {
       if (view !== this.view) return;
@@ -222,8 +223,9 @@ export class RendererApp {
       view.show();
       this.labels.rebuild(view.payload.bodies);
     };
+    // Without the driver's parallel compilation the shaders compile when first drawn anyway.
     const renderer = this.viewer.renderer;
-    if (typeof renderer.compileAsync !== 'function') {
+    if (typeof renderer.compileAsync !== 'function' || !renderer.extensions.has('KHR_parallel_shader_compile')) {
       show();
       return;
     }

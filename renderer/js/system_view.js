@@ -90,7 +90,7 @@ export class SystemView {
     }
     if (this.bodiesBuilt) {
       if (this.emitterCount === 0 && !this.ambient) this.addLights();
-      this.gatherTinyBodies();
+      this.gatherSharedDrawing();
     }
     return this.bodiesBuilt;
   }
@@ -102,7 +102,7 @@ export class SystemView {
   }
 
   // Shared drawing of many bodies at once: tiny spheres, and the orbits around each centre.
-  gatherTinyBodies() {
+  gatherSharedDrawing() {
     this.tiny?.dispose();
     this.tiny = new TinyBodies(this.root, this.tinyGeometry, [...this.bodies.values()].filter((n) => n.tinyFinish));
     for (const batch of this.orbitBatches) disposeObject(batch.lines);
@@ -141,7 +141,7 @@ export class SystemView {
     this.built = this.buildQueue.length;
     this.painted = this.buildQueue.length;
     this.childExtent = this.measureChildren();
-    this.gatherTinyBodies();
+    this.gatherSharedDrawing();
   }
 
   // Frees what the body alone owns; the spheres and generated surfaces it shares stay.

@@ -22,6 +22,9 @@ const MAX_LIGHTS = 6;
 // no orbit line.
 const TINY_BODY_PX = 6;
 const TINY_ORBIT_PX = 3;
+// Tiny bodies are instanced from this many on: for fewer, the instanced shader would cost more
+// to compile before the first frame than the draw calls it saves.
+const INSTANCING_MIN_BODIES = 64;
 
 // Bodies built per step: the page stays responsive and its progress line moves while a large
 // system builds.
@@ -104,7 +107,9 @@ export class SystemView {
   // Shared drawing of many bodies at once: tiny spheres, and the orbits around each centre.
   gatherSharedDrawing() {
     this.tiny?.dispose();
-    this.tiny = new TinyBodies(this.root, this.tinyGeometry, [...this.bodies.values()].filter((n) => n.tinyFinish));
+    const instanceable = [...this.bodies.values()].filter((n) => n.tinyFinish);
+    this.instancing = instanceable.length >= INSTANCING_MIN_BODIES;
+    this.tiny = new TinyBodies(this.root, this.tinyGeometry, this.instancing ? instanceable : []);
     for (const batch of this.orbitBatches) disposeObject(batch.lines);
     const around = new Map();
     for (const body of this.payload.bodies) {
@@ -287,7 +292,7 @@ export class SystemView {
       const tiny = radiusPx < TINY_BODY_PX;
       // A body drawn among the tiny ones leaves the scene graph meanwhile: thousands of hidden
       // groups would still have their matrices updated every frame.
-      if (tiny && node.tinyFinish) {
+      if (tiny && this.instancing && node.tinyFinish) {
         if (node.group.parent) node.group.removeFromParent();
         this.tiny.add(node, node.group.position, radius);
       } else {

@@ -11,7 +11,8 @@ import { TrailSet } from './trails.js';
 import { pickAt, isClick } from './picking.js';
 import { textureUrl } from './texture_paths.js';
 import { ProgressLine } from './progress_line.js';
-import { scaleParticles } from './quality.js';
+import { scaleParticles, qualityFor } from './quality.js';
+import { diffBodies } from './payload_diff.js';
 
 function describeSkipped(payload) {
   const notes = [];
@@ -68,26 +69,26 @@ export class RendererApp {
       gravityTrailsVisibleChanged: (visible) => { this.trailsVisible = visible === true; },
       gravityTrailsClearRequested: () => this.trails.clear(),
       interactionResetRequested: () => this.resetInteraction(),
+      renderQualityChanged: (name) => this.setQuality(name),
     };
   }
 
   showSystem(text) {
     const payload = interpretPayload(parseDocument(text));
     const previous = this.payload;
-    // The last system drawn in full stays on screen until the new one's bodies are built.
-    if (this.view?.bodiesBuilt) {
-      this.shown?.dispose();
-      this.shown = this.view;
+    const scaled = scaleParticles(payload, this.viewer.quality);
+    // An edit of a few bodies of the system on screen rebuilds only those.
+    const diff = this.view?.settled ? diffBodies(this.view.payload, scaled, this.viewer.quality.detailedBodyLimit) : null;
+    if (diff) {
+      this.view.update(scaled, diff);
+      this.labels.rebuild(scaled.bodies);
     } else {
-      this.view?.dispose();
+      this.buildView(scaled);
     }
-    this.view = null;
-    this.trails.clear();
-    this.generation += 1;
     this.payload = payload;
-    this.view = new SystemView(scaleParticles(payload, this.viewer.quality), this.viewer, (body, material) => this.loadTexture(body, material));
     this.buildStarted = performance.now();
     this.firstFrameReported = false;
+    this.trails.clear();
     // A payload shows the designed orbits; in a gravity run the window sends the mode and a
     // state right after it.
     this.gravityMode = false;
@@ -98,6 +99,34 @@ export class RendererApp {
     if (!previous || previous.name !== payload.name || previous.scaleMode !== payload.scaleMode) this.rig.goHome();
     const note = describeSkipped(payload);
     if (note) this.log(note);
+  }
+
+  buildView(payload) {
+    // The last system drawn in full stays on screen until the new one's bodies are built.
+    if (this.view?.onScreen) {
+      this.shown?.dispose();
+      this.shown = this.view;
+    } else {
+      this.view?.dispose();
+    }
+    this.view = null;
+    this.generation += 1;
+    this.view = new SystemView(payload, this.viewer, (body, material) => this.loadTexture(body, material));
+  }
+
+  // 'automatic', 'full' or 'light': the system on screen is drawn again in that quality.
+  setQuality(name) {
+    const quality = qualityFor(name, this.viewer.automaticQuality);
+    if (!quality) {
+      this.log(`Renderer: unknown rendering quality '${String(name)}'; keeping ${this.viewer.quality.name}`);
+      return;
+    }
+    if (quality === this.viewer.quality) return;
+    this.viewer.useQuality(quality);
+    if (!this.payload) return;
+    this.buildView(scaleParticles(this.payload, quality));
+    this.buildStarted = performance.now();
+    this.firstFrameReported = false;
   }
 
   focus(id) {
@@ -190,9 +219,45 @@ export class RendererApp {
     return view ? view.place(this.days, this.gravityMode ? this.gravity : null) : new Map();
   }
 
-  // The view on screen: the current one once its bodies are built, else the one before it.
+  // The view on screen: the current one once its bodies are built and shaded, else the one
+  // before it.
   drawnView() {
-    return this.view?.bodiesBuilt ? this.view : this.shown ?? null;
+    return this.view?.onScreen ? this.view : this.shown ?? null;
+  }
+
+  // Shaders are compiled without blocking the page where the graphics driver can (parallel
+  // shader compilation) while the system before stays on screen; the new one shows once they
+  // are ready.
+  compileThenShow(view) {
+    const show = () => {
+      if (view !== this.view) return;
+      this.shown?.dispose();
+      this.shown = null;
+      view.show();
+      this.labels.rebuild(view.payload.bodies);
+    };
+    // Without the driver's parallel compilation the shaders compile when first drawn anyway.
+    const renderer = this.viewer.renderer;
+    if (typeof renderer.compileAsync !== 'function' || !renderer.extensions.has('KHR_parallel_shader_compile')) {
+      show();
+      return;
+    }
+    // Compiled for the lights of the new system alone, as it is drawn: the system before is
+    // hidden meanwhile, and the new one is out of the scene so that its lights count once.
+    const old = this.shown?.root;
+    if (old) old.visible = false;
+    view.root.visible = true;
+    view.root.removeFromParent();
+    try {
+      renderer.compileAsync(view.root, this.viewer.camera, this.viewer.scene).then(show, show);
+    } catch (error) {
+      this.log(`Renderer: shaders could not be prepared ahead (${error.message}); drawing anyway`);
+      show();
+    } finally {
+      this.viewer.scene.add(view.root);
+      if (!view.onScreen) view.root.visible = false;
+      if (old) old.visible = true;
+    }
   }
 
   // Builds the current system a step a frame: bodies and orbits first, then, once they have
@@ -201,12 +266,10 @@ export class RendererApp {
   buildStep() {
     const view = this.view;
     if (!view.bodiesBuilt) {
-      if (view.buildBodies()) {
-        this.shown?.dispose();
-        this.shown = null;
-        this.labels.rebuild(view.payload.bodies);
-      }
+      if (view.buildBodies()) this.compileThenShow(view);
       this.progress.show(this.payload.name, `${view.built} of ${view.buildQueue.length} objects`);
+    } else if (!view.onScreen) {
+      // Shaders are being compiled.
     } else if (!this.firstFrameReported) {
       // Waits for the bodies to be drawn once before anything else is added.
     } else if (!view.extrasBuilt) {
@@ -223,7 +286,7 @@ export class RendererApp {
   // Called after a frame has been drawn.
   afterRender() {
     const view = this.view;
-    if (!view || !view.bodiesBuilt || this.firstFrameReported) return;
+    if (!view || !view.onScreen || this.firstFrameReported) return;
     this.firstFrameReported = true;
     const seconds = ((performance.now() - this.buildStarted) / 1000).toFixed(3);
     this.firstFrames += 1;

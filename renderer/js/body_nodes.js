@@ -11,9 +11,17 @@ import {
 } from './materials.js';
 import { seededRandom } from './random.js';
 import { makeParticleGeometry } from './particle_geometry.js';
+import { meanCanvasColor } from './tiny_bodies.js';
 
 const DEG = Math.PI / 180;
 const TWO_PI = 2 * Math.PI;
+
+// Surface finishes of planet-like bodies; bodies of one finish share an instanced mesh while
+// they are tiny on screen.
+const FINISHES = {
+  ocean: { material: { roughness: 0.7, metalness: 0 } },
+  matte: { material: { roughness: 0.95, metalness: 0 } },
+};
 
 const ATMOSPHERES = {
   ocean: [0.35, 0.62, 1.0], hazy: [1.0, 0.82, 0.55], gas: [0.95, 0.85, 0.68], ice: [0.55, 0.85, 1.0],
@@ -91,6 +99,11 @@ class BodyNode {
     this.sphereMeshes = [];
   }
 
+  // Shared finish of the instanced mesh that draws the body while it is tiny; null: never.
+  get tinyFinish() {
+    return null;
+  }
+
   // A mesh of the body's sphere; `useGeometry` swaps the sphere of all of them.
   sphere(material) {
     const mesh = new THREE.Mesh(this.geometry, material);
@@ -163,10 +176,10 @@ class PlanetNode extends BodyNode {
     super(desc, geometry);
     const look = surfaceStyle(desc);
     this.look = look;
+    this.finish = look.style === 'ocean' ? FINISHES.ocean : FINISHES.matte;
     this.material = new THREE.MeshStandardMaterial({
       color: new THREE.Color().setRGB(...surfaceBaseColor(look), THREE.SRGBColorSpace),
-      roughness: look.style === 'ocean' ? 0.7 : 0.95,
-      metalness: 0,
+      ...this.finish.material,
     });
     this.spin.add(this.sphere(this.material));
     if (desc.texture) loadTexture(desc, this.material);
@@ -187,6 +200,17 @@ class PlanetNode extends BodyNode {
     this.material.map = canvasTexture(surfaceCanvas(this.look, this.desc.seed));
     this.material.color.setRGB(1, 1, 1);
     this.material.needsUpdate = true;
+  }
+
+  // A body with rings or a texture file shows them even when tiny: it keeps its own mesh.
+  get tinyFinish() {
+    return this.desc.rings || this.desc.texture ? null : this.finish;
+  }
+
+  // The colour the body shows from afar: its painted surface's mean, or its plain colour.
+  tinyColor() {
+    const image = this.material.map?.image;
+    return image instanceof HTMLCanvasElement ? meanCanvasColor(image) : this.material.color;
   }
 
   makeRings(rings, look) {

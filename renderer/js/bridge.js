@@ -17,6 +17,7 @@ export const PAGE_SIGNALS = [
   'gravityTrailsVisibleChanged',
   'gravityTrailsClearRequested',
   'interactionResetRequested',
+  'renderQualityChanged',
 ];
 
 function describe(error) {
@@ -48,6 +49,10 @@ class StubBridge {
     this.selections.push(id);
   }
 
+  report_automatic_quality(name) {
+    this.automaticQuality = name;
+  }
+
   log(message) {
     this.messages.push(message);
     console.info(message);
@@ -71,8 +76,8 @@ function qtTransport() {
   return transport && typeof globalThis.QWebChannel === 'function' ? transport : null;
 }
 
-// Answers { attach(handlers), select(id), log(text), isStub, stub }; handlers maps every signal
-// name to a function.
+// Answers { attach(handlers), select(id), reportQuality(name), log(text), isStub, stub };
+// handlers maps every signal name to a function.
 export function connectBridge() {
   return new Promise((resolve) => {
     const finish = (target, isStub) => {
@@ -94,6 +99,8 @@ export function connectBridge() {
       resolve({
         attach: (handlers) => queue.deliverTo(guarded(handlers, log)),
         select: (id) => target.select_object(id),
+        // A program from before the quality menu has no such slot.
+        reportQuality: (name) => target.report_automatic_quality?.(name),
         log,
         isStub,
         stub: isStub ? target : null,

@@ -12,55 +12,105 @@ function rankOf(kind) {
   return LABEL_RANK[kind] ?? LABEL_RANK.planet;
 }
 
-// Rings of places around a body: the first touches it; a star, planet or dwarf planet crowded
-// out of it (an inner planet beside its star at a small scale) tries the next rings, each a
-// label's height farther out. Moons keep to the first, so they never stray among other bodies.
+// Places in rings of eight around a body: the first ring touches it; a star, planet or dwarf
+// planet crowded out of it (an inner planet beside its star at a small scale) tries the next
+// rings, each a label's height farther out. Moons keep to the first, so they never stray among
+// other bodies.
+const PLACES_PER_RING = 8;
 const RINGS = 3;
 
-// Boxes around the body to try, in order of preference: ring by ring, below, above, right,
-// left, then the four corners.
-function placesFor(c) {
-  const w = c.width, h = LABEL_HEIGHT_PX;
-  const rings = c.kind === 'moon' ? 1 : RINGS;
-  const places = [];
-  for (let ring = 0; ring < rings; ring += 1) {
-    const r = c.radiusPx + GAP_PX + ring * h, d = r * Math.SQRT1_2;
-    places.push(
-      { x0: c.x - w / 2, y0: c.y + r },
-      { x0: c.x - w / 2, y0: c.y - r - h },
-      { x0: c.x + r, y0: c.y - h / 2 },
-      { x0: c.x - r - w, y0: c.y - h / 2 },
-      { x0: c.x + d, y0: c.y + d },
-      { x0: c.x + d, y0: c.y - d - h },
-      { x0: c.x - d - w, y0: c.y + d },
-      { x0: c.x - d - w, y0: c.y - d - h },
-    );
+function placeCount(c) {
+  return PLACES_PER_RING * (c.kind === 'moon' ? 1 : RINGS);
+}
+
+// Puts into `box` the k-th place to try for the label of `c`, in order of preference: ring by
+// ring, below, above, right, left, then the four corners.
+function placeBox(box, c, k) {
+  const ring = Math.floor(k / PLACES_PER_RING);
+  const w = c.width, h = LABEL_HEIGHT_PX, r = c.radiusPx + GAP_PX + ring * h, d = r * Math.SQRT1_2;
+  const x = c.x, y = c.y;
+  switch (k % PLACES_PER_RING) {
+    case 0: box.x0 = x - w / 2; box.y0 = y + r; break;
+    case 1: box.x0 = x - w / 2; box.y0 = y - r - h; break;
+    case 2: box.x0 = x + r; box.y0 = y - h / 2; break;
+    case 3: box.x0 = x - r - w; box.y0 = y - h / 2; break;
+    case 4: box.x0 = x + d; box.y0 = y + d; break;
+    case 5: box.x0 = x + d; box.y0 = y - d - h; break;
+    case 6: box.x0 = x - d - w; box.y0 = y + d; break;
+    default: box.x0 = x - d - w; box.y0 = y - d - h;
   }
-  return places.map((p) => ({ ...p, x1: p.x0 + w, y1: p.y0 + h }));
+  box.x1 = box.x0 + w;
+  box.y1 = box.y0 + h;
 }
 
 function overlaps(a, b) {
   return a.x0 < b.x1 && a.x1 > b.x0 && a.y0 < b.y1 && a.y1 > b.y0;
 }
 
+// The labels placed so far, filed by the screen cells they cover: a new box is checked only
+// against its neighbours, so thousands of candidates stay cheap.
+const CELL_PX = 64;
+// Cells beyond this index (either way) are folded into the last one, so a box that reaches far
+// off screen (a body right in front of the camera) covers a bounded number of cells; folding
+// keeps every pair of overlapping boxes in a common cell.
+const LAST_CELL = 64;
+const ROW = 2 * LAST_CELL + 1;
+
+function cellIndex(px) {
+  return Math.min(Math.max(Math.floor(px / CELL_PX), -LAST_CELL), LAST_CELL) + LAST_CELL;
+}
+
+class TakenBoxes {
+  constructor() {
+    this.cells = new Map();
+  }
+
+  // Calls visit(list of the cell) for each cell the box covers until it answers true.
+  someCell(box, visit) {
+    const i0 = cellIndex(box.x0), i1 = cellIndex(box.x1), j0 = cellIndex(box.y0), j1 = cellIndex(box.y1);
+    for (let i = i0; i <= i1; i += 1) {
+      for (let j = j0; j <= j1; j += 1) {
+        if (visit(i * ROW + j)) return true;
+      }
+    }
+    return false;
+  }
+
+  collides(box) {
+    return this.someCell(box, (key) => this.cells.get(key)?.some((t) => overlaps(box, t)) ?? false);
+  }
+
+  add(box) {
+    this.someCell(box, (key) => {
+      const list = this.cells.get(key);
+      if (list) list.push(box);
+      else this.cells.set(key, [box]);
+      return false;
+    });
+  }
+}
+
 // candidates: [{ id, kind, size, x, y, radiusPx, width, parentGapPx }] of bodies visible on
 // screen; `size` is the body's true radius. Returns Map id -> box { x0, y0, x1, y1 } of the
 // labels to show.
 export function layoutLabels(candidates, selectedId) {
-  const order = [...candidates].sort((a, b) => (b.id === selectedId) - (a.id === selectedId)
-    || rankOf(a.kind) - rankOf(b.kind)
-    || (b.size || 0) - (a.size || 0)
-    || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
-  const taken = [];
+  const order = candidates.filter((c) => c.id === selectedId || c.kind !== 'moon' || !(c.parentGapPx < HUDDLE_PX))
+    .sort((a, b) => (b.id === selectedId) - (a.id === selectedId)
+      || rankOf(a.kind) - rankOf(b.kind)
+      || (b.size || 0) - (a.size || 0)
+      || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
+  const taken = new TakenBoxes();
   const placed = new Map();
+  const box = { x0: 0, y0: 0, x1: 0, y1: 0 };
   for (const c of order) {
-    const selected = c.id === selectedId;
-    if (!selected && c.kind === 'moon' && c.parentGapPx < HUDDLE_PX) continue;
-    const places = placesFor(c);
-    const free = selected ? places[0] : places.find((box) => !taken.some((t) => overlaps(box, t)));
-    if (free) {
+    const tries = c.id === selectedId ? 1 : placeCount(c);
+    for (let k = 0; k < tries; k += 1) {
+      placeBox(box, c, k);
+      if (tries > 1 && taken.collides(box)) continue;
+      const free = { ...box };
       placed.set(c.id, free);
-      taken.push(free);
+      taken.add(free);
+      break;
     }
   }
   return placed;

@@ -50,7 +50,13 @@ export class LabelLayer {
     const boxes = layoutLabels(candidates, selectedId);
     for (const [id, label] of this.labels) {
       const box = boxes.get(id);
-      if (box) label.element.style.transform = `translate(${box.x0.toFixed(1)}px, ${box.y0.toFixed(1)}px)`;
+      // Whole pixels, written only when they change: a label that stays put costs the page no
+      // style work.
+      const transform = box ? `translate(${Math.round(box.x0)}px, ${Math.round(box.y0)}px)` : label.transform;
+      if (transform !== label.transform) {
+        label.element.style.transform = transform;
+        label.transform = transform;
+      }
       const show = Boolean(box);
       if (show !== label.shown) {
         label.element.style.display = show ? '' : 'none';

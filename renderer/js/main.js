@@ -48,7 +48,7 @@ window.vantorelTest = Object.freeze({
   // Systems drawn in full at least once since the page loaded: start-up probes wait for it.
   systemsDrawn: () => app?.firstFrames ?? 0,
   // The current system is built in full: sky, particle fields and surfaces too.
-  settled: () => Boolean(app?.view?.extrasBuilt && app.view.surfacesPainted),
+  settled: () => Boolean(app?.view?.settled),
   quality: () => app?.viewer.quality.name ?? null,
   selectedId: () => app?.selectedId ?? null,
   lastPayloadMode: () => app?.payload?.scaleMode ?? null,
@@ -60,6 +60,7 @@ app = started.app ?? null;
 if (app) {
   started.setLog(bridge.log);
   app.onPick = (id) => bridge.select(id);
+  bridge.reportQuality(app.viewer.automaticQuality.name);
   bridge.attach(app.handlers());
 } else {
   bridge.log(started.notice);

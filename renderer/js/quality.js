@@ -13,10 +13,18 @@ export function isSoftwareRenderer(rendererName) {
   return typeof rendererName === 'string' && SOFTWARE_RENDERERS.test(rendererName);
 }
 
-// `requested` ('full' or 'light') overrides what the renderer suggests.
+// `requested` ('full' or 'light') overrides what the renderer suggests; anything else
+// ('automatic', null) leaves the choice to the renderer.
 export function chooseQuality(rendererName, requested) {
   if (Object.hasOwn(QUALITY, requested ?? '')) return QUALITY[requested];
   return isSoftwareRenderer(rendererName) ? QUALITY.light : QUALITY.full;
+}
+
+// The quality of a choice in the program's View menu: 'automatic' is the page's own choice
+// `automatic`; null for a name the page does not know.
+export function qualityFor(choice, automatic) {
+  if (choice === 'automatic') return automatic;
+  return typeof choice === 'string' && Object.hasOwn(QUALITY, choice) ? QUALITY[choice] : null;
 }
 
 // The payload's particle counts cut to the quality's share (a copy; the payload stays).

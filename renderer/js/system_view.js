@@ -9,17 +9,22 @@ import { orbitPosition } from './orbits.js';
 import { placeBodies } from './placement.js';
 import { displayRadius, pixelsPerUnit } from './lod.js';
 import { createBodyNode, sphereGeometry } from './body_nodes.js';
-import { createOrbitLine, orbitColor } from './orbit_lines.js';
+import { OrbitBatch, orbitColor } from './orbit_lines.js';
 import { PopulationNode, buildDeepSpace } from './field_nodes.js';
 import { disposeObject } from './viewer.js';
 import { TYPE_TINT } from './colors.js';
 import { ringCanvas } from './surfaces.js';
+import { TinyBodies } from './tiny_bodies.js';
+import { emitsLight } from './payload_diff.js';
 
 const MAX_LIGHTS = 6;
 // Bodies and orbits smaller than this on screen (pixels) are drawn with less: a coarse sphere,
 // no orbit line.
 const TINY_BODY_PX = 6;
 const TINY_ORBIT_PX = 3;
+// Tiny bodies are instanced from this many on: for fewer, the instanced shader would cost more
+// to compile before the first frame than the draw calls it saves.
+const INSTANCING_MIN_BODIES = 64;
 
 // Bodies built per step: the page stays responsive and its progress line moves while a large
 // system builds.
@@ -45,16 +50,15 @@ export class SystemView {
     this.tinyGeometry = sphereGeometry('tiny');
     this.descs = new Map(payload.bodies.map((b) => [b.id, b]));
     this.bodies = new Map();
-    this.orbitLines = new Map();
+    this.orbitBatches = [];
     this.populations = [];
     this.lights = [];
     // Light sources first: the lights are in place before any lit body is drawn, and the
     // shaders are compiled once for their number.
-    const emits = (b) => b.kind === 'star' || (b.kind === 'black_hole' && b.blackHole.disk);
-    this.buildQueue = [...payload.bodies.filter(emits), ...payload.bodies.filter((b) => !emits(b))];
-    this.emitterCount = payload.bodies.filter(emits).length;
+    this.queueBuild(payload);
     this.built = 0;
     this.extrasBuilt = false;
+    this.onScreen = false;
     this.painted = 0;
     this.highlight = new THREE.Sprite(new THREE.SpriteMaterial({
       map: new THREE.CanvasTexture(ringCanvas(0.86, 0.035)), color: 0x7fd4ff, transparent: true,
@@ -67,6 +71,11 @@ export class SystemView {
     this.world = new Map();
     this.screen = new Map();
     this.childExtent = this.measureChildren();
+  }
+
+  queueBuild(payload) {
+    this.buildQueue = [...payload.bodies.filter(emitsLight), ...payload.bodies.filter((b) => !emitsLight(b))];
+    this.emitterCount = payload.bodies.filter(emitsLight).length;
   }
 
   get bodiesBuilt() {
@@ -84,20 +93,79 @@ export class SystemView {
     }
     if (this.bodiesBuilt) {
       if (this.emitterCount === 0 && !this.ambient) this.addLights();
-      this.root.visible = true;
+      this.gatherSharedDrawing();
     }
     return this.bodiesBuilt;
+  }
+
+  // Once its shaders are ready (see RendererApp.compileThenShow).
+  show() {
+    this.root.visible = true;
+    this.onScreen = true;
+  }
+
+  // Shared drawing of many bodies at once: tiny spheres, and the orbits around each centre.
+  gatherSharedDrawing() {
+    this.tiny?.dispose();
+    const instanceable = [...this.bodies.values()].filter((n) => n.tinyFinish);
+    this.instancing = instanceable.length >= INSTANCING_MIN_BODIES;
+    this.tiny = new TinyBodies(this.root, this.tinyGeometry, this.instancing ? instanceable : []);
+    for (const batch of this.orbitBatches) disposeObject(batch.lines);
+    const around = new Map();
+    for (const body of this.payload.bodies) {
+      if (!(body.elements.a > 0)) continue;
+      if (around.has(body.parentId)) around.get(body.parentId).push(body);
+      else around.set(body.parentId, [body]);
+    }
+    this.orbitBatches = [...around].map(([parentId, bodies]) => {
+      const batch = new OrbitBatch(bodies);
+      batch.parentId = parentId;
+      this.root.add(batch.lines);
+      return batch;
+    });
+  }
+
+  // Built in full: bodies, sky, fields and surfaces.
+  get settled() {
+    return this.bodiesBuilt && this.extrasBuilt && this.surfacesPainted;
+  }
+
+  // Applies an edit of a few bodies (see diffBodies) to the settled system: afterwards it is
+  // what a full build of `payload` gives, with the bodies in the payload's order.
+  update(payload, diff) {
+    for (const id of [...diff.removed, ...diff.changed.map((b) => b.id)]) this.removeBody(id);
+    for (const body of [...diff.changed, ...diff.added]) {
+      this.addBody(body);
+      this.bodies.get(body.id).paint();
+    }
+    this.payload = payload;
+    this.descs = new Map(payload.bodies.map((b) => [b.id, b]));
+    const inOrder = (map) => new Map(payload.bodies.filter((b) => map.has(b.id)).map((b) => [b.id, map.get(b.id)]));
+    this.bodies = inOrder(this.bodies);
+    this.queueBuild(payload);
+    this.built = this.buildQueue.length;
+    this.painted = this.buildQueue.length;
+    this.childExtent = this.measureChildren();
+    this.gatherSharedDrawing();
+  }
+
+  // Frees what the body alone owns; the spheres and generated surfaces it shares stay.
+  removeBody(id) {
+    const node = this.bodies.get(id);
+    node.group.traverse((object) => {
+      if (object.geometry && object.geometry !== this.geometry && object.geometry !== this.tinyGeometry) object.geometry.dispose();
+      if (!object.material) return;
+      if (object.material.map && !(object.material.map.image instanceof HTMLCanvasElement)) object.material.map.dispose();
+      object.material.dispose();
+    });
+    node.group.removeFromParent();
+    this.bodies.delete(id);
   }
 
   addBody(body) {
     const node = createBodyNode(body, this.geometry, this.loadTexture);
     this.bodies.set(body.id, node);
     this.root.add(node.group);
-    if (body.elements.a > 0) {
-      const line = createOrbitLine(body);
-      this.orbitLines.set(body.id, line);
-      this.root.add(line);
-    }
   }
 
   // The sky and the population fields, once the bodies are on screen.
@@ -207,10 +275,12 @@ export class SystemView {
     camera.updateMatrixWorld();
     const projected = new THREE.Vector3();
     this.screen = new Map();
+    this.tiny.begin();
 
     for (const [id, node] of this.bodies) {
       const p = this.world.get(id);
-      node.group.visible = Boolean(p);
+      node.placed = Boolean(p);
+      node.group.visible = node.placed;
       if (!p) continue;
       node.group.position.set(p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]);
       const distance = Math.hypot(p[0] - cameraWorld[0], p[1] - cameraWorld[1], p[2] - cameraWorld[2]);
@@ -220,7 +290,15 @@ export class SystemView {
       if (node.light) node.light.position.copy(node.group.position);
       const radiusPx = radius * pixelsPerUnit(distance, fov, height);
       const tiny = radiusPx < TINY_BODY_PX;
-      node.useGeometry(tiny ? this.tinyGeometry : this.geometry, tiny);
+      // A body drawn among the tiny ones leaves the scene graph meanwhile: thousands of hidden
+      // groups would still have their matrices updated every frame.
+      if (tiny && this.instancing && node.tinyFinish) {
+        if (node.group.parent) node.group.removeFromParent();
+        this.tiny.add(node, node.group.position, radius);
+      } else {
+        if (!node.group.parent) this.root.add(node.group);
+        node.useGeometry(tiny ? this.tinyGeometry : this.geometry, tiny);
+      }
       projected.copy(node.group.position).project(camera);
       const inFront = projected.z < 1 && projected.z > -1;
       this.screen.set(id, {
@@ -231,6 +309,7 @@ export class SystemView {
         visible: inFront && Math.abs(projected.x) <= 1.05 && Math.abs(projected.y) <= 1.05,
       });
     }
+    this.tiny.end();
     this.applyHierarchy(origin, gravityPositions, orbitLinesVisible, fov, height);
     this.lightAtmospheres();
     for (const pop of this.populations) pop.update(days, speed, frame.pixelScale);
@@ -239,17 +318,19 @@ export class SystemView {
 
   applyHierarchy(origin, gravityPositions, orbitLinesVisible, fov, height) {
     const centre = (parentId) => (parentId === null ? [0, 0, 0] : this.world.get(parentId));
-    for (const [id, line] of this.orbitLines) {
-      const body = this.bodies.get(id).desc;
-      const c = centre(body.parentId);
-      // In gravity mode only bodies the state does not list still follow their designed orbit.
-      const designed = !gravityPositions || !gravityPositions.has(id);
-      // An orbit a few pixels wide around its parent (a moon's, seen from afar) is not drawn.
-      const parentDepth = body.parentId === null ? null : this.screen.get(body.parentId)?.depth;
-      const big = parentDepth === undefined || parentDepth === null
-        || body.elements.a * pixelsPerUnit(parentDepth, fov, height) >= TINY_ORBIT_PX;
-      line.visible = Boolean(orbitLinesVisible && designed && big && c && this.world.get(id));
-      if (line.visible) line.position.set(c[0] - origin[0], c[1] - origin[1], c[2] - origin[2]);
+    for (const batch of this.orbitBatches) {
+      const c = centre(batch.parentId);
+      // A moon's orbit a few pixels wide around its parent (seen from afar) is not drawn.
+      const parentDepth = batch.parentId === null ? null : this.screen.get(batch.parentId)?.depth;
+      const scale = parentDepth === undefined || parentDepth === null ? Infinity : pixelsPerUnit(parentDepth, fov, height);
+      batch.ids.forEach((id, k) => {
+        // In gravity mode only bodies the state does not list still follow their designed orbit.
+        const designed = !gravityPositions || !gravityPositions.has(id);
+        const big = this.descs.get(id).elements.a * scale >= TINY_ORBIT_PX;
+        batch.show(k, Boolean(orbitLinesVisible && designed && big && c && this.world.get(id)));
+      });
+      batch.commit();
+      if (c) batch.lines.position.set(c[0] - origin[0], c[1] - origin[1], c[2] - origin[2]);
     }
     for (const pop of this.populations) {
       const c = centre(pop.pop.parentId);
@@ -268,7 +349,7 @@ export class SystemView {
     if (!this.lights.length) return;
     const direction = new THREE.Vector3();
     for (const node of this.bodies.values()) {
-      if (node.light || !node.group.visible) continue;
+      if (node.light || !node.group.visible || !node.group.parent) continue;
       let best = null;
       for (const emitter of this.lights) {
         const d = node.group.position.distanceToSquared(emitter.group.position);
@@ -280,7 +361,7 @@ export class SystemView {
 
   applyHighlight(selectedId, seconds) {
     const node = selectedId === null ? null : this.bodies.get(selectedId);
-    this.highlight.visible = Boolean(node && node.group.visible);
+    this.highlight.visible = Boolean(node?.placed);
     if (!this.highlight.visible) return;
     this.highlight.position.copy(node.group.position);
     this.highlight.scale.setScalar(node.drawnRadius * 3.2);
@@ -293,6 +374,8 @@ export class SystemView {
   }
 
   dispose() {
+    this.tiny?.dispose();
+    for (const node of this.bodies.values()) if (!node.group.parent) this.root.add(node.group);
     disposeObject(this.root);
     this.geometry.dispose();
     this.tinyGeometry.dispose();

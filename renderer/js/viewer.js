@@ -41,10 +41,10 @@ export class Viewer {
     this.container = container;
     this.renderer = new THREE.WebGLRenderer({ antialias: true, logarithmicDepthBuffer: true, powerPreference: 'high-performance' });
     this.rendererName = rendererName(this.renderer.getContext());
-    this.quality = chooseQuality(this.rendererName, new URLSearchParams(window.location.search).get('quality'));
-    setSurfaceWidth(this.quality.surfaceWidth);
-    this.basePixelRatio = Math.min(window.devicePixelRatio || 1, this.quality.maxPixelRatio);
-    this.renderer.setPixelRatio(this.basePixelRatio);
+    // The page's own choice: by the renderer, unless the address asks (index.html?quality=).
+    this.automaticQuality = chooseQuality(this.rendererName, new URLSearchParams(window.location.search).get('quality'));
+    this.resolution = { scale: 1, slowFrames: 0, fastFrames: 0 };
+    this.useQuality(this.automaticQuality);
     this.renderer.toneMapping = THREE.ACESFilmicToneMapping;
     this.renderer.toneMappingExposure = 1.05;
     this.renderer.setClearColor(0x010207, 1);
@@ -53,7 +53,6 @@ export class Viewer {
     this.scene = new THREE.Scene();
     this.camera = new THREE.PerspectiveCamera(50, 1, 0.001, 1e9);
     this.sky = null;
-    this.resolution = { scale: 1, slowFrames: 0, fastFrames: 0 };
     this.controls = new OrbitControls(this.camera, this.renderer.domElement);
     this.controls.enableDamping = true;
     this.controls.dampingFactor = 0.085;
@@ -75,6 +74,15 @@ export class Viewer {
       this.onContextLost?.();
     });
     this.renderer.setAnimationLoop((time) => this.frame(time));
+  }
+
+  // The next system drawn, and the drawing resolution from now, follow `quality`.
+  useQuality(quality) {
+    this.quality = quality;
+    setSurfaceWidth(quality.surfaceWidth);
+    this.basePixelRatio = Math.min(window.devicePixelRatio || 1, quality.maxPixelRatio);
+    this.renderer.setPixelRatio(this.basePixelRatio * this.resolution.scale);
+    if (this.camera) this.resize();
   }
 
   onFrame(handler) {

@@ -9,6 +9,7 @@ function fakeQt() {
     renderer_ready: () => events.push('renderer_ready'),
     select_object: (id) => events.push(`select_object ${id}`),
     log: (text) => events.push(`log ${text}`),
+    report_automatic_quality: (name) => events.push(`report_automatic_quality ${name}`),
   };
   for (const signal of PAGE_SIGNALS) {
     object[signal] = {
@@ -39,6 +40,17 @@ test('every signal is connected before renderer_ready is called', async () => {
   assert.deepEqual(events, [...PAGE_SIGNALS.map((s) => `connect ${s}`), 'renderer_ready']);
   bridge.select('earth');
   assert.equal(events.at(-1), 'select_object earth');
+  bridge.reportQuality('light');
+  assert.equal(events.at(-1), 'report_automatic_quality light');
+});
+
+test('a program without the quality slot is not called for it', async () => {
+  const { events, object } = fakeQt();
+  delete object.report_automatic_quality;
+  const bridge = await connectBridge();
+  const before = events.length;
+  assert.doesNotThrow(() => bridge.reportQuality('full'));
+  assert.equal(events.length, before);
 });
 
 test('a handler that fails is logged to the program, never thrown back into the channel', async () => {

@@ -71,3 +71,45 @@ test('labels: a planet crowded out of the places beside it goes a ring farther o
   assert.equal(box.y0, 400 + 4 + 3 + LABEL_HEIGHT_PX);
   [...placed.values()].forEach((a, i, all) => all.slice(i + 1).forEach((b) => assert.ok(!overlaps(a, b))));
 });
+
+// The layout as a plain scan of every placed box: what the faster filing must agree with.
+function referenceLayout(candidates, selectedId) {
+  const rank = { star: 0, black_hole: 0, planet: 1, dwarf_planet: 2, moon: 3 };
+  const order = [...candidates].sort((a, b) => (b.id === selectedId) - (a.id === selectedId)
+    || rank[a.kind] - rank[b.kind] || (b.size || 0) - (a.size || 0) || (a.id < b.id ? -1 : 1));
+  const taken = [];
+  const placed = new Map();
+  for (const c of order) {
+    if (c.id !== selectedId && c.kind === 'moon' && c.parentGapPx < 18) continue;
+    const w = c.width, h = LABEL_HEIGHT_PX;
+    const places = [];
+    for (let ring = 0; ring < (c.kind === 'moon' ? 1 : 3); ring += 1) {
+      const r = c.radiusPx + 3 + ring * h, d = r * Math.SQRT1_2;
+      places.push(...[[c.x - w / 2, c.y + r], [c.x - w / 2, c.y - r - h], [c.x + r, c.y - h / 2],
+        [c.x - r - w, c.y - h / 2], [c.x + d, c.y + d], [c.x + d, c.y - d - h], [c.x - d - w, c.y + d],
+        [c.x - d - w, c.y - d - h]].map(([x0, y0]) => ({ x0, y0, x1: x0 + w, y1: y0 + h })));
+    }
+    const free = c.id === selectedId ? places[0] : places.find((box) => !taken.some((t) => overlaps(box, t)));
+    if (free) {
+      placed.set(c.id, free);
+      taken.push(free);
+    }
+  }
+  return placed;
+}
+
+test('labels among thousands of bodies, some reaching far off screen, are placed as by a plain scan', () => {
+  let seed = 7;
+  const random = () => ((seed = (seed * 16807) % 2147483647) / 2147483647);
+  const kinds = ['star', 'planet', 'dwarf_planet', 'moon'];
+  const crowd = Array.from({ length: 2000 }, (_, k) => body(`b${k}`, kinds[k % 4], random() * 1600 - 100,
+    random() * 1000 - 100, { size: Math.floor(random() * 50), width: 20 + random() * 80, radiusPx: random() * 10,
+      parentGapPx: random() * 60 }));
+  crowd.push(body('huge', 'planet', 800, 500, { radiusPx: 1e7, size: 1e9 }));
+  crowd.push(body('endless', 'planet', 400, 300, { radiusPx: Infinity, size: 1e8 }));
+  for (const selected of [null, 'b17']) {
+    const placed = layoutLabels(crowd, selected);
+    assert.deepEqual(placed, referenceLayout(crowd, selected));
+    assert.ok(placed.size > 200, `${placed.size} labels placed`);
+  }
+});

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { chooseQuality, isSoftwareRenderer, scaleParticles, QUALITY } from '../js/quality.js';
+import { chooseQuality, isSoftwareRenderer, scaleParticles, qualityFor, QUALITY } from '../js/quality.js';
 import { interpretPayload } from '../js/payload.js';
 
 test('quality: light on software renderers, full on graphics cards, the user\'s choice wins', () => {
@@ -38,4 +38,11 @@ test('quality: light cuts particle counts in a copy and leaves the payload as it
   assert.equal(payload.populations[0].count, 1000);
   assert.equal(payload.deepSpace.stars.count, 20000);
   assert.equal(scaleParticles(payload, QUALITY.full), payload);
+});
+
+test('quality from the View menu: automatic is the page\'s own choice, unknown names are refused', () => {
+  const cases = [['automatic', QUALITY.light], ['full', QUALITY.full], ['light', QUALITY.light], ['best', null],
+    ['toString', null], [undefined, null], [1, null]];
+  for (const [choice, expected] of cases) assert.equal(qualityFor(choice, QUALITY.light), expected, String(choice));
+  assert.equal(qualityFor('automatic', QUALITY.full), QUALITY.full);
 });

@@ -300,6 +300,7 @@ void MainWindow::_build_menus() {
     gravity_trails_action = add_toggle(view_menu, QStringLiteral("Show Gravity Trails"), bridge,
                                        &RendererBridge::set_gravity_trails_visible);
     view_menu->addAction(diagnostics_chart->show_action());
+    _build_quality_menu(view_menu);
     view_menu->addSeparator();
     add_entry(view_menu, QStringLiteral("Reset Camera Controls"), bridge,
               &RendererBridge::reset_interaction);

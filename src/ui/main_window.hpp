@@ -15,8 +15,8 @@
 #include <QString>
 
 #include "ui/prompts.hpp"
-#include "universe/model/vocabulary.hpp"
 #include "universe/model/model.hpp"
+#include "universe/model/vocabulary.hpp"
 #include "universe/physics/gravity.hpp"
 #include "universe/version.hpp"
 #include "universe/view/bridge.hpp"
@@ -90,6 +90,8 @@ public:
     std::vector<QAction*> gravity_integrator_actions;
     QAction* orbit_lines_action = nullptr;
     QAction* gravity_trails_action = nullptr;
+    // View > Rendering Quality: Automatic, Full, Light (checkable, one at a time).
+    std::vector<QAction*> quality_actions;
     // Authoring comfort: the undo history of the object commands, Open Recent, the tree filter.
     QUndoStack* history = nullptr;
     QAction* undo_action = nullptr;
@@ -139,6 +141,8 @@ public:
     void _reload_renderer();
     void _scale_changed();
     void _push_system();
+    void _build_quality_menu(QMenu* view_menu);
+    void _automatic_quality_reported(const QString& quality);
 
     // Tree, details and camera follow (main_window_tree.cpp).
     void _populate_tree(const std::optional<std::string>& select_id = std::nullopt);

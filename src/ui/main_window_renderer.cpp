@@ -1,7 +1,10 @@
 // The window's side of the renderer link: loading the page, pushing the designed system and
 // following the display scale box.
 
+#include <QActionGroup>
 #include <QComboBox>
+#include <QMenu>
+#include <QSignalBlocker>
 
 #include "ui/file_paths.hpp"
 #include "ui/main_window.hpp"
@@ -50,6 +53,50 @@ void MainWindow::_push_system() {
         return;
     }
     bridge->send_system_text(payload_text);
+}
+
+namespace {
+
+// The page's names of the qualities and the menu's, in menu order.
+struct QualityEntry {
+    const char* name;
+    const char* title;
+};
+constexpr QualityEntry kQualities[] = {
+    {"automatic", "Automatic"}, {"full", "Full"}, {"light", "Light"}};
+
+} // namespace
+
+void MainWindow::_build_quality_menu(QMenu* view_menu) {
+    QMenu* menu = view_menu->addMenu(QStringLiteral("Rendering Quality"));
+    auto* group = new QActionGroup(menu);
+    for (const QualityEntry& entry : kQualities) {
+        QAction* action = menu->addAction(QString::fromLatin1(entry.title));
+        {
+            // Checked quietly: building the menu toggles nothing.
+            const QSignalBlocker blocker(action);
+            action->setCheckable(true);
+            action->setChecked(bridge->render_quality() == QLatin1String(entry.name));
+            group->addAction(action);
+        }
+        const QString name = QString::fromLatin1(entry.name);
+        connect(action, &QAction::triggered, bridge,
+                [this, name] { bridge->set_render_quality(name); });
+        quality_actions.push_back(action);
+    }
+    connect(bridge, &RendererBridge::automaticQualityReported, this,
+            &MainWindow::_automatic_quality_reported);
+}
+
+// "Automatic (Light)": the entry tells what the page chose for this machine's graphics.
+void MainWindow::_automatic_quality_reported(const QString& quality) {
+    for (const QualityEntry& entry : kQualities) {
+        if (quality == QLatin1String(entry.name) && quality != QLatin1String("automatic")) {
+            quality_actions.front()->setText(
+                QStringLiteral("Automatic (%1)").arg(QLatin1String(entry.title)));
+            return;
+        }
+    }
 }
 
 } // namespace vantorel

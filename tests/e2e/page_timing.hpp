@@ -50,21 +50,38 @@ inline void print_frame_ms(double ms) {
     std::fflush(stdout);
 }
 
-// Options of both probes: [--frames SECONDS] [FILE]. False on a malformed command line.
+// Prints "NAME S" (three decimals) on standard output.
+inline void print_seconds(const char* name, double seconds) {
+    char text[32];
+    const auto result =
+        std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 3);
+    std::printf("%s %.*s\n", name, static_cast<int>(result.ptr - text), text);
+    std::fflush(stdout);
+}
+
+// Options of both probes: [--frames SECONDS] [--open FILE] [FILE]. False on a malformed
+// command line.
 struct ProbeOptions {
     double frame_seconds = 0.0; // 0: no frame timing
     QString file;
+    QString open_later; // opened once the first system is settled, as File > Open does
 };
 
 inline bool parse_probe_options(QStringList arguments, ProbeOptions& options) {
     arguments.removeFirst();
-    if (arguments.size() >= 2 && arguments[0] == QStringLiteral("--frames")) {
-        const QByteArray text = arguments[1].toLatin1();
-        const auto result =
-            std::from_chars(text.data(), text.data() + text.size(), options.frame_seconds);
-        if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
-            !(options.frame_seconds > 0.0))
+    while (arguments.size() >= 2 && arguments[0].startsWith(QStringLiteral("--"))) {
+        if (arguments[0] == QStringLiteral("--frames")) {
+            const QByteArray text = arguments[1].toLatin1();
+            const auto result =
+                std::from_chars(text.data(), text.data() + text.size(), options.frame_seconds);
+            if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+                !(options.frame_seconds > 0.0))
+                return false;
+        } else if (arguments[0] == QStringLiteral("--open")) {
+            options.open_later = arguments[1];
+        } else {
             return false;
+        }
         arguments.remove(0, 2);
     }
     if (arguments.size() > 1)

@@ -1,12 +1,16 @@
-// `vantorel-startup-probe [--frames SECONDS] [FILE]`: starts exactly as `vantorel [FILE]` does
-// and prints the seconds from process start until the renderer page has drawn its first full
-// frame of the system (bodies and orbits); with --frames, once the system is built in full, it
-// then prints the mean time between the page's animation frames over SECONDS, and quits. Built beside `vantorel`, so it finds the
-// same project root. Used by scripts/measure-startup and scripts/measure-window-frame-time.
+// `vantorel-startup-probe [--frames SECONDS] [--open LATER] [FILE]`: starts exactly as
+// `vantorel [FILE]` does and prints the seconds from process start until the renderer page has
+// drawn its first full frame of the system (bodies and orbits). With --open, once that system
+// is built in full, it opens LATER as File > Open does and prints the seconds from the open
+// until the page has drawn LATER's first frame. With --frames, once the last system is built
+// in full, it prints the mean time between the page's animation frames over SECONDS. Then it
+// quits. Built beside `vantorel`, so it finds the same project root. Used by
+// scripts/measure-startup.
 
 #include <cstdio>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include "page_timing.hpp"
@@ -21,7 +25,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     vantorel::probe::ProbeOptions options;
     if (!vantorel::probe::parse_probe_options(QApplication::arguments(), options)) {
-        std::fputs("usage: vantorel-startup-probe [--frames SECONDS] [FILE]\n", stderr);
+        std::fputs("usage: vantorel-startup-probe [--frames SECONDS] [--open LATER] [FILE]\n",
+                   stderr);
         return 2;
     }
     const std::filesystem::path project_root = vantorel::start_application(app);
@@ -35,28 +40,46 @@ int main(int argc, char* argv[]) {
     });
     window.show();
     QWebEnginePage* page = window.web->page();
-    vantorel::probe::poll_number(
-        page,
-        QStringLiteral("window.vantorelTest && window.vantorelTest.systemsDrawn() > 0 ? 1 : -1"),
-        10, [&](double) {
-            if (!vantorel::probe::print_startup_seconds()) {
-                app.exit(1);
-                return;
-            }
-            if (options.frame_seconds <= 0.0) {
-                app.exit(0);
-                return;
-            }
-            // Frames are timed once the sky, particle fields and surfaces are there too.
-            vantorel::probe::poll_number(
-                page, QStringLiteral("window.vantorelTest.settled() ? 1 : -1"), 50, [&](double) {
-                    vantorel::probe::poll_number(
-                        page, vantorel::probe::frame_time_script(options.frame_seconds), 100,
-                        [&](double ms) {
-                            vantorel::probe::print_frame_ms(ms);
-                            app.exit(0);
-                        });
-                });
+    const auto drawn = [](int systems) {
+        return QStringLiteral(
+                   "window.vantorelTest && window.vantorelTest.systemsDrawn() >= %1 ? 1 : -1")
+            .arg(systems);
+    };
+    const QString settled = QStringLiteral("window.vantorelTest.settled() ? 1 : -1");
+    // Frames are timed once the sky, particle fields and surfaces are there too.
+    const auto measure_frames = [&] {
+        if (options.frame_seconds <= 0.0) {
+            app.exit(0);
+            return;
+        }
+        vantorel::probe::poll_number(page, settled, 50, [&](double) {
+            vantorel::probe::poll_number(page,
+                                         vantorel::probe::frame_time_script(options.frame_seconds),
+                                         100, [&](double ms) {
+                                             vantorel::probe::print_frame_ms(ms);
+                                             app.exit(0);
+                                         });
         });
+    };
+    QElapsedTimer since_open;
+    vantorel::probe::poll_number(page, drawn(1), 10, [&](double) {
+        if (!vantorel::probe::print_startup_seconds()) {
+            app.exit(1);
+            return;
+        }
+        if (options.open_later.isEmpty()) {
+            measure_frames();
+            return;
+        }
+        vantorel::probe::poll_number(page, settled, 50, [&](double) {
+            since_open.start();
+            vantorel::open_system_argument(window, options.open_later);
+            vantorel::probe::poll_number(page, drawn(2), 10, [&](double) {
+                vantorel::probe::print_seconds(
+                    "open_seconds", static_cast<double>(since_open.nsecsElapsed()) * 1e-9);
+                measure_frames();
+            });
+        });
+    });
     return app.exec();
 }

@@ -59,6 +59,7 @@ private slots:
     void no_change_detection_when_ready();
     void mark_not_ready_emits_nothing();
     void channel_text_is_one_ascii_line();
+    void render_quality_override_is_replayed();
     void page_callable_surface();
     void channel_publishes_only_the_page_surface();
 };
@@ -233,6 +234,34 @@ void BridgeTest::channel_text_is_one_ascii_line() {
     QCOMPARE(sent.at(0).at(0).toString(), bridge.pending_payload());
 }
 
+// The page starts with its own choice of quality: a fresh page hears only of an override, and
+// the page's report of its own choice reaches the window at once, ready or not.
+void BridgeTest::render_quality_override_is_replayed() {
+    RendererBridge bridge;
+    BridgeRecorder recorder(bridge);
+    QSignalSpy reported(&bridge, &RendererBridge::automaticQualityReported);
+    bridge.report_automatic_quality(QStringLiteral("light"));
+    QCOMPARE(reported.count(), 1);
+    QCOMPARE(reported.at(0).at(0).toString(), QStringLiteral("light"));
+    bridge.set_render_quality(QStringLiteral("full"));
+    QVERIFY(recorder.lines.isEmpty());
+    bridge.renderer_ready();
+    QCOMPARE(recorder.lines, QStringList({
+                                 QStringLiteral("rendererMessage Renderer bridge online"),
+                                 QStringLiteral("orbitLinesVisibleChanged true"),
+                                 QStringLiteral("gravityTrailsVisibleChanged true"),
+                                 QStringLiteral("renderQualityChanged full"),
+                             }));
+    recorder.lines.clear();
+    bridge.set_render_quality(QStringLiteral("automatic"));
+    QCOMPARE(recorder.lines, QStringList({QStringLiteral("renderQualityChanged automatic")}));
+    recorder.lines.clear();
+    bridge.mark_not_ready();
+    bridge.renderer_ready();
+    QVERIFY(!recorder.names().contains(QStringLiteral("renderQualityChanged")));
+    QCOMPARE(bridge.render_quality(), QStringLiteral("automatic"));
+}
+
 void BridgeTest::page_callable_surface() {
     const QMetaObject& meta = RendererBridge::staticMetaObject;
     QStringList callable;
@@ -245,15 +274,17 @@ void BridgeTest::page_callable_surface() {
             callable << QString::fromLatin1(method.methodSignature());
         }
     }
-    QCOMPARE(callable, QStringList({QStringLiteral("renderer_ready()"),
-                                    QStringLiteral("select_object(QString)"),
-                                    QStringLiteral("log(QString)")}));
+    QCOMPARE(callable,
+             QStringList({QStringLiteral("renderer_ready()"),
+                          QStringLiteral("select_object(QString)"), QStringLiteral("log(QString)"),
+                          QStringLiteral("report_automatic_quality(QString)")}));
     QCOMPARE(signal_names,
              QStringList({"systemChanged", "focusRequested", "lookAtRequested", "speedChanged",
                           "followRequested", "gravityModeChanged", "gravityStateChanged",
                           "orbitLinesVisibleChanged", "gravityTrailsVisibleChanged",
                           "gravityTrailsClearRequested", "interactionResetRequested",
-                          "rendererMessage", "selectionChanged"}));
+                          "renderQualityChanged", "rendererMessage", "selectionChanged",
+                          "automaticQualityReported"}));
 
     QCOMPARE(meta.propertyCount() - meta.propertyOffset(), 1);
     const QMetaProperty ready = meta.property(meta.propertyOffset());
@@ -283,13 +314,15 @@ void BridgeTest::channel_publishes_only_the_page_surface() {
     for (const QJsonValue entry : published.value("methods").toArray()) {
         method_index.insert(entry.toArray().at(0).toString(), entry.toArray().at(1).toInt());
     }
-    for (const char* name : {"renderer_ready", "select_object", "log"}) {
+    for (const char* name :
+         {"renderer_ready", "select_object", "log", "report_automatic_quality"}) {
         QVERIFY2(method_index.contains(QString::fromLatin1(name)), name);
     }
     for (const char* name :
          {"send_system", "send_system_text", "focus", "set_speed", "follow", "set_gravity_mode",
           "set_orbit_lines_visible", "set_gravity_trails_visible", "clear_gravity_trails",
-          "reset_interaction", "send_gravity_state", "mark_not_ready", "pending_payload"}) {
+          "reset_interaction", "send_gravity_state", "set_render_quality", "mark_not_ready",
+          "pending_payload"}) {
         QVERIFY2(!method_index.contains(QString::fromLatin1(name)), name);
     }
 

@@ -119,6 +119,7 @@ private slots:
     void menu_table();
     void gravity_entries_disabled_without_document();
     void view_entries_reach_the_bridge();
+    void rendering_quality_menu();
     void about_box();
     void frame_layout();
     void construction_emits_no_widget_signal();
@@ -185,9 +186,13 @@ void MainWindowTest::menu_table_data() {
                                                              "Velocity Verlet [x]",
                                                              "Yoshida 4th order [ ]"};
     QTest::newRow("View") << "View"
-                          << QStringList{"Show Orbital Lines [x]",     "Show Gravity Trails [x]",
-                                         "Show Diagnostics Chart [x]", "----",
-                                         "Reset Camera Controls",      "Reload Renderer"};
+                          << QStringList{"Show Orbital Lines [x]",
+                                         "Show Gravity Trails [x]",
+                                         "Show Diagnostics Chart [x]",
+                                         "Rendering Quality",
+                                         "----",
+                                         "Reset Camera Controls",
+                                         "Reload Renderer"};
     QTest::newRow("Help") << "Help" << QStringList{"About"};
 }
 
@@ -242,6 +247,34 @@ void MainWindowTest::view_entries_reach_the_bridge() {
     entry(window, "View", "Reload Renderer")->trigger();
     QVERIFY(!window.bridge->ready());
     QCOMPARE(recorder.lines.size(), 3); // a reload itself says nothing to the page
+}
+
+void MainWindowTest::rendering_quality_menu() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.open();
+    QMenu* quality = entry(window, "View", "Rendering Quality")->menu();
+    QVERIFY(quality);
+    const auto lines = [quality] {
+        QStringList result;
+        for (QAction* action : quality->actions())
+            result << entry_line(action);
+        return result;
+    };
+    QCOMPARE(lines(), QStringList({"Automatic [x]", "Full [ ]", "Light [ ]"}));
+    // The page tells what it chose on its own; a name it cannot mean changes nothing.
+    window.bridge->report_automatic_quality(QStringLiteral("light"));
+    window.bridge->report_automatic_quality(QStringLiteral("automatic"));
+    window.bridge->report_automatic_quality(QStringLiteral("ultra"));
+    QCOMPARE(lines(), QStringList({"Automatic (Light) [x]", "Full [ ]", "Light [ ]"}));
+
+    window.bridge->renderer_ready();
+    BridgeRecorder recorder(*window.bridge);
+    quality->actions().at(1)->trigger();
+    QCOMPARE(lines(), QStringList({"Automatic (Light) [ ]", "Full [x]", "Light [ ]"}));
+    quality->actions().at(0)->trigger();
+    QCOMPARE(recorder.lines,
+             QStringList({"renderQualityChanged full", "renderQualityChanged automatic"}));
+    QCOMPARE(window.bridge->render_quality(), QStringLiteral("automatic"));
 }
 
 void MainWindowTest::about_box() {

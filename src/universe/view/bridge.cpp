@@ -79,6 +79,12 @@ void RendererBridge::send_gravity_state(const Json& state) {
         emit gravityStateChanged(_pending_gravity_state);
 }
 
+void RendererBridge::set_render_quality(const QString& quality) {
+    _render_quality = quality;
+    if (_ready)
+        emit renderQualityChanged(_render_quality);
+}
+
 void RendererBridge::mark_not_ready() {
     _ready = false;
 }
@@ -92,6 +98,9 @@ void RendererBridge::renderer_ready() {
         emit followRequested(_follow_object_id, true);
     emit orbitLinesVisibleChanged(_orbit_lines_visible);
     emit gravityTrailsVisibleChanged(_gravity_trails_visible);
+    // The page starts with its own choice: only an override is news to it.
+    if (_render_quality != QStringLiteral("automatic"))
+        emit renderQualityChanged(_render_quality);
     if (_gravity_mode) {
         emit gravityModeChanged(true);
         if (!_pending_gravity_state.isEmpty())
@@ -105,6 +114,10 @@ void RendererBridge::select_object(const QString& object_id) {
 
 void RendererBridge::log(const QString& message) {
     emit rendererMessage(message);
+}
+
+void RendererBridge::report_automatic_quality(const QString& quality) {
+    emit automaticQualityReported(quality);
 }
 
 } // namespace vantorel

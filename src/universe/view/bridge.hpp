@@ -1,7 +1,7 @@
 #pragma once
 // The one object the renderer page sees, published on the web channel as "universeBridge".
 // Towards the page: signals carrying documents and requests, the read-only `ready` property and
-// three slots. Towards the window: plain member functions, which the channel does not publish,
+// its slots. Towards the window: plain member functions, which the channel does not publish,
 // so the page cannot call them. Each window-side operation records the latest state and emits
 // only once the page has called renderer_ready; renderer_ready replays the recorded state.
 
@@ -24,7 +24,7 @@ public:
 
     bool ready() const { return _ready; }
 
-    // Window side. Not slots and not Q_INVOKABLE: the channel publishes only the three slots.
+    // Window side. Not slots and not Q_INVOKABLE: the channel publishes only the slots.
     void send_system(const Json& payload);
     // The payload already in the channel text form (render_payload_text): the same as sending
     // the document, without building it first.
@@ -40,6 +40,8 @@ public:
     void clear_gravity_trails();
     void reset_interaction();
     void send_gravity_state(const Json& state);
+    // "automatic" (the page's own choice for its graphics), "full" or "light".
+    void set_render_quality(const QString& quality);
 
     // A page is being (re)loaded: nothing goes out until it calls renderer_ready. Emits nothing.
     void mark_not_ready();
@@ -52,6 +54,7 @@ public:
     bool gravity_mode() const { return _gravity_mode; }
     bool orbit_lines_visible() const { return _orbit_lines_visible; }
     bool gravity_trails_visible() const { return _gravity_trails_visible; }
+    const QString& render_quality() const { return _render_quality; }
 
 signals:
     void systemChanged(const QString& payload);
@@ -65,8 +68,11 @@ signals:
     void gravityTrailsVisibleChanged(bool visible);
     void gravityTrailsClearRequested();
     void interactionResetRequested();
+    void renderQualityChanged(const QString& quality);
     void rendererMessage(const QString& message);
     void selectionChanged(const QString& object_id);
+    // For the window: the quality the page chooses on its own ("full" or "light").
+    void automaticQualityReported(const QString& quality);
 
 public slots:
     // The page has connected its handlers: replay what was recorded. No guard: every call
@@ -74,6 +80,7 @@ public slots:
     void renderer_ready();
     void select_object(const QString& object_id);
     void log(const QString& message);
+    void report_automatic_quality(const QString& quality);
 
 private:
     bool _ready = false;
@@ -84,6 +91,7 @@ private:
     QString _pending_gravity_state;
     bool _orbit_lines_visible = true;
     bool _gravity_trails_visible = true;
+    QString _render_quality = QStringLiteral("automatic");
 };
 
 } // namespace vantorel

@@ -46,6 +46,7 @@ public:
                          bare("gravityTrailsClearRequested"));
         QObject::connect(&bridge, &B::interactionResetRequested, &context,
                          bare("interactionResetRequested"));
+        QObject::connect(&bridge, &B::renderQualityChanged, &context, text("renderQualityChanged"));
         QObject::connect(&bridge, &B::rendererMessage, &context, text("rendererMessage"));
         QObject::connect(&bridge, &B::selectionChanged, &context, text("selectionChanged"));
     }

@@ -52,8 +52,9 @@ TEST(PageVocabulary, ObjectTypesMatchTheCore) {
 TEST(PageVocabulary, PageSignalsAreTheBridgeSignalsForThePage) {
     const std::set<std::string> page =
         quoted_list(read_page_module("bridge.js"), "export const PAGE_SIGNALS");
-    // The window, not the page, listens to these two.
-    const std::set<std::string> window_side{"rendererMessage", "selectionChanged"};
+    // The window, not the page, listens to these.
+    const std::set<std::string> window_side{"rendererMessage", "selectionChanged",
+                                            "automaticQualityReported"};
     std::set<std::string> bridge;
     const QMetaObject& meta = vantorel::RendererBridge::staticMetaObject;
     for (int index = meta.methodOffset(); index < meta.methodCount(); ++index) {

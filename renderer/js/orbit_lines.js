@@ -11,6 +11,18 @@ export function orbitColor(body) {
 }
 
 const SEGMENTS = 360;
+// Every STEPS[i]-th point of a line is drawn when the line is small on screen: one segment for
+// about MAX_SEGMENT_PX of its circumference, and never fewer than 12.
+const STEPS = [1, 2, 4, 8, 15, 30];
+const MAX_SEGMENT_PX = 6;
+
+// The step between drawn points of a line `sizePx` across on screen (Infinity: the full line).
+export function orbitStep(sizePx) {
+  const wanted = Math.PI * sizePx / MAX_SEGMENT_PX;
+  let step = STEPS[0];
+  for (const candidate of STEPS) if (SEGMENTS / candidate >= wanted) step = candidate;
+  return step;
+}
 
 function orbitOpacity(body) {
   return body.kind === 'moon' ? 0.28 : 0.4;
@@ -18,46 +30,61 @@ function orbitOpacity(body) {
 
 // The designed orbits of the bodies around one centre (a parent, or the origin) as one set of
 // line segments, each vertex in its line's colour and opacity: one draw call for all of them.
-// A line that is not shown has its opacity set to zero.
+// Only the lines shown are in the index, each with as many points as its size on screen needs,
+// so hidden and tiny ones (thousands of moon orbits) cost the renderer little per frame; the
+// index is rewritten only when that changes.
 export class OrbitBatch {
   constructor(bodies) {
     this.ids = bodies.map((b) => b.id);
-    this.opacity = bodies.map(orbitOpacity);
-    this.shown = bodies.map(() => true);
-    this.shownCount = bodies.length;
+    this.steps = bodies.map(() => 1); // 0: hidden
+    this.changed = false;
     const positions = new Float32Array(bodies.length * SEGMENTS * 3);
-    this.colors = new Float32Array(bodies.length * SEGMENTS * 4);
-    const index = new Uint32Array(bodies.length * SEGMENTS * 2);
+    const colors = new Float32Array(bodies.length * SEGMENTS * 4);
+    this.index = new Uint32Array(bodies.length * SEGMENTS * 2);
     bodies.forEach((body, b) => {
       positions.set(orbitPath(body.elements, SEGMENTS), b * SEGMENTS * 3);
-      const rgba = [...orbitColor(body), this.opacity[b]];
-      for (let k = 0; k < SEGMENTS; k += 1) {
-        const vertex = b * SEGMENTS + k;
-        this.colors.set(rgba, vertex * 4);
-        index[vertex * 2] = vertex;
-        index[vertex * 2 + 1] = b * SEGMENTS + ((k + 1) % SEGMENTS);
-      }
+      const rgba = [...orbitColor(body), orbitOpacity(body)];
+      for (let k = 0; k < SEGMENTS; k += 1) colors.set(rgba, (b * SEGMENTS + k) * 4);
     });
     const geometry = new THREE.BufferGeometry();
     geometry.setAttribute('position', new THREE.BufferAttribute(positions, 3));
-    geometry.setAttribute('color', new THREE.BufferAttribute(this.colors, 4).setUsage(THREE.DynamicDrawUsage));
-    geometry.setIndex(new THREE.BufferAttribute(index, 1));
+    geometry.setAttribute('color', new THREE.BufferAttribute(colors, 4));
+    geometry.setIndex(new THREE.BufferAttribute(this.index, 1).setUsage(THREE.DynamicDrawUsage));
     const material = new THREE.LineBasicMaterial({ vertexColors: true, transparent: true, depthWrite: false });
     this.lines = new THREE.LineSegments(geometry, material);
     this.lines.name = 'orbits';
+    this.writeIndex();
   }
 
-  // Shows or hides the k-th line; takes effect with `commit`.
-  show(k, shown) {
-    if (this.shown[k] === shown) return;
-    this.shown[k] = shown;
-    this.shownCount += shown ? 1 : -1;
-    const alpha = shown ? this.opacity[k] : 0;
-    for (let v = k * SEGMENTS; v < (k + 1) * SEGMENTS; v += 1) this.colors[v * 4 + 3] = alpha;
-    this.lines.geometry.attributes.color.needsUpdate = true;
+  // Shows the k-th line `sizePx` across on screen, or hides it; takes effect with `commit`.
+  show(k, shown, sizePx = Infinity) {
+    const step = shown ? orbitStep(sizePx) : 0;
+    if (this.steps[k] === step) return;
+    this.steps[k] = step;
+    this.changed = true;
   }
 
   commit() {
-    this.lines.visible = this.shownCount > 0;
+    if (this.changed) this.writeIndex();
+  }
+
+  writeIndex() {
+    this.changed = false;
+    const index = this.index;
+    let n = 0;
+    this.steps.forEach((step, b) => {
+      if (!step) return;
+      for (let k = 0; k < SEGMENTS; k += step) {
+        index[n] = b * SEGMENTS + k;
+        index[n + 1] = b * SEGMENTS + ((k + step) % SEGMENTS);
+        n += 2;
+      }
+    });
+    const geometry = this.lines.geometry;
+    geometry.setDrawRange(0, n);
+    geometry.index.clearUpdateRanges();
+    geometry.index.addUpdateRange(0, n);
+    geometry.index.needsUpdate = true;
+    this.lines.visible = n > 0;
   }
 }

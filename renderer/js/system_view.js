@@ -326,8 +326,9 @@ export class SystemView {
       batch.ids.forEach((id, k) => {
         // In gravity mode only bodies the state does not list still follow their designed orbit.
         const designed = !gravityPositions || !gravityPositions.has(id);
-        const big = this.descs.get(id).elements.a * scale >= TINY_ORBIT_PX;
-        batch.show(k, Boolean(orbitLinesVisible && designed && big && c && this.world.get(id)));
+        const sizePx = 2 * this.descs.get(id).elements.a * scale;
+        const big = sizePx / 2 >= TINY_ORBIT_PX;
+        batch.show(k, Boolean(orbitLinesVisible && designed && big && c && this.world.get(id)), sizePx);
       });
       batch.commit();
       if (c) batch.lines.position.set(c[0] - origin[0], c[1] - origin[1], c[2] - origin[2]);

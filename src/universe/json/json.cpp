@@ -60,34 +60,39 @@ std::size_t marked_bytes(std::uint64_t word) {
     return static_cast<std::size_t>(((word >> 7) * 0x0101010101010101) >> 56);
 }
 
-// Characters in [from, to): the bytes that do not continue a multi-byte character.
-std::size_t count_characters(const char* from, const char* to) {
-    constexpr std::uint64_t high_bits = 0x8080808080808080;
-    std::size_t continuations = 0;
+// How many bytes of [from, to) are marked: eight at a time by `marks` (a word of them in,
+// the high bit of each marked byte out), the rest one by one by `is_marked`.
+template <typename Marks, typename IsMarked>
+std::size_t count_marked(const char* from, const char* to, Marks marks, IsMarked is_marked) {
+    std::size_t count = 0;
     const char* p = from;
     for (; to - p >= 8; p += 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
-        continuations += marked_bytes(word & ~(word << 1) & high_bits);
+        count += marked_bytes(marks(word));
     }
     for (; p < to; ++p)
-        continuations += (static_cast<unsigned char>(*p) & 0xC0) == 0x80;
+        count += is_marked(static_cast<unsigned char>(*p));
+    return count;
+}
+
+// Characters in [from, to): the bytes that do not continue a multi-byte character.
+std::size_t count_characters(const char* from, const char* to) {
+    const std::size_t continuations = count_marked(
+        from, to, [](std::uint64_t word) { return word & ~(word << 1) & 0x8080808080808080; },
+        [](unsigned char byte) { return (byte & 0xC0) == 0x80; });
     return static_cast<std::size_t>(to - from) - continuations;
 }
 
 std::size_t count_line_breaks(const char* from, const char* to) {
-    constexpr std::uint64_t low_bits = 0x7F7F7F7F7F7F7F7F;
-    std::size_t breaks = 0;
-    const char* p = from;
-    for (; to - p >= 8; p += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        const std::uint64_t v = word ^ 0x0A0A0A0A0A0A0A0A; // a line break becomes a zero byte
-        breaks += marked_bytes(~(((v & low_bits) + low_bits) | v | low_bits));
-    }
-    for (; p < to; ++p)
-        breaks += *p == '\n';
-    return breaks;
+    return count_marked(
+        from, to,
+        [](std::uint64_t word) {
+            constexpr std::uint64_t low_bits = 0x7F7F7F7F7F7F7F7F;
+            const std::uint64_t v = word ^ 0x0A0A0A0A0A0A0A0A; // a line break becomes a zero byte
+            return ~(((v & low_bits) + low_bits) | v | low_bits);
+        },
+        [](unsigned char byte) { return byte == '\n'; });
 }
 
 // The place of `to`, counted on from an earlier place.

@@ -11,14 +11,15 @@ export function orbitColor(body) {
 }
 
 const SEGMENTS = 360;
-// Every STEPS[i]-th point of a line is drawn when the line is small on screen: one segment for
-// about MAX_SEGMENT_PX of its circumference, and never fewer than 12.
+// Every STEPS[i]-th point of a line is drawn when the line is small on screen, never fewer
+// than 12 points.
 const STEPS = [1, 2, 4, 8, 15, 30];
-const MAX_SEGMENT_PX = 6;
 
 // The step between drawn points of a line `sizePx` across on screen (Infinity: the full line).
+// A chord of a circle r pixels in radius strays r (1 - cos(π / n)) ≈ π² r / (2 n²) from it;
+// n = π √(2r) points keep that within a quarter of a pixel.
 export function orbitStep(sizePx) {
-  const wanted = Math.PI * sizePx / MAX_SEGMENT_PX;
+  const wanted = Math.PI * Math.sqrt(sizePx);
   let step = STEPS[0];
   for (const candidate of STEPS) if (SEGMENTS / candidate >= wanted) step = candidate;
   return step;

@@ -310,24 +310,28 @@ export class SystemView {
       });
     }
     this.tiny.end();
-    this.applyHierarchy(origin, gravityPositions, orbitLinesVisible, fov, height);
+    this.applyHierarchy(origin, cameraWorld, gravityPositions, orbitLinesVisible, fov, height);
     this.lightAtmospheres();
     for (const pop of this.populations) pop.update(days, speed, frame.pixelScale);
     this.applyHighlight(selectedId, seconds);
   }
 
-  applyHierarchy(origin, gravityPositions, orbitLinesVisible, fov, height) {
+  applyHierarchy(origin, cameraWorld, gravityPositions, orbitLinesVisible, fov, height) {
     const centre = (parentId) => (parentId === null ? [0, 0, 0] : this.world.get(parentId));
     for (const batch of this.orbitBatches) {
       const c = centre(batch.parentId);
       // A moon's orbit a few pixels wide around its parent (seen from afar) is not drawn.
       const parentDepth = batch.parentId === null ? null : this.screen.get(batch.parentId)?.depth;
       const scale = parentDepth === undefined || parentDepth === null ? Infinity : pixelsPerUnit(parentDepth, fov, height);
+      const centreDistance = c ? Math.hypot(c[0] - cameraWorld[0], c[1] - cameraWorld[1], c[2] - cameraWorld[2]) : 0;
       batch.ids.forEach((id, k) => {
         // In gravity mode only bodies the state does not list still follow their designed orbit.
         const designed = !gravityPositions || !gravityPositions.has(id);
-        const sizePx = 2 * this.descs.get(id).elements.a * scale;
-        const big = sizePx / 2 >= TINY_ORBIT_PX;
+        const { a, e } = this.descs.get(id).elements;
+        const big = a * scale >= TINY_ORBIT_PX;
+        // Points enough for the line's nearest part: a camera within its reach gets them all.
+        const nearest = centreDistance - a * (1 + e);
+        const sizePx = nearest > 0 ? 2 * a * pixelsPerUnit(nearest, fov, height) : Infinity;
         batch.show(k, Boolean(orbitLinesVisible && designed && big && c && this.world.get(id)), sizePx);
       });
       batch.commit();

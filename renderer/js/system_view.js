@@ -48,6 +48,7 @@ export class SystemView {
     // Above the quality's limit of bodies, spheres get fewer triangles.
     this.geometry = sphereGeometry(payload.bodies.length > viewer.quality.detailedBodyLimit ? 'low' : 'high');
     this.tinyGeometry = sphereGeometry('tiny');
+    this.speckGeometry = sphereGeometry('speck');
     this.descs = new Map(payload.bodies.map((b) => [b.id, b]));
     this.bodies = new Map();
     this.orbitBatches = [];
@@ -109,7 +110,8 @@ export class SystemView {
     this.tiny?.dispose();
     const instanceable = [...this.bodies.values()].filter((n) => n.tinyFinish);
     this.instancing = instanceable.length >= INSTANCING_MIN_BODIES;
-    this.tiny = new TinyBodies(this.root, this.tinyGeometry, this.instancing ? instanceable : []);
+    this.tiny = new TinyBodies(this.root, { speck: this.speckGeometry, small: this.tinyGeometry },
+      this.instancing ? instanceable : []);
     for (const batch of this.orbitBatches) disposeObject(batch.lines);
     const around = new Map();
     for (const body of this.payload.bodies) {
@@ -294,7 +296,7 @@ export class SystemView {
       // groups would still have their matrices updated every frame.
       if (tiny && this.instancing && node.tinyFinish) {
         if (node.group.parent) node.group.removeFromParent();
-        this.tiny.add(node, node.group.position, radius);
+        this.tiny.add(node, node.group.position, radius, radiusPx);
       } else {
         if (!node.group.parent) this.root.add(node.group);
         node.useGeometry(tiny ? this.tinyGeometry : this.geometry, tiny);
@@ -384,5 +386,6 @@ export class SystemView {
     disposeObject(this.root);
     this.geometry.dispose();
     this.tinyGeometry.dispose();
+    this.speckGeometry.dispose();
   }
 }

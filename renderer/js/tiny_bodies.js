@@ -25,66 +25,78 @@ export function meanCanvasColor(canvas) {
   return color;
 }
 
+// Bodies under this radius on screen (pixels) are drawn with the coarsest sphere: its corners
+// stray less than half a pixel from the round outline there.
+export const SPECK_PX = 2;
+
+function instancedMesh(geometry, finish, capacity) {
+  const mesh = new THREE.InstancedMesh(geometry, new THREE.MeshStandardMaterial({ ...finish.material }), capacity);
+  mesh.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
+  mesh.setColorAt(0, new THREE.Color());
+  mesh.instanceColor.setUsage(THREE.DynamicDrawUsage);
+  // Instances spread over the whole system: the mesh's own bounds would cull them wrongly.
+  mesh.frustumCulled = false;
+  mesh.count = 0;
+  mesh.name = 'tiny bodies';
+  return mesh;
+}
+
 export class TinyBodies {
-  // nodes: the bodies that may be drawn here (each answers `tinyFinish` and `tinyColor()`).
-  constructor(parent, geometry, nodes) {
+  // nodes: the bodies that may be drawn here (each answers `tinyFinish` and `tinyColor()`);
+  // geometries: { speck, small }, spheres for bodies under SPECK_PX and the others.
+  constructor(parent, geometries, nodes) {
     this.parent = parent;
     this.batches = new Map();
-    for (const node of nodes) {
-      const finish = node.tinyFinish;
-      const batch = this.batches.get(finish) ?? { capacity: 0, count: 0, mesh: null };
-      batch.capacity += 1;
-      this.batches.set(finish, batch);
-    }
-    for (const [finish, batch] of this.batches) {
-      batch.mesh = new THREE.InstancedMesh(geometry, new THREE.MeshStandardMaterial({ ...finish.material }), batch.capacity);
-      batch.mesh.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
-      batch.mesh.setColorAt(0, new THREE.Color());
-      batch.mesh.instanceColor.setUsage(THREE.DynamicDrawUsage);
-      // Instances spread over the whole system: the mesh's own bounds would cull them wrongly.
-      batch.mesh.frustumCulled = false;
-      batch.mesh.count = 0;
-      batch.mesh.name = 'tiny bodies';
-      parent.add(batch.mesh);
+    const capacities = new Map();
+    for (const node of nodes) capacities.set(node.tinyFinish, (capacities.get(node.tinyFinish) ?? 0) + 1);
+    for (const [finish, capacity] of capacities) {
+      const parts = [geometries.speck, geometries.small].map((geometry) => ({ count: 0, mesh: instancedMesh(geometry, finish, capacity) }));
+      for (const part of parts) parent.add(part.mesh);
+      this.batches.set(finish, parts);
     }
     this.matrix = new THREE.Matrix4();
     this.scale = new THREE.Vector3();
     this.rotation = new THREE.Quaternion();
   }
 
-  begin() {
-    for (const batch of this.batches.values()) batch.count = 0;
+  * parts() {
+    for (const parts of this.batches.values()) yield* parts;
   }
 
-  // Draws `node` as a sphere of `radius` at `position` (relative to the camera's origin) this frame.
-  add(node, position, radius) {
-    const batch = this.batches.get(node.tinyFinish);
-    const index = batch.count;
-    batch.count += 1;
+  begin() {
+    for (const part of this.parts()) part.count = 0;
+  }
+
+  // Draws `node` as a sphere of `radius` (`radiusPx` on screen) at `position` (relative to the
+  // camera's origin) this frame.
+  add(node, position, radius, radiusPx) {
+    const part = this.batches.get(node.tinyFinish)[radiusPx < SPECK_PX ? 0 : 1];
+    const index = part.count;
+    part.count += 1;
     this.matrix.compose(position, this.rotation, this.scale.setScalar(Math.max(radius, 1e-9)));
-    batch.mesh.setMatrixAt(index, this.matrix);
-    batch.mesh.setColorAt(index, node.tinyColor());
+    part.mesh.setMatrixAt(index, this.matrix);
+    part.mesh.setColorAt(index, node.tinyColor());
   }
 
   end() {
-    for (const batch of this.batches.values()) {
-      batch.mesh.count = batch.count;
-      batch.mesh.visible = batch.count > 0;
-      if (batch.count === 0) continue;
-      batch.mesh.instanceMatrix.clearUpdateRanges();
-      batch.mesh.instanceMatrix.addUpdateRange(0, batch.count * 16);
-      batch.mesh.instanceMatrix.needsUpdate = true;
-      batch.mesh.instanceColor.clearUpdateRanges();
-      batch.mesh.instanceColor.addUpdateRange(0, batch.count * 3);
-      batch.mesh.instanceColor.needsUpdate = true;
+    for (const { mesh, count } of this.parts()) {
+      mesh.count = count;
+      mesh.visible = count > 0;
+      if (count === 0) continue;
+      mesh.instanceMatrix.clearUpdateRanges();
+      mesh.instanceMatrix.addUpdateRange(0, count * 16);
+      mesh.instanceMatrix.needsUpdate = true;
+      mesh.instanceColor.clearUpdateRanges();
+      mesh.instanceColor.addUpdateRange(0, count * 3);
+      mesh.instanceColor.needsUpdate = true;
     }
   }
 
   dispose() {
-    for (const batch of this.batches.values()) {
-      batch.mesh.material.dispose();
-      batch.mesh.dispose();
-      batch.mesh.removeFromParent();
+    for (const { mesh } of this.parts()) {
+      mesh.material.dispose();
+      mesh.dispose();
+      mesh.removeFromParent();
     }
     this.batches.clear();
   }

@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QMenu>
+#include <QSettings>
 #include <QSignalBlocker>
 
 #include "ui/file_paths.hpp"
@@ -65,9 +66,24 @@ struct QualityEntry {
 constexpr QualityEntry kQualities[] = {
     {"automatic", "Automatic"}, {"full", "Full"}, {"light", "Light"}};
 
+const QString kQualityKey = QStringLiteral("render_quality");
+
+bool known_quality(const QString& name) {
+    for (const QualityEntry& entry : kQualities) {
+        if (name == QLatin1String(entry.name))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void MainWindow::_build_quality_menu(QMenu* view_menu) {
+    // The user's choice outlives the session; a value edited by hand into something unknown
+    // leaves the page to choose.
+    const QString saved = QSettings().value(kQualityKey).toString();
+    if (known_quality(saved))
+        bridge->set_render_quality(saved);
     QMenu* menu = view_menu->addMenu(QStringLiteral("Rendering Quality"));
     auto* group = new QActionGroup(menu);
     for (const QualityEntry& entry : kQualities) {
@@ -80,8 +96,10 @@ void MainWindow::_build_quality_menu(QMenu* view_menu) {
             group->addAction(action);
         }
         const QString name = QString::fromLatin1(entry.name);
-        connect(action, &QAction::triggered, bridge,
-                [this, name] { bridge->set_render_quality(name); });
+        connect(action, &QAction::triggered, bridge, [this, name] {
+            bridge->set_render_quality(name);
+            QSettings().setValue(kQualityKey, name);
+        });
         quality_actions.push_back(action);
     }
     connect(bridge, &RendererBridge::automaticQualityReported, this,

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -254,7 +255,7 @@ void MainWindowTest::rendering_quality_menu() {
     MainWindow& window = fixture.open();
     QMenu* quality = entry(window, "View", "Rendering Quality")->menu();
     QVERIFY(quality);
-    const auto lines = [quality] {
+    const auto lines = [&quality] {
         QStringList result;
         for (QAction* action : quality->actions())
             result << entry_line(action);
@@ -275,6 +276,19 @@ void MainWindowTest::rendering_quality_menu() {
     QCOMPARE(recorder.lines,
              QStringList({"renderQualityChanged full", "renderQualityChanged automatic"}));
     QCOMPARE(window.bridge->render_quality(), QStringLiteral("automatic"));
+
+    // The choice outlives the window; a value edited by hand into nonsense is not taken.
+    const auto reopened_quality = [&fixture] {
+        fixture.window.reset();
+        fixture.open();
+        return fixture.window->bridge->render_quality();
+    };
+    quality->actions().at(2)->trigger();
+    QCOMPARE(reopened_quality(), QStringLiteral("light"));
+    quality = entry(*fixture.window, "View", "Rendering Quality")->menu();
+    QCOMPARE(lines(), QStringList({"Automatic [ ]", "Full [ ]", "Light [x]"}));
+    QSettings().setValue(QStringLiteral("render_quality"), QStringLiteral("ultra"));
+    QCOMPARE(reopened_quality(), QStringLiteral("automatic"));
 }
 
 void MainWindowTest::about_box() {

@@ -261,8 +261,8 @@ export class RendererApp {
   }
 
   // Builds the current system a step a frame: bodies and orbits first, then, once they have
-  // been drawn, the sky and particle fields, then the generated surfaces. The progress line
-  // shows while a build takes a while.
+  // been drawn, the glows, atmospheres and rings, the sky and particle fields, then the
+  // generated surfaces. The progress line shows while a build takes a while.
   buildStep() {
     const view = this.view;
     if (!view.bodiesBuilt) {

@@ -99,6 +99,19 @@ class BodyNode {
     this.drawnRadius = desc.radius;
     this.light = null;
     this.sphereMeshes = [];
+    this.ornaments = [];
+  }
+
+  // Glows, atmospheres, rings and disks wait for showOrnaments(): each brings a shader of its
+  // own, and the first frame of a system draws sooner with the bodies' spheres alone.
+  ornament(object, parent = this.group) {
+    this.ornaments.push([object, parent]);
+    return object;
+  }
+
+  showOrnaments() {
+    for (const [object, parent] of this.ornaments) parent.add(object);
+    this.ornaments = [];
   }
 
   // Shared finish of the instanced mesh that draws the body while it is tiny; null: never.
@@ -155,7 +168,7 @@ class StarNode extends BodyNode {
     if (desc.corona) {
       this.glows.push([glowSprite(glowColor, 0.4, 1.6), 12, 70], [glowSprite(color, 0.12, 2.5), 34, 160]);
     }
-    for (const [sprite] of this.glows) this.group.add(sprite);
+    for (const [sprite] of this.glows) this.ornament(sprite);
     const brightness = Math.min(Math.max(desc.luminositySolar ** 0.12, 0.7), 1.6);
     this.light = new THREE.PointLight(new THREE.Color(...mix(color, [1, 1, 1], 0.55)), 2.6 * brightness, 0, 0);
   }
@@ -190,10 +203,10 @@ class PlanetNode extends BodyNode {
       this.atmosphere = atmosphereMaterial(air);
       const shell = this.sphere(this.atmosphere);
       shell.scale.setScalar(1.045);
-      this.tilt.add(shell);
+      this.ornament(shell, this.tilt);
       this.details = [shell];
     }
-    if (desc.rings) this.tilt.add(this.makeRings(desc.rings, look));
+    if (desc.rings) this.ornament(this.makeRings(desc.rings, look), this.tilt);
   }
 
   paint() {
@@ -261,8 +274,8 @@ class BlackHoleNode extends BodyNode {
       this.disk = accretionDiskMaterial(inner, outer);
       const mesh = new THREE.Mesh(new THREE.RingGeometry(inner, outer, 192, 8), this.disk);
       mesh.rotation.x = -Math.PI / 2;
-      this.tilt.add(mesh);
-      if (settings.diskParticles > 0) this.tilt.add(this.diskParticles(settings.diskParticles, inner, outer));
+      this.ornament(mesh, this.tilt);
+      if (settings.diskParticles > 0) this.ornament(this.diskParticles(settings.diskParticles, inner, outer), this.tilt);
       this.light = new THREE.PointLight(new THREE.Color(1.0, 0.7, 0.45), 1.2, 0, 0);
     }
     if (settings.jets) {
@@ -271,13 +284,13 @@ class BlackHoleNode extends BodyNode {
         const cone = new THREE.Mesh(new THREE.CylinderGeometry(0.15, 1.6, 26, 32, 1, true), this.jet);
         cone.position.y = direction * 13.5;
         cone.rotation.x = direction > 0 ? Math.PI : 0;
-        this.tilt.add(cone);
+        this.ornament(cone, this.tilt);
       }
     }
   }
 
   addSprite(sprite, factor) {
-    this.group.add(sprite);
+    this.ornament(sprite);
     this.sprites.push([sprite, factor]);
   }
 

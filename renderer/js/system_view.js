@@ -34,7 +34,8 @@ const PAINT_SLICE_MS = 60;
 
 export class SystemView {
   // Builds nothing yet: `buildBodies` and then `buildExtras` do it, step by step, so that the
-  // bodies and orbits are drawn first and the sky and particle fields follow.
+  // bodies' spheres and orbits are drawn first and their ornaments (glows, atmospheres, rings),
+  // the sky and the particle fields follow.
   constructor(payload, viewer, loadTexture) {
     this.payload = payload;
     this.viewer = viewer;
@@ -166,14 +167,16 @@ export class SystemView {
 
   addBody(body) {
     const node = createBodyNode(body, this.geometry, this.loadTexture);
+    if (this.extrasBuilt) node.showOrnaments();
     this.bodies.set(body.id, node);
     this.root.add(node.group);
   }
 
-  // The sky and the population fields, once the bodies are on screen.
+  // The bodies' ornaments, the sky and the population fields, once the bodies are on screen.
   buildExtras() {
     if (this.extrasBuilt) return;
     this.extrasBuilt = true;
+    for (const node of this.bodies.values()) node.showOrnaments();
     const backdrop = buildDeepSpace(this.payload.deepSpace);
     this.viewer.bakeBackdrop(backdrop);
     disposeObject(backdrop);

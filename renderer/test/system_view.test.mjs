@@ -1,0 +1,66 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+
+// A document whose canvases accept any 2D drawing and draw nothing, so that the page's sprites
+// and surfaces can be built here; installed before the modules that paint them are loaded.
+function installFakeCanvas() {
+  const gradient = { addColorStop() {} };
+  const context = new Proxy({}, {
+    get(target, name) {
+      if (name in target) return target[name];
+      if (name === 'createRadialGradient' || name === 'createLinearGradient') return () => gradient;
+      if (name === 'getImageData') return (x, y, width, height) => ({ data: new Uint8ClampedArray(width * height * 4) });
+      if (name === 'createImageData') return (width, height) => ({ data: new Uint8ClampedArray(width * height * 4) });
+      return () => {};
+    },
+  });
+  class FakeCanvas {
+    constructor() { this.width = 0; this.height = 0; }
+    getContext() { return context; }
+  }
+  globalThis.HTMLCanvasElement = FakeCanvas;
+  globalThis.document = { createElement: () => new FakeCanvas() };
+}
+
+installFakeCanvas();
+const THREE = await import('three');
+const { SystemView } = await import('../js/system_view.js');
+const { interpretPayload } = await import('../js/payload.js');
+const { diffBodies } = await import('../js/payload_diff.js');
+const { setSurfaceWidth } = await import('../js/surfaces.js');
+
+function body(id, type, parent, appearance = {}) {
+  return {
+    id, name: id, type, parent, physical: { mass_kg: 1e24, radius_km: 60000 }, orbit: {}, appearance,
+    scene: { radius: 2, orbit_radius: 10, lod: { physical_radius: 2 } },
+  };
+}
+
+const payload = (objects) => interpretPayload({ name: 'Test', scale_mode: 'compact', environment: {}, objects, populations: [] });
+const viewer = () => ({ scene: new THREE.Scene(), quality: { detailedBodyLimit: 400 }, bakeBackdrop() {} });
+
+// What a body draws: its sphere, then whatever glows, atmospheres and rings it has.
+function drawn(view, id) {
+  const parts = [];
+  view.bodies.get(id).group.traverse((object) => { if (object.isMesh || object.isSprite) parts.push(object); });
+  return parts.length;
+}
+
+test('system view: the first frame draws the spheres alone; ornaments follow with the sky, and at once for a body added later', () => {
+  const objects = [body('sun', 'star', null), body('saturn', 'planet', 'sun', { rings: {} })];
+  const view = new SystemView(payload(objects), viewer(), () => {});
+  assert.equal(view.buildBodies(), true);
+  assert.deepEqual([drawn(view, 'sun'), drawn(view, 'saturn')], [1, 1]);
+
+  view.buildExtras();
+  const sun = drawn(view, 'sun');
+  const saturn = drawn(view, 'saturn');
+  assert.ok(sun > 1, 'the star glows');
+  assert.ok(saturn > 2, 'the gas giant has its air and its rings');
+
+  setSurfaceWidth(16);
+  const edited = payload([...objects, body('kronos', 'planet', 'sun', { rings: {} })]);
+  view.update(edited, diffBodies(view.payload, edited, 400));
+  assert.equal(drawn(view, 'kronos'), saturn);
+  assert.equal(drawn(view, 'sun'), sun);
+});

@@ -99,20 +99,20 @@ class BodyNode {
     this.drawnRadius = desc.radius;
     this.light = null;
     this.sphereMeshes = [];
-    this.ornaments = [];
+    this.tiny = false;
+    this.ornamented = false;
   }
 
-  // Glows, atmospheres, rings and disks wait for showOrnaments(): each brings a shader of its
-  // own, and the first frame of a system draws sooner with the bodies' spheres alone.
-  ornament(object, parent = this.group) {
-    this.ornaments.push([object, parent]);
-    return object;
-  }
-
+  // Glows, atmospheres, rings and disks are built only once the system's first frame is drawn:
+  // each brings a shader, and often a painted sprite, of its own, and that frame draws sooner
+  // with the bodies' spheres alone.
   showOrnaments() {
-    for (const [object, parent] of this.ornaments) parent.add(object);
-    this.ornaments = [];
+    if (this.ornamented) return;
+    this.ornamented = true;
+    this.buildOrnaments();
   }
+
+  buildOrnaments() {}
 
   // Shared finish of the instanced mesh that draws the body while it is tiny; null: never.
   get tinyFinish() {
@@ -121,7 +121,7 @@ class BodyNode {
 
   // A mesh of the body's sphere; `useGeometry` swaps the sphere of all of them.
   sphere(material) {
-    const mesh = new THREE.Mesh(this.geometry, material);
+    const mesh = new THREE.Mesh(this.sphereMeshes[0]?.geometry ?? this.geometry, material);
     this.sphereMeshes.push(mesh);
     return mesh;
   }
@@ -129,6 +129,7 @@ class BodyNode {
   // `tinyGeometry` when the body is a few pixels across: then an atmosphere's rim would not
   // show and is not drawn.
   useGeometry(geometry, tiny) {
+    this.tiny = tiny;
     if (this.sphereMeshes[0]?.geometry === geometry) return;
     for (const mesh of this.sphereMeshes) mesh.geometry = geometry;
     for (const detail of this.details ?? []) detail.visible = !tiny;
@@ -162,15 +163,20 @@ class StarNode extends BodyNode {
     this.color = color;
     this.surface = starSurfaceMaterial(color, PLAIN_SURFACE);
     this.spin.add(this.sphere(this.surface));
-    const glowColor = mix(color, [1, 1, 1], 0.12);
     // [sprite, size in star radii, least size in pixels]: seen from afar a star stays a star.
-    this.glows = [[glowSprite(glowColor, 0.95), 5.2, 26]];
-    if (desc.corona) {
-      this.glows.push([glowSprite(glowColor, 0.4, 1.6), 12, 70], [glowSprite(color, 0.12, 2.5), 34, 160]);
-    }
-    for (const [sprite] of this.glows) this.ornament(sprite);
+    this.glows = [];
     const brightness = Math.min(Math.max(desc.luminositySolar ** 0.12, 0.7), 1.6);
     this.light = new THREE.PointLight(new THREE.Color(...mix(color, [1, 1, 1], 0.55)), 2.6 * brightness, 0, 0);
+  }
+
+  buildOrnaments() {
+    const color = this.color;
+    const glowColor = mix(color, [1, 1, 1], 0.12);
+    this.glows = [[glowSprite(glowColor, 0.95), 5.2, 26]];
+    if (this.desc.corona) {
+      this.glows.push([glowSprite(glowColor, 0.4, 1.6), 12, 70], [glowSprite(color, 0.12, 2.5), 34, 160]);
+    }
+    for (const [sprite] of this.glows) this.group.add(sprite);
   }
 
   paint() {
@@ -198,15 +204,20 @@ class PlanetNode extends BodyNode {
     });
     this.spin.add(this.sphere(this.material));
     if (desc.texture) loadTexture(desc, this.material);
+  }
+
+  buildOrnaments() {
+    const { desc, look } = this;
     const air = desc.kind === 'planet' ? ATMOSPHERES[look.style] : look.style === 'hazy' ? ATMOSPHERES.hazy : null;
     if (air) {
       this.atmosphere = atmosphereMaterial(air);
       const shell = this.sphere(this.atmosphere);
       shell.scale.setScalar(1.045);
-      this.ornament(shell, this.tilt);
+      shell.visible = !this.tiny;
+      this.tilt.add(shell);
       this.details = [shell];
     }
-    if (desc.rings) this.ornament(this.makeRings(desc.rings, look), this.tilt);
+    if (desc.rings) this.tilt.add(this.makeRings(desc.rings, look));
   }
 
   paint() {
@@ -260,6 +271,11 @@ class BlackHoleNode extends BodyNode {
     horizon.renderOrder = 2;
     this.tilt.add(horizon);
     this.sprites = [];
+    if (settings.disk) this.light = new THREE.PointLight(new THREE.Color(1.0, 0.7, 0.45), 1.2, 0, 0);
+  }
+
+  buildOrnaments() {
+    const settings = this.desc.blackHole;
     if (settings.halo) this.addSprite(glowSprite([1.0, 0.62, 0.32], 0.32, 1.3), 16);
     if (settings.photonRing) {
       const ring = new THREE.Sprite(new THREE.SpriteMaterial({
@@ -274,9 +290,8 @@ class BlackHoleNode extends BodyNode {
       this.disk = accretionDiskMaterial(inner, outer);
       const mesh = new THREE.Mesh(new THREE.RingGeometry(inner, outer, 192, 8), this.disk);
       mesh.rotation.x = -Math.PI / 2;
-      this.ornament(mesh, this.tilt);
-      if (settings.diskParticles > 0) this.ornament(this.diskParticles(settings.diskParticles, inner, outer), this.tilt);
-      this.light = new THREE.PointLight(new THREE.Color(1.0, 0.7, 0.45), 1.2, 0, 0);
+      this.tilt.add(mesh);
+      if (settings.diskParticles > 0) this.tilt.add(this.diskParticles(settings.diskParticles, inner, outer));
     }
     if (settings.jets) {
       this.jet = jetMaterial();
@@ -284,13 +299,14 @@ class BlackHoleNode extends BodyNode {
         const cone = new THREE.Mesh(new THREE.CylinderGeometry(0.15, 1.6, 26, 32, 1, true), this.jet);
         cone.position.y = direction * 13.5;
         cone.rotation.x = direction > 0 ? Math.PI : 0;
-        this.ornament(cone, this.tilt);
+        this.tilt.add(cone);
       }
     }
   }
 
   addSprite(sprite, factor) {
-    this.ornament(sprite);
+    sprite.scale.setScalar(this.drawnRadius * factor);
+    this.group.add(sprite);
     this.sprites.push([sprite, factor]);
   }
 

@@ -62,13 +62,8 @@ export class SystemView {
     this.extrasBuilt = false;
     this.onScreen = false;
     this.painted = 0;
-    this.highlight = new THREE.Sprite(new THREE.SpriteMaterial({
-      map: new THREE.CanvasTexture(ringCanvas(0.86, 0.035)), color: 0x7fd4ff, transparent: true,
-      depthWrite: false, depthTest: false, blending: THREE.AdditiveBlending,
-    }));
-    this.highlight.renderOrder = 10;
-    this.highlight.visible = false;
-    this.root.add(this.highlight);
+    // The ring around the selected body, painted when first needed.
+    this.highlight = null;
 
     this.world = new Map();
     this.screen = new Map();
@@ -371,11 +366,25 @@ export class SystemView {
 
   applyHighlight(selectedId, seconds) {
     const node = selectedId === null ? null : this.bodies.get(selectedId);
-    this.highlight.visible = Boolean(node?.placed);
-    if (!this.highlight.visible) return;
+    if (!node?.placed) {
+      if (this.highlight) this.highlight.visible = false;
+      return;
+    }
+    this.highlight ??= this.makeHighlight();
+    this.highlight.visible = true;
     this.highlight.position.copy(node.group.position);
     this.highlight.scale.setScalar(node.drawnRadius * 3.2);
     this.highlight.material.opacity = 0.65 + 0.25 * Math.sin(seconds * 3);
+  }
+
+  makeHighlight() {
+    const highlight = new THREE.Sprite(new THREE.SpriteMaterial({
+      map: new THREE.CanvasTexture(ringCanvas(0.86, 0.035)), color: 0x7fd4ff, transparent: true,
+      depthWrite: false, depthTest: false, blending: THREE.AdditiveBlending,
+    }));
+    highlight.renderOrder = 10;
+    this.root.add(highlight);
+    return highlight;
   }
 
   tintOf(id) {

@@ -40,9 +40,11 @@ const payload = (objects) => interpretPayload({ name: 'Test', scale_mode: 'compa
 const viewer = () => ({ scene: new THREE.Scene(), quality: { detailedBodyLimit: 400 }, bakeBackdrop() {} });
 
 // What a body draws: its sphere, then whatever glows, atmospheres and rings it has.
-function drawn(view, id) {
+function drawn(view, id, shownOnly = false) {
   const parts = [];
-  view.bodies.get(id).group.traverse((object) => { if (object.isMesh || object.isSprite) parts.push(object); });
+  view.bodies.get(id).group.traverse((object) => {
+    if ((object.isMesh || object.isSprite) && (object.visible || !shownOnly)) parts.push(object);
+  });
   return parts.length;
 }
 
@@ -57,10 +59,27 @@ test('system view: the first frame draws the spheres alone; ornaments follow wit
   const saturn = drawn(view, 'saturn');
   assert.ok(sun > 1, 'the star glows');
   assert.ok(saturn > 2, 'the gas giant has its air and its rings');
+  assert.equal(drawn(view, 'saturn', true), saturn);
 
   setSurfaceWidth(16);
   const edited = payload([...objects, body('kronos', 'planet', 'sun', { rings: {} })]);
   view.update(edited, diffBodies(view.payload, edited, 400));
   assert.equal(drawn(view, 'kronos'), saturn);
   assert.equal(drawn(view, 'sun'), sun);
+});
+
+test('system view: a body that is tiny when its ornaments come keeps its rings but not its air', () => {
+  const objects = [body('sun', 'star', null), body('saturn', 'planet', 'sun', { rings: {} })];
+  const shown = (tinyFirst) => {
+    const view = new SystemView(payload(objects), viewer(), () => {});
+    view.buildBodies();
+    const saturn = view.bodies.get('saturn');
+    if (tinyFirst) saturn.useGeometry(view.tinyGeometry, true);
+    view.buildExtras();
+    if (!tinyFirst) saturn.useGeometry(view.tinyGeometry, true);
+    const geometries = new Set(saturn.sphereMeshes.map((mesh) => mesh.geometry));
+    return { drawn: drawn(view, 'saturn', true), geometries: geometries.size };
+  };
+  assert.deepEqual(shown(true), shown(false));
+  assert.deepEqual(shown(true), { drawn: 2, geometries: 1 });
 });

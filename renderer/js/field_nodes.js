@@ -89,30 +89,33 @@ function skyPatch(texture, direction, angularSize, color, opacity, rotation) {
   return patch;
 }
 
-// The backdrop of environment.deep_space: starfield, Milky Way band and dust, each only when
-// enabled. Answers a group to bake into the sky.
-export function buildDeepSpace(settings) {
-  const group = new THREE.Group();
-  if (!settings.enabled) return group;
+// The backdrop of environment.deep_space, a part at a time so that it can be built over a
+// few frames: starfield, Milky Way band with its glow, dust, each only when enabled. Each part
+// is an object to bake into the sky.
+export function* deepSpaceParts(settings) {
+  if (!settings.enabled) return;
   const { stars, milkyWay, dust } = settings;
-  if (stars.enabled && stars.count > 0) group.add(pointsObject(starfieldLayout(stars, settings.seed)));
+  if (stars.enabled && stars.count > 0) yield pointsObject(starfieldLayout(stars, settings.seed));
   if (milkyWay.enabled && milkyWay.count > 0) {
     const band = milkyWayLayout(milkyWay, settings.seed);
-    group.add(pointsObject(band));
+    yield pointsObject(band);
     // A faint diffuse glow along the band, from a sample of its stars.
     const glow = skyTexture(glowCanvas(0.8));
+    const patches = new THREE.Group();
     const step = Math.max(1, Math.floor(band.count / 40));
     for (let k = 0; k < band.count; k += step) {
       const direction = Array.from(band.position.subarray(3 * k, 3 * k + 3));
-      group.add(skyPatch(glow, direction, milkyWay.widthDeg * DEG * 2.2, [0.75, 0.78, 0.95],
+      patches.add(skyPatch(glow, direction, milkyWay.widthDeg * DEG * 2.2, [0.75, 0.78, 0.95],
         0.05 * milkyWay.brightness * (0.5 + milkyWay.density), 0));
     }
+    yield patches;
   }
   if (dust.enabled && dust.count > 0 && dust.intensity > 0) {
     const nebula = skyTexture(nebulaCanvas());
+    const clouds = new THREE.Group();
     for (const cloud of dustLayout(dust, milkyWay, settings.seed)) {
-      group.add(skyPatch(nebula, cloud.direction, cloud.size, cloud.color, Math.min(cloud.opacity * 1.2, 1), cloud.rotation));
+      clouds.add(skyPatch(nebula, cloud.direction, cloud.size, cloud.color, Math.min(cloud.opacity * 1.2, 1), cloud.rotation));
     }
+    yield clouds;
   }
-  return group;
 }

@@ -204,6 +204,8 @@ export function nebulaCanvas() {
       for (let i = 0; i < size; i += 1) {
         const x = (i / size) * 2 - 1, y = (j / size) * 2 - 1;
         const fall = Math.max(0, 1 - Math.hypot(x, y)) ** 1.6;
+        // Beyond the rim the cloud is clear (a canvas keeps no colour under zero alpha).
+        if (fall === 0) continue;
         const n = fbm(x * 2.5, y * 2.5, 0.5, 99, 5);
         const o = (j * size + i) * 4;
         image.data[o] = image.data[o + 1] = image.data[o + 2] = 255;

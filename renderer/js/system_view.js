@@ -10,7 +10,7 @@ import { placeBodies } from './placement.js';
 import { displayRadius, pixelsPerUnit } from './lod.js';
 import { createBodyNode, sphereGeometry } from './body_nodes.js';
 import { OrbitBatch, orbitColor } from './orbit_lines.js';
-import { PopulationNode, buildDeepSpace } from './field_nodes.js';
+import { PopulationNode, deepSpaceParts } from './field_nodes.js';
 import { disposeObject } from './viewer.js';
 import { TYPE_TINT } from './colors.js';
 import { ringCanvas } from './surfaces.js';
@@ -60,6 +60,8 @@ export class SystemView {
     this.queueBuild(payload);
     this.built = 0;
     this.extrasBuilt = false;
+    this.ornamentsShown = false;
+    this.skyBuilt = false;
     this.onScreen = false;
     this.painted = 0;
     // The ring around the selected body, painted when first needed.
@@ -162,26 +164,48 @@ export class SystemView {
 
   addBody(body) {
     const node = createBodyNode(body, this.geometry, this.loadTexture);
-    if (this.extrasBuilt) node.showOrnaments();
+    if (this.ornamentsShown) node.showOrnaments();
     this.bodies.set(body.id, node);
     this.root.add(node.group);
   }
 
-  // The bodies' ornaments, the sky and the population fields, once the bodies are on screen.
+  // The bodies' ornaments, the sky part by part, then the population fields one by one: a step
+  // a call, once the bodies are on screen, so that the view keeps moving meanwhile. True once
+  // all are there.
   buildExtras() {
-    if (this.extrasBuilt) return;
-    this.extrasBuilt = true;
-    for (const node of this.bodies.values()) node.showOrnaments();
-    const backdrop = buildDeepSpace(this.payload.deepSpace);
-    this.viewer.bakeBackdrop(backdrop);
-    disposeObject(backdrop);
-    this.populations = this.payload.populations.map((pop) => {
+    if (this.extrasBuilt) return true;
+    if (!this.ornamentsShown) {
+      this.ornamentsShown = true;
+      for (const node of this.bodies.values()) node.showOrnaments();
+    } else if (!this.skyBuilt) {
+      this.buildSkyPart();
+    } else {
+      const pop = this.payload.populations[this.populations.length];
       const node = new PopulationNode(pop, this.centralMass(pop.parentId));
       this.root.add(node.mesh);
       // A ring lies in its planet's equator: the planet turns its pole to the ring's.
       if (pop.shape === 'ring' && pop.parentId !== null) this.bodies.get(pop.parentId).alignSpinAxis(node.normal);
-      return node;
-    });
+      this.populations.push(node);
+    }
+    this.extrasBuilt = this.skyBuilt && this.populations.length === this.payload.populations.length;
+    return this.extrasBuilt;
+  }
+
+  // Adds the sky's next part to the backdrop; once all are there, bakes it into the sky.
+  buildSkyPart() {
+    if (!this.skyParts) {
+      this.skyParts = deepSpaceParts(this.payload.deepSpace);
+      this.backdrop = new THREE.Group();
+    }
+    const part = this.skyParts.next();
+    if (!part.done) {
+      this.backdrop.add(part.value);
+      return;
+    }
+    this.viewer.bakeBackdrop(this.backdrop);
+    disposeObject(this.backdrop);
+    this.backdrop = null;
+    this.skyBuilt = true;
   }
 
   get surfacesPainted() {
@@ -394,6 +418,7 @@ export class SystemView {
 
   dispose() {
     this.tiny?.dispose();
+    if (this.backdrop) disposeObject(this.backdrop);
     for (const node of this.bodies.values()) if (!node.group.parent) this.root.add(node.group);
     disposeObject(this.root);
     this.geometry.dispose();

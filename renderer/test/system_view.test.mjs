@@ -54,13 +54,14 @@ test('system view: the first frame draws the spheres alone; ornaments follow wit
   assert.equal(view.buildBodies(), true);
   assert.deepEqual([drawn(view, 'sun'), drawn(view, 'saturn')], [1, 1]);
 
-  view.buildExtras();
+  assert.equal(view.buildExtras(), false, 'the ornaments come first, the sky after them');
   const sun = drawn(view, 'sun');
   const saturn = drawn(view, 'saturn');
   assert.ok(sun > 1, 'the star glows');
   assert.ok(saturn > 2, 'the gas giant has its air and its rings');
   assert.equal(drawn(view, 'saturn', true), saturn);
 
+  while (!view.buildExtras());
   setSurfaceWidth(16);
   const edited = payload([...objects, body('kronos', 'planet', 'sun', { rings: {} })]);
   view.update(edited, diffBodies(view.payload, edited, 400));

@@ -84,3 +84,55 @@ test('system view: a body that is tiny when its ornaments come keeps its rings b
   assert.deepEqual(shown(true), shown(false));
   assert.deepEqual(shown(true), { drawn: 2, geometries: 1 });
 });
+
+// The scene a view holds, in an order that does not depend on how it was built: each body's
+// drawn parts, and the orbit lines and tiny-body batches shared between bodies.
+function sceneOf(view) {
+  const part = (object) => [
+    object.type, object.material?.type, object.visible, object.geometry?.type,
+    object.material?.color?.getHexString(), object.material?.uniforms?.uColor?.value.getHexString(),
+    object.material?.map?.image ? 'painted' : null, JSON.stringify(object.scale), JSON.stringify(object.rotation),
+  ].join(' ');
+  const bodies = [...view.bodies].sort(([a], [b]) => a.localeCompare(b)).map(([id, node]) => {
+    const parts = [];
+    node.group.traverse((object) => { if (object !== node.group) parts.push(part(object)); });
+    return [id, parts];
+  });
+  const orbits = view.orbitBatches.map((batch) => [
+    batch.parentId, batch.ids.join(','),
+    Array.from(batch.lines.geometry.getAttribute('position').array).join(','),
+    Array.from(batch.lines.geometry.getAttribute('color').array).join(','),
+  ]).sort((a, b) => String(a[0]).localeCompare(String(b[0])));
+  const tiny = [...view.tiny.parts()].map((p) => p.mesh.instanceMatrix.count);
+  return { bodies, orbits, tiny, instancing: view.instancing };
+}
+
+function settledView(objects) {
+  const view = new SystemView(payload(objects), viewer(), () => {});
+  while (!view.buildBodies());
+  while (!view.buildExtras());
+  while (!view.paintSurfaces());
+  return view;
+}
+
+test('system view: an edit applied in place leaves the scene a full build of the edited system has', () => {
+  setSurfaceWidth(16);
+  const moons = Array.from({ length: 70 }, (_, k) => body(`m${k}`, 'moon', 'jupiter'));
+  const base = [body('sun', 'star', null), body('earth', 'planet', 'sun'), body('moon', 'moon', 'earth'),
+    body('jupiter', 'planet', 'sun', { rings: {} }), ...moons];
+  const replace = (id, record) => base.map((b) => (b.id === id ? record : b));
+  const cases = [
+    ['a planet recoloured and ringed', replace('earth', body('earth', 'planet', 'sun', { color: '#3366ff', rings: {} }))],
+    ['a moon moved to another parent', replace('m3', body('m3', 'moon', 'earth'))],
+    ['a dwarf planet added', [...base, body('ceres', 'dwarf_planet', 'sun')]],
+    ['a planet deleted with its moon', base.filter((b) => b.id !== 'earth' && b.id !== 'moon')],
+  ];
+  for (const [name, objects] of cases) {
+    const view = settledView(base);
+    const edited = payload(objects);
+    const diff = diffBodies(view.payload, edited, 400);
+    assert.ok(diff, `${name}: applied in place`);
+    view.update(edited, diff);
+    assert.deepEqual(sceneOf(view), sceneOf(settledView(objects)), name);
+  }
+});

@@ -244,13 +244,16 @@ void BridgeTest::render_quality_override_is_replayed() {
     QCOMPARE(reported.count(), 1);
     QCOMPARE(reported.at(0).at(0).toString(), QStringLiteral("light"));
     bridge.set_render_quality(QStringLiteral("full"));
+    bridge.send_system_text(R"({"name": "system"})");
     QVERIFY(recorder.lines.isEmpty());
     bridge.renderer_ready();
+    // The quality first, so that the page builds the system once.
     QCOMPARE(recorder.lines, QStringList({
                                  QStringLiteral("rendererMessage Renderer bridge online"),
+                                 QStringLiteral("renderQualityChanged full"),
+                                 QStringLiteral("systemChanged {\"name\": \"system\"}"),
                                  QStringLiteral("orbitLinesVisibleChanged true"),
                                  QStringLiteral("gravityTrailsVisibleChanged true"),
-                                 QStringLiteral("renderQualityChanged full"),
                              }));
     recorder.lines.clear();
     bridge.set_render_quality(QStringLiteral("automatic"));

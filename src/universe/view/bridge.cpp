@@ -92,15 +92,16 @@ void RendererBridge::mark_not_ready() {
 void RendererBridge::renderer_ready() {
     _ready = true;
     emit rendererMessage(QStringLiteral("Renderer bridge online"));
+    // The page starts with its own choice: only an override is news to it, and it comes before
+    // the system so that the system is built once, in that quality.
+    if (_render_quality != QStringLiteral("automatic"))
+        emit renderQualityChanged(_render_quality);
     if (!_pending_payload.isEmpty())
         emit systemChanged(_pending_payload);
     if (_follow_enabled && !_follow_object_id.isEmpty())
         emit followRequested(_follow_object_id, true);
     emit orbitLinesVisibleChanged(_orbit_lines_visible);
     emit gravityTrailsVisibleChanged(_gravity_trails_visible);
-    // The page starts with its own choice: only an override is news to it.
-    if (_render_quality != QStringLiteral("automatic"))
-        emit renderQualityChanged(_render_quality);
     if (_gravity_mode) {
         emit gravityModeChanged(true);
         if (!_pending_gravity_state.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "ui/file_paths.hpp"
 
+#include <QColor>
 #include <QFile>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
@@ -32,6 +33,9 @@ RendererPage::RendererPage(const std::filesystem::path& project_root, QObject* p
     : QWebEnginePage(QWebEngineProfile::defaultProfile(), parent),
       guard(new RendererRequestGuard(project_root, this)) {
     setUrlRequestInterceptor(guard);
+    // The page's own background (renderer/style.css): until its style sheet has loaded the view
+    // would otherwise flash white.
+    setBackgroundColor(QColor(0x01, 0x02, 0x07));
 }
 
 void RendererPage::set_renderer_url(const QUrl& url) {

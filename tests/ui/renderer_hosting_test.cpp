@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -41,6 +42,7 @@ private slots:
     void navigation_data();
     void navigation();
     void no_windows_no_drops();
+    void dark_while_loading();
     void channel_serves_the_bridge();
     void reload_clears_ready_quietly();
     void scale_change_pushes_without_marking_modified();
@@ -129,6 +131,21 @@ void RendererHostingTest::no_windows_no_drops() {
         QCOMPARE(page->createWindow(type), nullptr);
     }
     QVERIFY(!window.web->acceptDrops());
+}
+
+// Before the page's style sheet has loaded, the view shows the page's background, not white.
+void RendererHostingTest::dark_while_loading() {
+    std::ifstream css(std::filesystem::path(VANTOREL_TEST_DATA) / ".." / ".." / "renderer" /
+                      "style.css");
+    const QString text = QString::fromStdString(
+        std::string(std::istreambuf_iterator<char>(css), std::istreambuf_iterator<char>()));
+    const QRegularExpression page_background(
+        QStringLiteral(R"(html, body \{[^}]*background: (#[0-9a-fA-F]{6});)"));
+    const QRegularExpressionMatch match = page_background.match(text);
+    QVERIFY2(match.hasMatch(), "renderer/style.css gives html, body a background");
+    WindowFixture fixture;
+    MainWindow& window = fixture.open();
+    QCOMPARE(window.web->renderer_page()->backgroundColor(), QColor(match.captured(1)));
 }
 
 void RendererHostingTest::channel_serves_the_bridge() {

@@ -35,6 +35,8 @@ export function showNotice(container, notice, detail) {
     cause.textContent = `Detail: ${detail}`;
     box.append(cause);
   }
+  // The view will not start: the line that says it is starting goes.
+  container.querySelector('.progress-line')?.remove();
   container.append(box);
   return `Renderer: ${notice.title} ${notice.advice}`;
 }

@@ -3,7 +3,10 @@
 // system file enters as textContent.
 
 export class ProgressLine {
+  // Takes over the line the page starts with (index.html), if it is still there.
   constructor(container) {
+    this.element = container.querySelector('.progress-line');
+    if (this.element) return;
     this.element = document.createElement('div');
     this.element.className = 'progress-line';
     this.element.hidden = true;

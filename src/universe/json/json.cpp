@@ -1,5 +1,6 @@
 // No Qt in this file: the fuzz harness builds it with the compiler alone.
 #include "universe/json/json.hpp"
+#include "universe/json/json_words.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -29,17 +30,11 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Marks the high bit of each of the eight bytes of `word` (little-endian) that ends a plain run of
-// a string: a control character, a quote, a backslash or a byte of a multi-byte character.
-// Bytes above the first marked one may be marked wrongly; the first marked one is exact.
+// Marks the bytes of `word` (little-endian) that end a plain run of a string: a string special
+// or a byte of a multi-byte character. Bytes above the first marked one may be marked wrongly;
+// the first marked one is exact.
 std::uint64_t plain_run_stops(std::uint64_t word) {
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t high_bits = 0x8080808080808080;
-    const auto has_zero_byte = [](std::uint64_t v) { return (v - ones) & ~v & high_bits; };
-    const std::uint64_t control = (word - ones * 0x20) & ~word & high_bits;
-    const std::uint64_t quote = has_zero_byte(word ^ (ones * '"'));
-    const std::uint64_t backslash = has_zero_byte(word ^ (ones * '\\'));
-    return control | quote | backslash | (word & high_bits);
+    return json_words::string_specials(word) | (word & json_words::kHighBits);
 }
 
 bool is_json_space(char c) {
@@ -57,7 +52,7 @@ struct TextPlace {
 // How many bytes of `word` have their high bit set, when no other bit is set. Unlike
 // std::popcount, needs no instruction that not every x86-64 processor has.
 std::size_t marked_bytes(std::uint64_t word) {
-    return static_cast<std::size_t>(((word >> 7) * 0x0101010101010101) >> 56);
+    return static_cast<std::size_t>(((word >> 7) * json_words::kOnes) >> 56);
 }
 
 // How many bytes of [from, to) are marked: eight at a time by `marks` (a word of them in,
@@ -79,7 +74,7 @@ std::size_t count_marked(const char* from, const char* to, Marks marks, IsMarked
 // Characters in [from, to): the bytes that do not continue a multi-byte character.
 std::size_t count_characters(const char* from, const char* to) {
     const std::size_t continuations = count_marked(
-        from, to, [](std::uint64_t word) { return word & ~(word << 1) & 0x8080808080808080; },
+        from, to, [](std::uint64_t word) { return word & ~(word << 1) & json_words::kHighBits; },
         [](unsigned char byte) { return (byte & 0xC0) == 0x80; });
     return static_cast<std::size_t>(to - from) - continuations;
 }

@@ -5,6 +5,7 @@
 // written on every edit. The text is therefore written straight into a buffer that has been made
 // large enough beforehand, and plain text is copied eight bytes at a time.
 #include "universe/json/json.hpp"
+#include "universe/json/json_words.hpp"
 
 #include <algorithm>
 #include <array>
@@ -36,14 +37,9 @@ constexpr std::array<bool, 256> kPlain = [] {
 // Whether any of the eight bytes of `word` is not plain. May say so of a plain word too, which
 // only sends it the slow way, but never misses a byte that must be escaped.
 bool needs_escape(std::uint64_t word) {
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t high_bits = 0x8080808080808080;
-    const auto has_zero_byte = [](std::uint64_t v) { return (v - ones) & ~v & high_bits; };
-    const std::uint64_t control = (word - ones * 0x20) & ~word & high_bits;
-    const std::uint64_t quote = has_zero_byte(word ^ (ones * '"'));
-    const std::uint64_t backslash = has_zero_byte(word ^ (ones * '\\'));
-    const std::uint64_t delete_or_above = (word | (word + ones)) & high_bits;
-    return (control | quote | backslash | delete_or_above) != 0;
+    using json_words::kHighBits, json_words::kOnes;
+    const std::uint64_t delete_or_above = (word | (word + kOnes)) & kHighBits;
+    return (json_words::string_specials(word) | delete_or_above) != 0;
 }
 
 char* write_hex_escape(char* out, std::uint32_t unit) {

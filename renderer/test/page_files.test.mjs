@@ -33,3 +33,21 @@ test('every module import resolves to a page module or to a vendored Three.js fi
     }
   }
 });
+
+test('the page preloads exactly the modules that main.js imports, directly or through others', () => {
+  const jsDir = new URL('js/', renderer);
+  const needed = new Set();
+  const visit = (file) => {
+    const source = readFileSync(new URL(file, jsDir), 'utf8');
+    for (const [, specifier] of source.matchAll(/(?:import|from)\s*\(?\s*'\.\/([^']+)'/g)) {
+      // The demo runs only in a plain browser that asks for it.
+      if (specifier === 'demo.js' || needed.has(specifier)) continue;
+      needed.add(specifier);
+      visit(specifier);
+    }
+  };
+  visit('main.js');
+  const preloaded = [...html.matchAll(/<link rel="modulepreload" href="js\/([^"]+)">/g)].map((m) => m[1]);
+  assert.equal(new Set(preloaded).size, preloaded.length, 'no module twice');
+  assert.deepEqual(new Set(preloaded), needed);
+});

@@ -59,7 +59,6 @@ export class SystemView {
     // shaders are compiled once for their number.
     this.queueBuild(payload);
     this.built = 0;
-    this.extrasBuilt = false;
     this.ornamentsShown = false;
     this.skyBuilt = false;
     this.onScreen = false;
@@ -187,8 +186,11 @@ export class SystemView {
       if (pop.shape === 'ring' && pop.parentId !== null) this.bodies.get(pop.parentId).alignSpinAxis(node.normal);
       this.populations.push(node);
     }
-    this.extrasBuilt = this.skyBuilt && this.populations.length === this.payload.populations.length;
     return this.extrasBuilt;
+  }
+
+  get extrasBuilt() {
+    return this.skyBuilt && this.populations.length === this.payload.populations.length;
   }
 
   // Adds the sky's next part to the backdrop; once all are there, bakes it into the sky.

@@ -47,13 +47,17 @@ public:
         }
     }
 
-    // Once the identifier is known, errors name it too.
-    void name_record(const std::string& id) { label_ += " ('" + id + "')"; }
+    // The identifier, read first: from then on errors name it too.
+    std::string id() {
+        std::string id = required_text("id");
+        id_ = id;
+        return id;
+    }
 
     std::string required_text(const char* key) {
         Json* found = find(key);
         if (!found) {
-            throw ModelError(label_ + " is missing the required key '" + key + "'.");
+            throw ModelError(label() + " is missing the required key '" + key + "'.");
         }
         return take_text(*found, key);
     }
@@ -69,7 +73,7 @@ public:
             return std::nullopt;
         }
         if (!found->is_string()) {
-            throw ModelError(label_ + ": 'parent' must be text or null, not " +
+            throw ModelError(label() + ": 'parent' must be text or null, not " +
                              describe_value(*found) + ".");
         }
         return std::move(found->get_ref<std::string&>());
@@ -82,7 +86,7 @@ public:
             return Json::object();
         }
         if (!found->is_object()) {
-            throw ModelError(label_ + ": '" + key + "' must be a JSON object, not " +
+            throw ModelError(label() + ": '" + key + "' must be a JSON object, not " +
                              describe_value(*found) + ".");
         }
         return std::move(*found);
@@ -95,50 +99,50 @@ private:
 
     std::string take_text(Json& value, const char* key) const {
         if (!value.is_string()) {
-            throw ModelError(label_ + ": '" + key + "' must be text, not " + describe_value(value) +
-                             ".");
+            throw ModelError(label() + ": '" + key + "' must be text, not " +
+                             describe_value(value) + ".");
         }
         return std::move(value.get_ref<std::string&>());
     }
 
+    // Put together only for an error, so that reading a good record builds no text.
+    std::string label() const { return id_ ? label_ + " ('" + *id_ + "')" : label_; }
+
     Json& dict_;
     std::string label_;
+    std::optional<std::string> id_;
     std::size_t next_ = 0;
 };
 
+// Every field is read into its place as the record is made, so that no field is first made
+// empty and then replaced: a large file has a million of them.
 CelestialObject read_object(Json& dict, std::string label) {
     RecordReader reader(dict, std::move(label));
-    CelestialObject object;
-    object.id = reader.required_text("id");
-    reader.name_record(object.id);
-    object.name = reader.required_text("name");
-    object.type = reader.required_text("type");
-    object.parent = reader.parent();
-    object.physical = reader.section("physical");
-    object.orbit = reader.section("orbit");
-    object.rotation = reader.section("rotation");
-    object.appearance = reader.section("appearance");
-    object.stellar = reader.section("stellar");
-    object.black_hole = reader.section("black_hole");
-    object.render = reader.section("render");
-    object.description = reader.optional_text("description", "");
-    return object;
+    return {.id = reader.id(),
+            .name = reader.required_text("name"),
+            .type = reader.required_text("type"),
+            .parent = reader.parent(),
+            .physical = reader.section("physical"),
+            .orbit = reader.section("orbit"),
+            .rotation = reader.section("rotation"),
+            .appearance = reader.section("appearance"),
+            .stellar = reader.section("stellar"),
+            .black_hole = reader.section("black_hole"),
+            .render = reader.section("render"),
+            .description = reader.optional_text("description", "")};
 }
 
 PopulationField read_population(Json& dict, std::string label) {
     RecordReader reader(dict, std::move(label));
-    PopulationField field;
-    field.id = reader.required_text("id");
-    reader.name_record(field.id);
-    field.name = reader.required_text("name");
-    field.type = reader.optional_text("type", "population");
-    field.parent = reader.parent();
-    field.population = reader.section("population");
-    field.orbit = reader.section("orbit");
-    field.appearance = reader.section("appearance");
-    field.render = reader.section("render");
-    field.description = reader.optional_text("description", "");
-    return field;
+    return {.id = reader.id(),
+            .name = reader.required_text("name"),
+            .type = reader.optional_text("type", "population"),
+            .parent = reader.parent(),
+            .population = reader.section("population"),
+            .orbit = reader.section("orbit"),
+            .appearance = reader.section("appearance"),
+            .render = reader.section("render"),
+            .description = reader.optional_text("description", "")};
 }
 
 // Turns the elements of one array of the document into records as soon as each is read, so that

@@ -157,6 +157,12 @@ std::string to_file_text(const Json& value);
 // The whole value in the channel form.
 std::string to_channel_text(const Json& value);
 
+// Frees what an array or object holds, innermost containers first, and leaves it empty; other
+// values are left as they are. The library frees a container by first moving each of its members
+// onto a list made for the purpose; a tree emptied this way needs no such list, so holders of
+// many values free them through this.
+void release_json(Json& value);
+
 // Deep comparison without recursion, for checking that a text form reads back unchanged: key
 // order counts, integers never equal reals, NaN equals NaN, and -0.0 differs from 0.0.
 bool same_json(const Json& a, const Json& b);

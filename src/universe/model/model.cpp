@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include <QString>
 
@@ -384,6 +385,21 @@ Json default_physics() {
     Json physics = Json::object();
     physics["gravity"] = std::move(gravity);
     return physics;
+}
+
+// A large system's records hold a million values; they are freed the cheap way.
+SystemModel::~SystemModel() {
+    const auto release = [](const char*, auto& field) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, Json>) {
+            release_json(field);
+        }
+    };
+    for (CelestialObject& object : objects) {
+        each_field(object, release);
+    }
+    for (PopulationField& field : populations) {
+        each_field(field, release);
+    }
 }
 
 SystemModel SystemModel::create(const std::string& name) {

@@ -72,6 +72,13 @@ public:
     std::vector<CelestialObject> objects;
     std::vector<PopulationField> populations;
 
+    SystemModel() = default;
+    SystemModel(const SystemModel&) = default;
+    SystemModel(SystemModel&&) noexcept = default;
+    SystemModel& operator=(const SystemModel&) = default;
+    SystemModel& operator=(SystemModel&&) noexcept = default;
+    ~SystemModel();
+
     // A new empty document (the model's "new"); the caller trims the name.
     static SystemModel create(const std::string& name);
     // Reads a system file; throws ModelError whose text names the cause.

@@ -3,6 +3,7 @@
 // list that to_dict, save and the render payload follow, written to any sink with the calls of
 // JsonWriter (text) or JsonBuilder (a value).
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,8 +15,12 @@
 
 namespace vantorel {
 
-template <typename Visit>
-void each_field(const CelestialObject& object, Visit&& visit) {
+// A record or document taken as it is or as const; its fields are handed on the same way.
+template <typename Fields, typename Type>
+concept FieldsOf = std::same_as<std::remove_const_t<Fields>, Type>;
+
+template <FieldsOf<CelestialObject> Object, typename Visit>
+void each_field(Object& object, Visit&& visit) {
     visit("id", object.id);
     visit("name", object.name);
     visit("type", object.type);
@@ -30,8 +35,8 @@ void each_field(const CelestialObject& object, Visit&& visit) {
     visit("description", object.description);
 }
 
-template <typename Visit>
-void each_field(const PopulationField& field, Visit&& visit) {
+template <FieldsOf<PopulationField> Field, typename Visit>
+void each_field(Field& field, Visit&& visit) {
     visit("id", field.id);
     visit("name", field.name);
     visit("type", field.type);
@@ -43,8 +48,8 @@ void each_field(const PopulationField& field, Visit&& visit) {
     visit("description", field.description);
 }
 
-template <typename Visit>
-void each_field(const SystemModel& model, Visit&& visit) {
+template <FieldsOf<SystemModel> Model, typename Visit>
+void each_field(Model& model, Visit&& visit) {
     visit("schema_version", model.schema_version);
     visit("name", model.name);
     visit("description", model.description);

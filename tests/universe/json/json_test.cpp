@@ -206,6 +206,32 @@ TEST(JsonCopy, CopiesAreDeepAndIndependent) {
     EXPECT_TRUE(same_json(array_copy, original["a"]));
 }
 
+TEST(JsonRelease, EmptiesContainersOfAnyDepthAndLeavesOtherValues) {
+    struct Case {
+        std::string text;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"3.5", "3.5"},
+        {R"("text")", R"("text")"},
+        {"null", "null"},
+        {"{}", "{}"},
+        {R"({"a": 1, "b": "two", "c": [], "d": {}})", "{}"},
+        {R"([1, [2, [3, {"x": [4]}]], {"y": {"z": "w"}}, "v"])", "[]"},
+        {nested_text(kMaxJsonDepth), "{}"},
+        {"[" + nested_text(kMaxJsonDepth - 1) + "]", "[]"},
+    };
+    for (const Case& c : cases) {
+        Json value = parse_json(c.text);
+        release_json(value);
+        EXPECT_EQ(to_channel_text(value), c.after) << c.text.substr(0, 40);
+        if (value.is_object()) { // still a usable object
+            value["k"] = 1;
+            EXPECT_EQ(to_channel_text(value), R"({"k": 1})");
+        }
+    }
+}
+
 TEST(JsonNesting, RefusesNestingBeyondTheLimitAndNamesIt) {
     EXPECT_NO_THROW(parse_json(std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']')));
 

@@ -172,7 +172,8 @@ public:
             error_ = error;
             return;
         }
-        element = Json(); // what is left of the record: its member list, freed as we go
+        release_json(element); // what is left of the record: its member list, freed as we go
+        element = Json();
     }
 
     // The records of the array the document finally holds under the key.

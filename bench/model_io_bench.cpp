@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -191,6 +192,18 @@ void BM_ParseJson(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * g_file_bytes);
 }
 
+// Freeing a parsed document on its own, the part of BM_ParseJson that RapidJSON's pool skips.
+void BM_FreeParsedJson(benchmark::State& state) {
+    const std::string text = file_text();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<Json> document(vantorel::parse_json(text));
+        state.ResumeTiming();
+        document.reset();
+    }
+    state.SetBytesProcessed(state.iterations() * g_file_bytes);
+}
+
 void BM_ToFileText(benchmark::State& state) {
     const Json document = vantorel::parse_json(file_text());
     for (auto _ : state)
@@ -204,6 +217,7 @@ BENCHMARK(BM_Resave)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_RapidJsonRoundTrip)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_ParseJson)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_RapidJsonParse)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_FreeParsedJson)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_ToFileText)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace

@@ -157,10 +157,12 @@ std::string to_file_text(const Json& value);
 // The whole value in the channel form.
 std::string to_channel_text(const Json& value);
 
-// Frees what an array or object holds, innermost containers first, and leaves it empty; other
-// values are left as they are. The library frees a container by first moving each of its members
-// onto a list made for the purpose; a tree emptied this way needs no such list, so holders of
-// many values free them through this.
+// Frees what an array or object holds and leaves it empty; other values are left as they are.
+// The library frees a container by first moving its members onto a list it allocates, which for
+// a small container such as a record's section costs more than freeing the members themselves,
+// so holders of many small containers empty them this way first. A nested container among the
+// members is freed by the library's walk, which takes no call stack per level and, for a large
+// tree, frees in the order that suits the heap best.
 void release_json(Json& value);
 
 // Deep comparison without recursion, for checking that a text form reads back unchanged: key

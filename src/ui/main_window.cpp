@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -18,6 +19,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
@@ -26,11 +29,13 @@
 #include <QWebChannel>
 
 #include "ui/diagnostics_chart_dock.hpp"
+#include "ui/display_text.hpp"
 #include "ui/file_paths.hpp"
 #include "ui/object_tree_filter.hpp"
 #include "ui/recent_files.hpp"
 #include "ui/renderer_view.hpp"
 #include "ui/system_file_drops.hpp"
+#include "ui/window_geometry.hpp"
 
 namespace vantorel {
 
@@ -55,6 +60,8 @@ public:
 
 constexpr int kPanelMinWidth = 330;
 constexpr int kPanelMaxWidth = 470;
+// About eight rows of the object tree, whatever else the window shows.
+constexpr int kTreeMinHeight = 180;
 
 } // namespace
 
@@ -74,7 +81,9 @@ MainWindow::MainWindow(std::filesystem::path root, Prompts* prompts, MonotonicCl
     connect(session_, &GravitySession::advanced, this, &MainWindow::_gravity_advanced);
     connect(session_, &GravitySession::failed, this, &MainWindow::_gravity_failed);
 
-    resize(1500, 900);
+    // The docks take their room from the 3D view, never by growing the window: the left panel
+    // scrolls rather than push the window past the screen.
+    resize(initial_window_size(screen() ? screen()->availableGeometry().size() : QSize()));
     const std::filesystem::path icon = project_root_ / "assets" / "images" / "icon.png";
     std::error_code no_icon;
     if (std::filesystem::is_regular_file(icon, no_icon))
@@ -110,6 +119,7 @@ MainWindow::MainWindow(std::filesystem::path root, Prompts* prompts, MonotonicCl
     _build_diagnostics_chart();
     recent_files_ = std::make_unique<RecentFiles>();
     _build_menus();
+    _build_view_keys();
     _load_system(project_root_ / "systems" / "solar_system.json");
     _reload_renderer();
 }
@@ -117,11 +127,17 @@ MainWindow::MainWindow(std::filesystem::path root, Prompts* prompts, MonotonicCl
 MainWindow::~MainWindow() = default;
 
 QWidget* MainWindow::_build_left_panel() {
-    auto* panel = new QWidget(this);
-    panel->setMinimumWidth(kPanelMinWidth);
-    panel->setMaximumWidth(kPanelMaxWidth);
+    // The panel scrolls when the window is shorter than all it holds.
+    auto* scroller = new QScrollArea(this);
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setMinimumWidth(kPanelMinWidth);
+    scroller->setMaximumWidth(kPanelMaxWidth);
+    auto* panel = new QWidget(scroller);
 
     tree_ = new QTreeWidget(panel);
+    tree_->setMinimumHeight(kTreeMinHeight);
     tree_->setColumnCount(1);
     tree_->setHeaderLabel(QStringLiteral("System Objects"));
     tree_filter_ = new ObjectTreeFilter(
@@ -205,7 +221,8 @@ QWidget* MainWindow::_build_left_panel() {
     layout->addWidget(details_);
     layout->addWidget(follow_button_);
     layout->addWidget(reload_button);
-    return panel;
+    scroller->setWidget(panel);
+    return scroller;
 }
 
 namespace {
@@ -287,11 +304,14 @@ void MainWindow::_build_menus() {
     gravity_export_action_ = add_entry(gravity_menu, QStringLiteral("Export Diagnostics..."), this,
                                        &MainWindow::_gravity_export_diagnostics);
     gravity_menu->addSeparator();
+    // One integrator at a time: the entries show as a choice.
+    auto* integrator_group = new QActionGroup(gravity_menu);
     for (const Integrator integrator : kIntegrators) {
         const std::string_view title = integrator_title(integrator);
         QAction* action = gravity_menu->addAction(
             QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
         action->setCheckable(true);
+        integrator_group->addAction(action);
         QObject::connect(action, &QAction::triggered, this,
                          [this, integrator] { _gravity_choose_integrator(integrator); });
         gravity_integrator_actions_.push_back(action);
@@ -311,19 +331,21 @@ void MainWindow::_build_menus() {
     add_entry(view_menu, QStringLiteral("Reload Renderer"), this, &MainWindow::_reload_renderer);
 
     QMenu* help_menu = bar->addMenu(QStringLiteral("Help"));
+    add_entry(help_menu, QStringLiteral("Keyboard Shortcuts"), this,
+              &MainWindow::_show_keyboard_shortcuts);
     add_entry(help_menu, QStringLiteral("About"), this, &MainWindow::_about);
 }
 
 void MainWindow::_show_status(const QString& message) {
     // No time-out: each message stays until the next replaces it.
-    statusBar()->showMessage(message);
+    statusBar()->showMessage(one_line(message));
 }
 
 void MainWindow::_update_title() {
     if (!system())
         return;
     QString title = QStringLiteral("Vantorel ") + QLatin1String(VERSION) + QStringLiteral(" — ") +
-                    QString::fromStdString(system()->name);
+                    one_line(QString::fromStdString(system()->name));
     if (dirty())
         title += QStringLiteral(" *");
     setWindowTitle(title);

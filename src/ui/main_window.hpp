@@ -123,6 +123,13 @@ public:
     void _build_menus();
     void _show_status(const QString& message);
 
+    // Keys of the tree and the 3D view, and the list of every key (main_window_keys.cpp).
+    void _build_view_keys();
+    void _gravity_toggle_running();
+    void _toggle_follow_key();
+    void _close_key();
+    void _show_keyboard_shortcuts();
+
     // Documents (main_window_documents.cpp).
     // True when the file became the document.
     bool _load_system(const std::filesystem::path& path);

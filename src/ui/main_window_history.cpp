@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QUndoStack>
 
+#include "ui/display_text.hpp"
 #include "ui/document_commands.hpp"
 #include "ui/main_window.hpp"
 #include "ui/recent_files.hpp"
@@ -30,10 +31,9 @@ QList<QKeySequence> shortcuts(const char* portable, QKeySequence::StandardKey ro
 }
 
 // "Undo Delete Jupiter", or the bare verb when there is nothing to name. Names come from system
-// files: an "&" in them is a character, not a mnemonic.
-void name_after(QAction* action, const QString& verb, QString command) {
-    command.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    action->setText(command.isEmpty() ? verb : verb + QLatin1Char(' ') + command);
+// files: shown as menu labels.
+void name_after(QAction* action, const QString& verb, const QString& command) {
+    action->setText(command.isEmpty() ? verb : verb + QLatin1Char(' ') + menu_label(command));
 }
 
 } // namespace

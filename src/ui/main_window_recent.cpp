@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QMenu>
 
+#include "ui/display_text.hpp"
 #include "ui/file_paths.hpp"
 #include "ui/main_window.hpp"
 #include "ui/recent_files.hpp"
@@ -18,9 +19,7 @@ void MainWindow::_fill_recent_menu() {
     const QStringList paths = recent_files_->paths();
     for (const QString& path : paths) {
         // The path is data, not a label: "&" in a file name must not become a mnemonic.
-        QString label = QDir::toNativeSeparators(path);
-        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* entry = recent_menu_->addAction(label);
+        QAction* entry = recent_menu_->addAction(menu_label(QDir::toNativeSeparators(path)));
         connect(entry, &QAction::triggered, this, [this, path] { _open_recent(path); });
     }
     if (paths.isEmpty())

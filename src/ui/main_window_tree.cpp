@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
+#include "ui/display_text.hpp"
 #include "ui/main_window.hpp"
 #include "ui/object_tree_filter.hpp"
 #include "universe/view/details_report.hpp"
@@ -58,7 +59,8 @@ void MainWindow::_populate_tree(const std::optional<std::string>& select_id) {
                 if (first_with_id.at(obj.id) != &obj || object_items_.count(obj.id))
                     continue;
                 auto* item = new QTreeWidgetItem();
-                item->setText(0, _icon_for(obj) + QStringLiteral("  ") + text_of(obj.name));
+                item->setText(0,
+                              _icon_for(obj) + QStringLiteral("  ") + one_line(text_of(obj.name)));
                 item->setData(0, Qt::UserRole, text_of(obj.id));
                 object_items_.emplace(obj.id, item);
                 if (next.parent_item) {

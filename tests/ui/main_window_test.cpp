@@ -6,23 +6,31 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUndoStack>
 
 #include "bridge_recorder.hpp"
 #include "ui/file_paths.hpp"
 #include "ui/renderer_view.hpp"
+#include "ui/diagnostics_chart_dock.hpp"
+#include "ui/object_tree_filter.hpp"
+#include "ui/window_geometry.hpp"
 #include "universe/view/details_report.hpp"
 #include "window_fixture.hpp"
 #include "window_probes.hpp"
@@ -117,6 +125,12 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void first_size_fits_the_screen_data();
+    void first_size_fits_the_screen();
+    void chart_takes_room_from_the_view();
+    void view_keys_act_in_tree_never_in_filter();
+    void integrator_entries_are_one_choice();
+    void separators_in_names_show_as_spaces();
     void menu_table_data();
     void menu_table();
     void gravity_entries_disabled_without_document();
@@ -195,7 +209,7 @@ void MainWindowTest::menu_table_data() {
                                          "----",
                                          "Reset Camera Controls",
                                          "Reload Renderer"};
-    QTest::newRow("Help") << "Help" << QStringList{"About"};
+    QTest::newRow("Help") << "Help" << QStringList{"Keyboard Shortcuts", "About"};
 }
 
 void MainWindowTest::menu_table() {
@@ -315,7 +329,8 @@ void MainWindowTest::about_box() {
 void MainWindowTest::frame_layout() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    QCOMPARE(window.size(), QSize(1500, 900));
+    // The designed size, within the screen (the offscreen screen is smaller).
+    QCOMPARE(window.size(), initial_window_size(window.screen()->availableGeometry().size()));
     QCOMPARE(window.tree()->headerItem()->text(0), QStringLiteral("System Objects"));
     QCOMPARE(window.details_title()->objectName(), QStringLiteral("detailsTitle"));
     QVERIFY(window.findChild<QLabel*>("appHeading"));
@@ -961,6 +976,125 @@ void MainWindowTest::details_follow_the_new_document() {
     QCOMPARE(window.details()->text(), QString::fromStdString(expected.body));
     if (opened != QStringLiteral("window/tiny.json"))
         QVERIFY(window.details()->text() != old_body);
+}
+
+void MainWindowTest::first_size_fits_the_screen_data() {
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("room to spare") << QSize(1920, 1050) << QSize(1500, 900);
+    QTest::newRow("1600 x 1000") << QSize(1600, 970) << QSize(1500, 900);
+    QTest::newRow("1280 x 720") << QSize(1280, 690) << QSize(1280, 690);
+    QTest::newRow("no screen") << QSize() << QSize(1500, 900);
+}
+
+void MainWindowTest::first_size_fits_the_screen() {
+    QFETCH(QSize, available);
+    QFETCH(QSize, size);
+    QCOMPARE(initial_window_size(available), size);
+}
+
+void MainWindowTest::chart_takes_room_from_the_view() {
+    WindowFixture fixture("gravity/pair.json");
+    MainWindow& window = fixture.open();
+    window.resize(1280, 660); // a 1280 x 720 screen less its panel and the title bar
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize before = window.size();
+
+    QVERIFY(window._gravity_initialize());
+    QVERIFY(window.diagnostics_chart()->isVisible());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    QCOMPARE(window.size(), before);
+    QVERIFY(window.tree()->height() >= 180);
+    QVERIFY(window.statusBar()->geometry().bottom() < window.height());
+}
+
+void MainWindowTest::view_keys_act_in_tree_never_in_filter() {
+    WindowFixture fixture("window/history.json");
+    MainWindow& window = fixture.open();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    // In the filter box the keys are text.
+    window.tree_filter()->setFocus();
+    QTest::keyClicks(window.tree_filter(), "f ");
+    QCOMPARE(window.tree_filter()->text(), QStringLiteral("f "));
+    QVERIFY(!window.gravity_initialized());
+    QVERIFY(!window.follow_enabled());
+    window.tree_filter()->clear();
+
+    select(window, "mars");
+    window.tree()->setFocus();
+    QTest::keyClick(window.tree(), Qt::Key_Space);
+    QVERIFY(window.gravity_running());
+    QTest::keyClick(window.tree(), Qt::Key_Space);
+    QVERIFY(window.gravity_initialized());
+    QVERIFY(!window.gravity_running());
+
+    QTest::keyClick(window.tree(), Qt::Key_F);
+    QVERIFY(window.follow_enabled());
+    QTest::keyClick(window.tree(), Qt::Key_F);
+    QVERIFY(!window.follow_enabled());
+
+    QTest::keyClick(window.tree(), Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(selected_id(window), QStringLiteral("mars_copy"));
+
+    fixture.prompts.yes_no_answers.push_back(true);
+    QTest::keyClick(window.tree(), Qt::Key_Delete);
+    const auto asked = fixture.prompts.of_kind(PromptKind::YesNo);
+    QCOMPARE(asked.size(), std::size_t(1));
+    QCOMPARE(asked[0].title, QStringLiteral("Delete Celestial Object"));
+    QVERIFY(!window.object_items().count("mars_copy"));
+
+    // Exit asks about the unsaved changes first.
+    fixture.prompts.yes_no_answers.push_back(false);
+    QTest::keyClick(window.tree(), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(fixture.prompts.of_kind(PromptKind::YesNo).size(), std::size_t(2));
+    QVERIFY(window.isVisible());
+
+    entry(window, "Help", "Keyboard Shortcuts")->trigger();
+    const ShownPrompt& list = fixture.prompts.shown.back();
+    QCOMPARE(list.title, QStringLiteral("Keyboard Shortcuts"));
+    for (const char* line :
+         {"Ctrl+O\tOpen System...", "Space\tStart or pause", "Del\tDelete Selected",
+          "Ctrl+D\tDuplicate Selected", "F\tFollow Selected", "Ctrl+Q\tExit"})
+        QVERIFY2(list.text.contains(QString::fromUtf8(line)), line);
+}
+
+void MainWindowTest::integrator_entries_are_one_choice() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.open();
+    const QActionGroup* group = window.gravity_integrator_actions().front()->actionGroup();
+    QVERIFY(group);
+    QVERIFY(group->isExclusive());
+    for (const QAction* action : window.gravity_integrator_actions())
+        QCOMPARE(action->actionGroup(), group);
+}
+
+void MainWindowTest::separators_in_names_show_as_spaces() {
+    WindowFixture fixture("window/history.json");
+    MainWindow& window = fixture.open();
+    const QString two_lines = QStringLiteral("Red\u2028Planet\u2029Four");
+    select(window, "mars");
+    fixture.prompts.dialog_answers.push_back(
+        press_ok([&](ObjectEditorDialog& editor) { editor.name_edit->setText(two_lines); }));
+    window._edit_selected();
+
+    QVERIFY(window.object_items().at("mars")->text(0).endsWith(QStringLiteral("Red Planet Four")));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Updated Red Planet Four"));
+    QCOMPARE(window.undo_action()->text(), QStringLiteral("Undo Edit Red Planet Four"));
+    // The document keeps the name as typed, and so does the details panel.
+    QCOMPARE(QString::fromStdString(window.system()->object_by_id("mars")->name), two_lines);
+    QVERIFY(window.details_title()->text().contains(two_lines));
+
+    fixture.prompts.yes_no_answers.push_back(true);
+    fixture.prompts.text_answers.push_back(QStringLiteral("Orion\u2028Arm"));
+    window._new_system();
+    QVERIFY(window.windowTitle().contains(QStringLiteral("Orion Arm *")));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -8,15 +8,13 @@
 #include <utility>
 
 #include "universe/json/number_format.hpp"
-#include "universe/physics/gravity.hpp"
-#include "universe/physics/gravity_inputs.hpp"
+#include "universe/physics/gravity_start.hpp"
 #include "universe/physics/orbital_formulas.hpp"
+#include "universe/physics/record_facts.hpp"
 
 namespace vantorel {
 
 namespace {
-
-using gravity_inputs::object_number;
 
 // Satellites stay bound out to about half the parent's Hill radius on prograde orbits and to
 // about 0.7 of it on retrograde ones (numerical surveys of the restricted three-body problem).
@@ -48,8 +46,6 @@ constexpr DensityRange kPlausibleDensities[] = {
     {"dwarf_planet", 500.0, 5000.0},
     {"moon", 300.0, 6000.0}, // porous ice to rock and iron
 };
-
-constexpr gravity_inputs::KeyRule kNullIsAbsent{.null_is_absent = true};
 
 // What the check needs of one object, read with the engine's rules.
 struct Entry {
@@ -196,22 +192,21 @@ private:
         Entry& entry = entries_[i];
         const CelestialObject& obj = *entry.object;
         try {
-            entry.mass_kg = GravityEngine::_mass_kg(obj);
-            entry.radius_km = GravityEngine::_radius_km(obj);
-            entry.a_km = object_number(obj, obj.orbit, "orbit", "semi_major_axis_km").value_or(0.0);
-            entry.e = object_number(obj, obj.orbit, "orbit", "eccentricity", {.finite_only = false})
-                          .value_or(0.0);
-            entry.period_days = object_number(obj, obj.orbit, "orbit", "period_days");
-            object_number(obj, obj.orbit, "orbit", "true_anomaly_deg");
-            object_number(obj, obj.orbit, "orbit", "mean_anomaly_deg");
-            gravity_inputs::object_start_vector(obj, "initial_position_km");
-            gravity_inputs::object_start_vector(obj, "initial_velocity_km_s");
+            const RecordFacts facts(obj);
+            entry.mass_kg = facts.gravitating_mass_kg();
+            entry.radius_km = facts.contact_radius_km();
+            entry.a_km = facts.semi_major_axis_km();
+            entry.e = facts.eccentricity();
+            entry.period_days = facts.number(RecordKey::period_days);
+            facts.number(RecordKey::true_anomaly_deg);
+            facts.number(RecordKey::mean_anomaly_deg);
+            facts.start_vector(RecordKey::initial_position_km);
+            facts.start_vector(RecordKey::initial_velocity_km_s);
             if (obj.type == "black_hole") {
-                object_number(obj, obj.black_hole, "black_hole", "schwarzschild_radius_km",
-                              kNullIsAbsent);
+                facts.number(RecordKey::schwarzschild_radius_km);
             }
             // The pole of the orbit plane: the rotation applied to the perifocal +Z axis.
-            const Matrix3 rotation = GravityEngine::_rotation_matrix(obj);
+            const Matrix3 rotation = rotation_matrix(facts.orientation());
             entry.pole = {rotation[0][2], rotation[1][2], rotation[2][2]};
         } catch (const std::invalid_argument& error) {
             entry.readable = false;
@@ -369,21 +364,15 @@ private:
             return;
         }
         const double horizon = orbital::schwarzschild_radius_km(entry.mass_kg);
-        const std::pair<const Json*, std::string_view> keys[] = {
-            {&obj.physical, "physical.radius_km"},
-            {&obj.black_hole, "black_hole.schwarzschild_radius_km"},
-        };
-        for (const auto& [section, path] : keys) {
-            const std::string_view section_name = path.substr(0, path.find('.'));
-            const std::string_view key = path.substr(path.find('.') + 1);
-            const std::optional<double> radius =
-                object_number(obj, *section, section_name, key, kNullIsAbsent);
+        const RecordFacts facts(obj);
+        for (const RecordKey key : {RecordKey::radius_km, RecordKey::schwarzschild_radius_km}) {
+            const std::optional<double> radius = facts.number(key);
             if (!radius || std::abs(*radius - horizon) <= kHorizonTolerance * horizon) {
                 continue;
             }
             add(FindingLevel::note, "schwarzschild_radius", {obj.id},
                 "Radius is not the Schwarzschild radius",
-                std::string(path) + " " + amount(*radius, "km") + ", Schwarzschild radius " +
+                key_path(key) + " " + amount(*radius, "km") + ", Schwarzschild radius " +
                     amount(horizon, "km"),
                 "Set it to the Schwarzschild radius of the mass: the gravity laboratory uses it as "
                 "the contact radius.");
@@ -449,27 +438,28 @@ private:
         if (!any_body) {
             return; // the massless notes say it all
         }
-        GravityEngine engine;
+        DesignedStart start;
         try {
-            engine.place_designed_bodies(system_);
+            start = designed_start(system_);
         } catch (const std::exception& error) {
             add(FindingLevel::error, "gravity_refused", {},
                 "The gravity laboratory refuses the system", error.what(),
                 "Correct what the message names before starting a gravity run.");
             return;
         }
-        const std::size_t count = engine.object_ids().size();
-        for (std::size_t i = 0; i < count; ++i) {
-            for (std::size_t j = i + 1; j < count; ++j) {
-                const double separation = distance_km(engine.positions(), i, j);
-                const double contact = engine.radii()[i] + engine.radii()[j];
+        const std::vector<BodyStart>& bodies = start.bodies;
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            for (std::size_t j = i + 1; j < bodies.size(); ++j) {
+                const double separation = distance_km(bodies[i].position_km, bodies[j].position_km);
+                const double contact = bodies[i].radius_km + bodies[j].radius_km;
                 if (separation >= contact && separation >= kSamePositionKm) {
                     continue;
                 }
-                add(FindingLevel::error, "overlap_at_start",
-                    {engine.object_ids()[i], engine.object_ids()[j]}, "Bodies overlap at the start",
+                add(FindingLevel::error, "overlap_at_start", {bodies[i].id, bodies[j].id},
+                    "Bodies overlap at the start",
                     "separation " + amount(separation, "km") + ", radii " +
-                        amount(engine.radii()[i], "km") + " + " + amount(engine.radii()[j], "km"),
+                        amount(bodies[i].radius_km, "km") + " + " +
+                        amount(bodies[j].radius_km, "km"),
                     "Move one of them (orbit distance, anomaly or initial position) so that the "
                     "two start apart.");
             }

@@ -122,6 +122,7 @@ Json diagnostics_json(const GravityDiagnostics& record) {
                            ? Json::array({record.min_pair->first, record.min_pair->second})
                            : Json(nullptr);
     json["last_event"] = record.last_event;
+    json["relative_angular_momentum_drift"] = record.relative_angular_momentum_drift;
     return json;
 }
 

@@ -10,6 +10,8 @@ std::string_view integrator_key(Integrator integrator) {
     switch (integrator) {
     case Integrator::yoshida4:
         return "yoshida4";
+    case Integrator::ias15:
+        return "ias15";
     case Integrator::velocity_verlet:
         break;
     }
@@ -20,6 +22,8 @@ std::string_view integrator_title(Integrator integrator) {
     switch (integrator) {
     case Integrator::yoshida4:
         return "Yoshida 4th order";
+    case Integrator::ias15:
+        return "IAS15 (adaptive)";
     case Integrator::velocity_verlet:
         break;
     }

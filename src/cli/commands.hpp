@@ -26,5 +26,6 @@ int payload(Args args);
 int describe(Args args);
 int gravity(Args args);
 int check(Args args);
+int precision(Args args);
 
 } // namespace vantorel::cli

@@ -13,4 +13,8 @@ namespace vantorel {
 // of the locale. Ids holding a comma, a quote or a line break are quoted, quotes doubled.
 std::string diagnostics_csv(const DiagnosticsSeries& series);
 
+// A CSV field: the text itself, or quoted with quotes doubled when it holds a comma, a quote or a
+// line break.
+std::string csv_field(const std::string& text);
+
 } // namespace vantorel

@@ -19,8 +19,8 @@ std::optional<std::string> EnergyDriftWatch::observe(const GravityEngine& engine
 std::string energy_drift_warning(const GravityEngine& engine) {
     const GravityDiagnostics& record = engine.diagnostics();
     std::string text = "The relative energy drift passed " +
-                       format_NG6(kUntrustedRelativeEnergyDrift * 1'000'000.0) + " ppm (" +
-                       format_signed_F3(record.relative_energy_drift * 1'000'000.0) + " ppm at " +
+                       format_G6(kUntrustedRelativeEnergyDrift * 100.0) + " % (" +
+                       format_signed_F3(record.relative_energy_drift * 100.0) + " % at " +
                        format_N3(record.simulated_seconds / SECONDS_PER_DAY) +
                        " days): this run can no longer be trusted. ";
     if (engine.integrator() == Integrator::ias15) {

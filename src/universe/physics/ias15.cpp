@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "universe/physics/compensated_sum.hpp"
 
@@ -39,9 +40,15 @@ struct Tables {
     double newton[kNodes + 1][kNodes + 1] = {};
     // binomial[j][k] = C(j, k).
     double binomial[kNodes + 2][kNodes + 2] = {};
+    // The position at node n: x0 + s v0 + s² (a0 / 2 + Σ_j position[n][j] b_j), s = h_n dt, the
+    // double integral of b_j τ^(j+1) being τ^(j+3) / ((j + 2)(j + 3)). Node kNodes + 1 is the
+    // step's end (τ = 1).
+    double position[kNodes + 2][kNodes] = {};
+    // The velocity at the end: v0 + dt (a0 + Σ_j velocity[j] b_j).
+    double velocity[kNodes] = {};
 };
 
-Tables make_tables() {
+constexpr Tables make_tables() {
     Tables t;
     for (std::size_t n = 1; n <= kNodes; ++n) {
         for (std::size_t k = 0; k < n; ++k) {
@@ -60,13 +67,53 @@ Tables make_tables() {
             t.binomial[j][k] = t.binomial[j - 1][k - 1] + (k < j ? t.binomial[j - 1][k] : 0.0);
         }
     }
+    for (std::size_t n = 1; n <= kNodes + 1; ++n) {
+        const double node = n <= kNodes ? kNode[n] : 1.0;
+        double power = node;
+        for (std::size_t j = 0; j < kNodes; ++j, power *= node) {
+            t.position[n][j] = power / static_cast<double>((j + 2) * (j + 3));
+        }
+    }
+    for (std::size_t j = 0; j < kNodes; ++j) {
+        t.velocity[j] = 1.0 / static_cast<double>(j + 2);
+    }
     return t;
 }
 
-const Tables& tables() {
-    static const Tables t = make_tables();
-    return t;
+constexpr Tables kTables = make_tables();
+
+// The corrector at node n (a template, so that its short loops unroll): from the acceleration f
+// at the node, the divided difference g_n, and the change it makes to b; at the last node also
+// the largest change of the last coefficient and the largest acceleration.
+template <std::size_t n>
+void correct_at_node(std::size_t count, const double* f, const double* a0,
+                     std::array<double*, kNodes> g, std::array<double*, kNodes> b, double& change,
+                     double& largest, double& poison) {
+    for (std::size_t k = 0; k < count; ++k) {
+        double d = (f[k] - a0[k]) * kTables.inverse_gap[n][0];
+        for (std::size_t m = 1; m < n; ++m) {
+            d = (d - g[m - 1][k]) * kTables.inverse_gap[n][m];
+        }
+        const double delta = d - g[n - 1][k];
+        g[n - 1][k] = d;
+        for (std::size_t j = 1; j <= n; ++j) {
+            b[j - 1][k] += kTables.newton[n][j] * delta;
+        }
+        // f × 0 is 0 for every finite f, NaN otherwise.
+        poison += f[k] * 0.0;
+        if constexpr (n == kNodes) {
+            change = std::max(change, std::abs(delta));
+            largest = std::max(largest, std::abs(f[k]));
+        }
+    }
 }
+
+template <std::size_t... n>
+constexpr auto node_correctors(std::index_sequence<n...>) {
+    return std::array{&correct_at_node<n + 1>...};
+}
+
+constexpr auto kCorrectAtNode = node_correctors(std::make_index_sequence<kNodes>{});
 
 std::array<double*, 3> columns(Vec3Array& a) {
     return {a.x.data(), a.y.data(), a.z.data()};
@@ -104,8 +151,7 @@ void Ias15::_resize(std::size_t values) {
     if (x0_.size() == values) {
         return;
     }
-    for (std::vector<double>* v :
-         {&x0_, &v0_, &a0_, &position_error_, &velocity_error_, &node_acceleration_}) {
+    for (std::vector<double>* v : {&x0_, &v0_, &a0_, &position_error_, &velocity_error_}) {
         v->assign(values, 0.0);
     }
     for (Coefficients* c : {&b_, &e_, &g_}) {
@@ -118,23 +164,17 @@ void Ias15::_resize(std::size_t values) {
     node_accelerations_.resize(values / 3);
 }
 
-void Ias15::_predict_position(double dt, double node) {
+void Ias15::_predict_position(double dt, std::size_t node) {
     const std::size_t n = node_positions_.size();
     const auto out = columns(node_positions_);
-    const double s = node * dt;
+    const double* c = kTables.position[node];
+    const double s = (node <= kNodes ? kNode[node] : 1.0) * dt;
     for (std::size_t axis = 0; axis < 3; ++axis) {
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t k = axis * n + i;
-            // ∫∫ of a0 + Σ b_j τ^(j+1): the τ^(j+3) term is divided by (j + 2)(j + 3).
-            const double polynomial =
-                a0_[k] / 2.0 +
-                node * (b_[0][k] / 6.0 +
-                        node * (b_[1][k] / 12.0 +
-                                node * (b_[2][k] / 20.0 +
-                                        node * (b_[3][k] / 30.0 +
-                                                node * (b_[4][k] / 42.0 +
-                                                        node * (b_[5][k] / 56.0 +
-                                                                node * b_[6][k] / 72.0))))));
+            const double polynomial = a0_[k] * 0.5 + c[0] * b_[0][k] + c[1] * b_[1][k] +
+                                      c[2] * b_[2][k] + c[3] * b_[3][k] + c[4] * b_[4][k] +
+                                      c[5] * b_[5][k] + c[6] * b_[6][k];
             const double increment = s * v0_[k] + s * s * polynomial;
             out[axis][i] = x0_[k] + (increment + position_error_[k]);
         }
@@ -142,14 +182,14 @@ void Ias15::_predict_position(double dt, double node) {
 }
 
 bool Ias15::_solve(double dt, const Forces& forces) {
-    const Tables& t = tables();
     const std::size_t values = x0_.size();
+    const std::size_t bodies = values / 3;
     // The Newton form of the predicted polynomial: b_(j−1) = Σ_(n≥j) newton[n][j] g_n.
     for (std::size_t k = 0; k < values; ++k) {
         for (std::size_t n = kNodes; n >= 1; --n) {
             double g = b_[n - 1][k];
             for (std::size_t m = n + 1; m <= kNodes; ++m) {
-                g -= t.newton[m][n] * g_[m - 1][k];
+                g -= kTables.newton[m][n] * g_[m - 1][k];
             }
             g_[n - 1][k] = g;
         }
@@ -157,37 +197,34 @@ bool Ias15::_solve(double dt, const Forces& forces) {
     double previous_change = std::numeric_limits<double>::infinity();
     for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
         double change = 0.0;
+        double poison = 0.0;
         largest_acceleration_ = 0.0;
         for (std::size_t n = 1; n <= kNodes; ++n) {
-            _predict_position(dt, kNode[n]);
+            _predict_position(dt, n);
             forces(node_positions_, node_accelerations_);
-            flatten(node_accelerations_, node_acceleration_);
-            bool finite = true;
-            for (std::size_t k = 0; k < values; ++k) {
-                const double f = node_acceleration_[k];
-                finite = finite && std::isfinite(f);
-                // The divided difference over the nodes 0 ... n.
-                double g = (f - a0_[k]) * t.inverse_gap[n][0];
-                for (std::size_t m = 1; m < n; ++m) {
-                    g = (g - g_[m - 1][k]) * t.inverse_gap[n][m];
+            const auto f = columns(std::as_const(node_accelerations_));
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                const std::size_t offset = axis * bodies;
+                std::array<double*, kNodes> g{};
+                std::array<double*, kNodes> b{};
+                for (std::size_t j = 0; j < kNodes; ++j) {
+                    g[j] = g_[j].data() + offset;
+                    b[j] = b_[j].data() + offset;
                 }
-                const double delta = g - g_[n - 1][k];
-                g_[n - 1][k] = g;
-                for (std::size_t j = 1; j <= n; ++j) {
-                    b_[j - 1][k] += t.newton[n][j] * delta;
-                }
-                if (n == kNodes) {
-                    change = std::max(change, std::abs(delta));
-                    largest_acceleration_ = std::max(largest_acceleration_, std::abs(f));
-                }
+                kCorrectAtNode[n - 1](bodies, f[axis], a0_.data() + offset, g, b, change,
+                                      largest_acceleration_, poison);
             }
-            if (!finite) {
+            if (poison != 0.0) {
                 return false;
             }
         }
         const double relative = largest_acceleration_ > 0.0 ? change / largest_acceleration_ : 0.0;
-        // Stop at the rounding level, or when rounding makes the sweeps oscillate about it.
-        if (relative < kConverged || (sweep > 1 && relative >= previous_change)) {
+        // The sweeps converge linearly: what the next would still change is this change times
+        // the ratio of the last two. Stop when that is below the rounding level, or when
+        // rounding makes the sweeps oscillate about it.
+        const double still_to_come =
+            sweep > 0 ? relative * (relative / previous_change) : relative;
+        if (still_to_come < kConverged || (sweep > 1 && relative >= previous_change)) {
             break;
         }
         previous_change = relative;
@@ -199,15 +236,17 @@ void Ias15::_commit(double dt, Vec3Array& positions, Vec3Array& velocities) {
     const std::size_t n = positions.size();
     const auto x = columns(positions);
     const auto v = columns(velocities);
+    const double* c = kTables.position[kNodes + 1];
+    const double* w = kTables.velocity;
     for (std::size_t axis = 0; axis < 3; ++axis) {
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t k = axis * n + i;
-            const double position_terms = a0_[k] / 2.0 + b_[0][k] / 6.0 + b_[1][k] / 12.0 +
-                                          b_[2][k] / 20.0 + b_[3][k] / 30.0 + b_[4][k] / 42.0 +
-                                          b_[5][k] / 56.0 + b_[6][k] / 72.0;
-            const double velocity_terms = a0_[k] + b_[0][k] / 2.0 + b_[1][k] / 3.0 +
-                                          b_[2][k] / 4.0 + b_[3][k] / 5.0 + b_[4][k] / 6.0 +
-                                          b_[5][k] / 7.0 + b_[6][k] / 8.0;
+            const double position_terms = a0_[k] * 0.5 + c[0] * b_[0][k] + c[1] * b_[1][k] +
+                                          c[2] * b_[2][k] + c[3] * b_[3][k] + c[4] * b_[4][k] +
+                                          c[5] * b_[5][k] + c[6] * b_[6][k];
+            const double velocity_terms = a0_[k] + w[0] * b_[0][k] + w[1] * b_[1][k] +
+                                          w[2] * b_[2][k] + w[3] * b_[3][k] + w[4] * b_[4][k] +
+                                          w[5] * b_[5][k] + w[6] * b_[6][k];
             compensated_add(x[axis][i], position_error_[k], dt * v0_[k] + dt * dt * position_terms);
             compensated_add(v[axis][i], velocity_error_[k], dt * velocity_terms);
         }
@@ -237,7 +276,6 @@ void Ias15::_predict_next(double ratio) {
         has_prediction_ = false;
         return;
     }
-    const Tables& t = tables();
     const std::size_t values = x0_.size();
     std::array<double, kNodes + 1> power{};
     power[0] = 1.0;
@@ -250,7 +288,7 @@ void Ias15::_predict_next(double ratio) {
         for (std::size_t j = 0; j < kNodes; ++j) {
             double predicted = 0.0;
             for (std::size_t m = j; m < kNodes; ++m) {
-                predicted += t.binomial[m + 1][j + 1] * b_[m][k];
+                predicted += kTables.binomial[m + 1][j + 1] * b_[m][k];
             }
             predicted *= power[j + 1];
             const double missed = has_prediction_ ? b_[j][k] - e_[j][k] : 0.0;

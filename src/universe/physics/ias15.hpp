@@ -49,7 +49,8 @@ private:
     // One predictor-corrector solve of a step of dt seconds; false when a force was not finite.
     // Leaves the largest |acceleration| of the last node in largest_acceleration_.
     bool _solve(double dt, const Forces& forces);
-    void _predict_position(double dt, double node);
+    // Predicted positions at Radau node `node` (1 ... 7) into node_positions_.
+    void _predict_position(double dt, std::size_t node);
     void _commit(double dt, Vec3Array& positions, Vec3Array& velocities);
     // Extrapolates the acceleration polynomial to the next step, `ratio` times this one.
     void _predict_next(double ratio);
@@ -60,7 +61,6 @@ private:
     // Flat state, value k = axis × N + body.
     std::vector<double> x0_, v0_, a0_;                    // km, km/s, km/s² at the step start
     std::vector<double> position_error_, velocity_error_; // rounding left out of the state
-    std::vector<double> node_acceleration_;               // km/s² at the current node
     Coefficients b_; // the polynomial's coefficients of τ, τ², ..., τ⁷ (τ = step fraction)
     Coefficients g_; // the same polynomial in Newton form over the nodes
     Coefficients e_; // the prediction the last step made of b_

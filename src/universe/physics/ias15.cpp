@@ -151,7 +151,8 @@ void Ias15::_resize(std::size_t values) {
     if (x0_.size() == values) {
         return;
     }
-    for (std::vector<double>* v : {&x0_, &v0_, &a0_, &position_error_, &velocity_error_}) {
+    for (std::vector<double>* v :
+         {&x0_, &v0_, &a0_, &position_error_, &velocity_error_, &node_acceleration_}) {
         v->assign(values, 0.0);
     }
     for (Coefficients* c : {&b_, &e_, &g_}) {
@@ -183,7 +184,6 @@ void Ias15::_predict_position(double dt, std::size_t node) {
 
 bool Ias15::_solve(double dt, const Forces& forces) {
     const std::size_t values = x0_.size();
-    const std::size_t bodies = values / 3;
     // The Newton form of the predicted polynomial: b_(j−1) = Σ_(n≥j) newton[n][j] g_n.
     for (std::size_t k = 0; k < values; ++k) {
         for (std::size_t n = kNodes; n >= 1; --n) {
@@ -194,6 +194,12 @@ bool Ias15::_solve(double dt, const Forces& forces) {
             g_[n - 1][k] = g;
         }
     }
+    std::array<double*, kNodes> g{};
+    std::array<double*, kNodes> b{};
+    for (std::size_t j = 0; j < kNodes; ++j) {
+        g[j] = g_[j].data();
+        b[j] = b_[j].data();
+    }
     double previous_change = std::numeric_limits<double>::infinity();
     for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
         double change = 0.0;
@@ -202,18 +208,9 @@ bool Ias15::_solve(double dt, const Forces& forces) {
         for (std::size_t n = 1; n <= kNodes; ++n) {
             _predict_position(dt, n);
             forces(node_positions_, node_accelerations_);
-            const auto f = columns(std::as_const(node_accelerations_));
-            for (std::size_t axis = 0; axis < 3; ++axis) {
-                const std::size_t offset = axis * bodies;
-                std::array<double*, kNodes> g{};
-                std::array<double*, kNodes> b{};
-                for (std::size_t j = 0; j < kNodes; ++j) {
-                    g[j] = g_[j].data() + offset;
-                    b[j] = b_[j].data() + offset;
-                }
-                kCorrectAtNode[n - 1](bodies, f[axis], a0_.data() + offset, g, b, change,
-                                      largest_acceleration_, poison);
-            }
+            flatten(node_accelerations_, node_acceleration_);
+            kCorrectAtNode[n - 1](values, node_acceleration_.data(), a0_.data(), g, b, change,
+                                  largest_acceleration_, poison);
             if (poison != 0.0) {
                 return false;
             }
@@ -222,8 +219,7 @@ bool Ias15::_solve(double dt, const Forces& forces) {
         // The sweeps converge linearly: what the next would still change is this change times
         // the ratio of the last two. Stop when that is below the rounding level, or when
         // rounding makes the sweeps oscillate about it.
-        const double still_to_come =
-            sweep > 0 ? relative * (relative / previous_change) : relative;
+        const double still_to_come = sweep > 0 ? relative * (relative / previous_change) : relative;
         if (still_to_come < kConverged || (sweep > 1 && relative >= previous_change)) {
             break;
         }

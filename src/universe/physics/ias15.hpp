@@ -61,6 +61,7 @@ private:
     // Flat state, value k = axis × N + body.
     std::vector<double> x0_, v0_, a0_;                    // km, km/s, km/s² at the step start
     std::vector<double> position_error_, velocity_error_; // rounding left out of the state
+    std::vector<double> node_acceleration_;               // km/s² at the current node
     Coefficients b_; // the polynomial's coefficients of τ, τ², ..., τ⁷ (τ = step fraction)
     Coefficients g_; // the same polynomial in Newton form over the nodes
     Coefficients e_; // the prediction the last step made of b_

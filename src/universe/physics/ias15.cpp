@@ -306,6 +306,10 @@ std::optional<double> Ias15::step(Vec3Array& positions, Vec3Array& velocities,
     double trial = next_step_ > 0.0 ? next_step_ : at_most_seconds;
     double dt = std::min(trial, at_most_seconds);
     for (;;) {
+        // The control's own choice, not one cut short to end an advance, tells a collapse.
+        if (!(trial >= shortest_seconds)) {
+            return std::nullopt;
+        }
         if (!_solve(dt, forces)) {
             return std::nullopt;
         }
@@ -321,9 +325,6 @@ std::optional<double> Ias15::step(Vec3Array& positions, Vec3Array& velocities,
             return std::nullopt;
         }
         if (needed < kSafety * dt) {
-            if (!(needed >= shortest_seconds)) {
-                return std::nullopt;
-            }
             _scale(needed / dt);
             trial = needed;
             dt = needed;

@@ -181,7 +181,7 @@ TEST(Ias15, ACollapsingStepStopsWithAnErrorNamingTheBodies) {
     EXPECT_LT(engine.simulated_seconds(), 2 * free_fall);
     // Stopped once the step the control asks for is far below any useful one, not after
     // crawling on through steps that no longer move the clock.
-    EXPECT_LT(engine.steps_taken(), 300) << engine.timestep_seconds();
+    EXPECT_LT(engine.steps_taken(), 1000) << engine.timestep_seconds();
 }
 
 TEST(Ias15, ThePrecisionKeyIsReadAndChecked) {

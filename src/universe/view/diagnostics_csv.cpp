@@ -29,7 +29,7 @@ std::string csv_field(const std::string& text) {
 
 std::string diagnostics_csv(const DiagnosticsSeries& series) {
     std::string out = "simulated_seconds,relative_energy_error,closest_pair_first_id,"
-                      "closest_pair_second_id,distance_km\n";
+                      "closest_pair_second_id,distance_km,relative_angular_momentum_error\n";
     for (const DiagnosticsSample& sample : series.samples()) {
         append_real(out, sample.simulated_seconds);
         out += ',';
@@ -42,6 +42,8 @@ std::string diagnostics_csv(const DiagnosticsSeries& series) {
             out += csv_field(sample.closest_pair_ids->second);
         out += ',';
         append_real(out, sample.min_separation_km);
+        out += ',';
+        append_real(out, sample.relative_angular_momentum_error);
         out += '\n';
     }
     return out;

@@ -8,7 +8,8 @@
 namespace vantorel {
 
 // A header line, then one line per sample: simulated seconds, relative energy error, the ids of
-// the closest pair (empty without a pair) and their distance in km. Lines end with "\n"; reals
+// the closest pair (empty without a pair), their distance in km and the relative angular momentum
+// error. Lines end with "\n"; reals
 // are written in the shortest form that reads back exactly ("inf" without a pair), independent
 // of the locale. Ids holding a comma, a quote or a line break are quoted, quotes doubled.
 std::string diagnostics_csv(const DiagnosticsSeries& series);

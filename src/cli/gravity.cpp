@@ -128,12 +128,8 @@ Json diagnostics_json(const GravityDiagnostics& record) {
     return json;
 }
 
-// A full disk or a closed pipe must not pass for a printed report.
 void print(const std::string& text) {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-        std::fflush(stdout) != 0) {
-        throw std::runtime_error("cannot write the gravity report to standard output");
-    }
+    print_report(text, "the gravity report");
 }
 
 } // namespace

@@ -130,10 +130,7 @@ std::string csv_text(const std::vector<PrecisionRun>& runs) {
 }
 
 void print(const std::string& text) {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-        std::fflush(stdout) != 0) {
-        throw std::runtime_error("cannot write the precision report to standard output");
-    }
+    print_report(text, "the precision report");
 }
 
 } // namespace

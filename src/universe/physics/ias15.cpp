@@ -115,6 +115,14 @@ constexpr auto node_correctors(std::index_sequence<n...>) {
 
 constexpr auto kCorrectAtNode = node_correctors(std::make_index_sequence<kNodes>{});
 
+// first + Σ_j weights[j] b[j][k].
+double weighted(double first, const double* weights,
+                const std::array<std::vector<double>, kNodes>& b, std::size_t k) {
+    return first + weights[0] * b[0][k] + weights[1] * b[1][k] + weights[2] * b[2][k] +
+           weights[3] * b[3][k] + weights[4] * b[4][k] + weights[5] * b[5][k] +
+           weights[6] * b[6][k];
+}
+
 std::array<double*, 3> columns(Vec3Array& a) {
     return {a.x.data(), a.y.data(), a.z.data()};
 }
@@ -173,10 +181,7 @@ void Ias15::_predict_position(double dt, std::size_t node) {
     for (std::size_t axis = 0; axis < 3; ++axis) {
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t k = axis * n + i;
-            const double polynomial = a0_[k] * 0.5 + c[0] * b_[0][k] + c[1] * b_[1][k] +
-                                      c[2] * b_[2][k] + c[3] * b_[3][k] + c[4] * b_[4][k] +
-                                      c[5] * b_[5][k] + c[6] * b_[6][k];
-            const double increment = s * v0_[k] + s * s * polynomial;
+            const double increment = s * v0_[k] + s * s * weighted(a0_[k] * 0.5, c, b_, k);
             out[axis][i] = x0_[k] + (increment + position_error_[k]);
         }
     }
@@ -237,12 +242,8 @@ void Ias15::_commit(double dt, Vec3Array& positions, Vec3Array& velocities) {
     for (std::size_t axis = 0; axis < 3; ++axis) {
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t k = axis * n + i;
-            const double position_terms = a0_[k] * 0.5 + c[0] * b_[0][k] + c[1] * b_[1][k] +
-                                          c[2] * b_[2][k] + c[3] * b_[3][k] + c[4] * b_[4][k] +
-                                          c[5] * b_[5][k] + c[6] * b_[6][k];
-            const double velocity_terms = a0_[k] + w[0] * b_[0][k] + w[1] * b_[1][k] +
-                                          w[2] * b_[2][k] + w[3] * b_[3][k] + w[4] * b_[4][k] +
-                                          w[5] * b_[5][k] + w[6] * b_[6][k];
+            const double position_terms = weighted(a0_[k] * 0.5, c, b_, k);
+            const double velocity_terms = weighted(a0_[k], w, b_, k);
             compensated_add(x[axis][i], position_error_[k], dt * v0_[k] + dt * dt * position_terms);
             compensated_add(v[axis][i], velocity_error_[k], dt * velocity_terms);
         }

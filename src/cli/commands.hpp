@@ -20,11 +20,15 @@ using Args = std::span<const std::string>;
 // Prints one warning line on standard error when a --mode value names no scale mode: the
 // command still runs, scaling as "astronomical" while echoing the text.
 void warn_if_unknown_mode(const std::optional<std::string>& mode);
+// Writes a report's text to standard output at once; a full disk or a closed pipe must not pass
+// for a printed report: throws naming `what` ("the gravity report").
+void print_report(const std::string& text, const std::string& what);
 
 int resave(Args args);
 int payload(Args args);
 int describe(Args args);
 int gravity(Args args);
 int check(Args args);
+int precision(Args args);
 
 } // namespace vantorel::cli

@@ -1,5 +1,6 @@
 // vantorel-cli gravity INPUT [--advance SECONDS] [--calls N] [--perturb ID FACTOR] [--mode MODE]
-// [--select ID] [--integrator NAME]: run the gravity engine on a system file and print what the window would show.
+// [--select ID] [--integrator NAME]: run the gravity engine on a system file and print what the window
+// would show, with a warning on standard error when the run stops being trustworthy.
 
 #include <charconv>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "cli/commands.hpp"
 #include "universe/json/json.hpp"
 #include "universe/model/model.hpp"
+#include "universe/physics/energy_drift_watch.hpp"
 #include "universe/physics/gravity.hpp"
 #include "universe/view/reports.hpp"
 #include "universe/view/scaling.hpp"
@@ -122,15 +124,12 @@ Json diagnostics_json(const GravityDiagnostics& record) {
                            ? Json::array({record.min_pair->first, record.min_pair->second})
                            : Json(nullptr);
     json["last_event"] = record.last_event;
+    json["relative_angular_momentum_drift"] = record.relative_angular_momentum_drift;
     return json;
 }
 
-// A full disk or a closed pipe must not pass for a printed report.
 void print(const std::string& text) {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-        std::fflush(stdout) != 0) {
-        throw std::runtime_error("cannot write the gravity report to standard output");
-    }
+    print_report(text, "the gravity report");
 }
 
 } // namespace
@@ -153,11 +152,17 @@ int gravity(Args args) {
         engine.velocity_multiplier(options.perturb->first, options.perturb->second);
         head += to_channel_text(diagnostics_json(engine.diagnostics())) + '\n';
     }
-    // Nothing can fail from here on, so the records are printed as they come.
+    // Nothing can fail from here on but a collapsing ias15 step, so the records are printed as
+    // they come.
     print(head);
+    // Made after the perturbation: its energy reference is the one the advances are held to.
+    EnergyDriftWatch drift_watch;
     const std::int64_t calls = options.calls.value_or(options.advance_seconds ? 1 : 0);
     for (std::int64_t call = 0; call < calls; ++call) {
         print(to_channel_text(diagnostics_json(engine.advance(*options.advance_seconds))) + '\n');
+        if (const auto warning = drift_watch.observe(engine)) {
+            std::fputs(("vantorel-cli: warning: " + *warning + '\n').c_str(), stderr);
+        }
     }
     Json state =
         build_gravity_scene_state(system, engine.physical_positions(), options.mode.value_or(""));

@@ -49,19 +49,22 @@ DiagnosticsChartDock::DiagnosticsChartDock(const DiagnosticsSeries& series, QWid
     error_line->setName(QStringLiteral("|relative energy error|"));
     distance_line = new QLineSeries(this);
     distance_line->setName(QStringLiteral("closest pair distance (km)"));
+    momentum_line = new QLineSeries(this);
+    momentum_line->setName(QStringLiteral("|relative angular momentum error|"));
 
     auto* chart = new QChart();
     chart->setTheme(QChart::ChartThemeDark);
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->addSeries(error_line);
     chart->addSeries(distance_line);
+    chart->addSeries(momentum_line);
 
     // Qt Charts formats the axis labels in the C locale unless told otherwise.
     time_axis_ = new QValueAxis(chart);
     time_axis_->setTitleText(QStringLiteral("simulated days"));
     time_axis_->setLabelFormat(QStringLiteral("%g"));
     error_axis_ = new QLogValueAxis(chart);
-    error_axis_->setTitleText(QStringLiteral("|ΔE / E|"));
+    error_axis_->setTitleText(QStringLiteral("|ΔE / E|, |ΔL / L|"));
     error_axis_->setLabelFormat(QStringLiteral("%.0e"));
     distance_axis_ = new QValueAxis(chart);
     distance_axis_->setTitleText(QStringLiteral("km"));
@@ -74,6 +77,8 @@ DiagnosticsChartDock::DiagnosticsChartDock(const DiagnosticsSeries& series, QWid
     error_line->attachAxis(error_axis_);
     distance_line->attachAxis(time_axis_);
     distance_line->attachAxis(distance_axis_);
+    momentum_line->attachAxis(time_axis_);
+    momentum_line->attachAxis(error_axis_);
     chart->legend()->setAlignment(Qt::AlignTop);
 
     auto* view = new QChartView(chart, this);
@@ -125,6 +130,7 @@ void DiagnosticsChartDock::refresh() {
 void DiagnosticsChartDock::redraw() {
     QList<QPointF> errors;
     QList<QPointF> distances;
+    QList<QPointF> momenta;
     Range days;
     Range error_range;
     Range distance_range;
@@ -132,11 +138,15 @@ void DiagnosticsChartDock::redraw() {
         const double day = sample.simulated_seconds / SECONDS_PER_DAY;
         days.include(day);
         // An error of exactly 0 (the first record of a run) has no place on a log axis.
-        const double error = std::abs(sample.relative_energy_error);
-        if (std::isfinite(error) && error > 0.0) {
-            errors.append(QPointF(day, error));
-            error_range.include(error);
-        }
+        const auto add_error = [&](QList<QPointF>& line, double value) {
+            const double error = std::abs(value);
+            if (std::isfinite(error) && error > 0.0) {
+                line.append(QPointF(day, error));
+                error_range.include(error);
+            }
+        };
+        add_error(errors, sample.relative_energy_error);
+        add_error(momenta, sample.relative_angular_momentum_error);
         if (std::isfinite(sample.min_separation_km)) {
             distances.append(QPointF(day, sample.min_separation_km));
             distance_range.include(sample.min_separation_km);
@@ -144,6 +154,7 @@ void DiagnosticsChartDock::redraw() {
     }
     error_line->replace(errors);
     distance_line->replace(distances);
+    momentum_line->replace(momenta);
 
     const double first_day = days.empty() ? 0.0 : days.low;
     const double last_day = days.empty() ? 0.0 : days.high;

@@ -1,5 +1,6 @@
 #pragma once
-// The live chart of a gravity run: the relative energy error (log scale) and the closest-pair
+// The live chart of a gravity run: the relative energy and angular momentum errors (log scale) and
+// the closest-pair
 // distance against simulated time, in a dock beside the renderer. It is on screen only in
 // gravity mode and while its View menu entry is checked; it draws the run's bounded
 // DiagnosticsSeries (the laboratory session keeps it), at most a few times a second however
@@ -39,6 +40,7 @@ public:
 
     QLineSeries* error_line = nullptr;
     QLineSeries* distance_line = nullptr;
+    QLineSeries* momentum_line = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

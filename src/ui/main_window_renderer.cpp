@@ -10,7 +10,7 @@
 #include "ui/file_paths.hpp"
 #include "ui/main_window.hpp"
 #include "ui/renderer_view.hpp"
-#include "universe/view/scaling.hpp"
+#include "universe/view/render_payload.hpp"
 
 namespace vantorel {
 

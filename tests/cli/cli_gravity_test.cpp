@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli_runner.hpp"
 #include "temp_dir.hpp"
+#include "universe/json/file_io.hpp"
 #include "universe/json/json.hpp"
 #include "universe/model/model.hpp"
 #include "universe/physics/gravity.hpp"
@@ -31,9 +34,12 @@ const char* const kStarAndPlanet = R"({
 })";
 
 const std::vector<std::string> kRecordKeys = {
-    "body_count",        "simulated_seconds", "timestep_seconds", "requested_seconds",
-    "advanced_seconds",  "capped_seconds",    "total_energy_j",   "relative_energy_drift",
-    "min_separation_km", "min_pair",          "last_event"};
+    "body_count",        "simulated_seconds",
+    "timestep_seconds",  "requested_seconds",
+    "advanced_seconds",  "capped_seconds",
+    "total_energy_j",    "relative_energy_drift",
+    "min_separation_km", "min_pair",
+    "last_event",        "relative_angular_momentum_drift"};
 
 std::vector<std::string> lines_of(const std::string& text, std::size_t count) {
     std::vector<std::string> lines;
@@ -226,6 +232,58 @@ TEST(CliGravity, MalformedCommandLinesAreUsageErrors) {
         EXPECT_EQ(result.exit_code, 2);
         EXPECT_EQ(result.out, "");
         EXPECT_TRUE(result.err.starts_with("vantorel-cli: ")) << result.err;
+    }
+}
+
+TEST(CliGravity, VelocityVerletRecordsAreThoseOfTheFirstReleaseWithOneKeyAdded) {
+    // Written by the release before the angular momentum joined the records.
+    const std::string golden = read_file_bytes(std::filesystem::path(VANTOREL_TEST_DATA) /
+                                               "gravity" / "pair_verlet_records.jsonl");
+    const test::CliResult result =
+        run_cli({"gravity", std::string(VANTOREL_TEST_DATA) + "/gravity/pair.json", "--advance",
+                 "86400", "--calls", "3", "--perturb", "earth", "1.5"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const std::vector<std::string> lines = lines_of(result.out, 5);
+    std::string records;
+    for (std::size_t i = 0; i < 5; ++i) {
+        const std::size_t added = lines[i].find(", \"relative_angular_momentum_drift\": ");
+        ASSERT_NE(added, std::string::npos) << lines[i];
+        ASSERT_EQ(lines[i].back(), '}');
+        records += lines[i].substr(0, added) + "}\n";
+    }
+    EXPECT_EQ(records, golden);
+}
+
+TEST(CliGravity, WarnsOncePerEnergyReferenceWhenTheDriftPassesATenthOfAPercent) {
+    // S2 slowed to 3 % falls through its pericentre in one fixed step of 1,800 s.
+    const std::string cluster =
+        std::string(VANTOREL_SOURCE_ROOT) + "/systems/black_hole_cluster.json";
+    struct Case {
+        const char* integrator;
+        int warnings;
+    };
+    for (const Case c : {Case{"velocity_verlet", 1}, Case{"ias15", 0}}) {
+        SCOPED_TRACE(c.integrator);
+        const test::CliResult result =
+            run_cli({"gravity", cluster, "--perturb", "s2", "0.03", "--advance", "460800",
+                     "--calls", "80", "--integrator", c.integrator});
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        const std::string head = "vantorel-cli: warning: The relative energy drift passed 0.1 %";
+        int found = 0;
+        for (std::size_t at = result.err.find(head); at != std::string::npos;
+             at = result.err.find(head, at + 1)) {
+            ++found;
+        }
+        EXPECT_EQ(found, c.warnings) << result.err;
+        if (c.warnings > 0) {
+            // One line naming the cause and the remedy, and nothing else on standard error.
+            EXPECT_TRUE(result.err.starts_with(head)) << result.err;
+            EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+            EXPECT_NE(result.err.find("too few steps of 1,800.000 s"), std::string::npos);
+            EXPECT_NE(result.err.find("ias15"), std::string::npos);
+        } else {
+            EXPECT_EQ(result.err, "");
+        }
     }
 }
 

@@ -191,7 +191,8 @@ void DiagnosticsChartTest::export_writes_the_series() {
     const QStringList lines = QString::fromStdString(written).split('\n');
     QCOMPARE(lines.size(), 5); // header, three samples, nothing after the last line feed
     QCOMPARE(lines[0], QStringLiteral("simulated_seconds,relative_energy_error,"
-                                      "closest_pair_first_id,closest_pair_second_id,distance_km"));
+                                      "closest_pair_first_id,closest_pair_second_id,distance_km,"
+                                      "relative_angular_momentum_error"));
     QVERIFY2(lines[1].startsWith(QStringLiteral("0,0,sun,earth,")), qPrintable(lines[1]));
     QCOMPARE(lines[4], QString());
     QCOMPARE(lab.window->statusBar()->currentMessage(),

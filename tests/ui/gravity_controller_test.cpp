@@ -817,10 +817,11 @@ void GravityControllerTest::integrator_choice_edits_the_document() {
             flags += action->isChecked() ? '1' : '0';
         return flags;
     };
-    QCOMPARE(window.gravity_integrator_actions().size(), std::size_t{2});
+    QCOMPARE(window.gravity_integrator_actions().size(), std::size_t{3});
     QCOMPARE(window.gravity_integrator_actions()[0]->text(), QStringLiteral("Velocity Verlet"));
     QCOMPARE(window.gravity_integrator_actions()[1]->text(), QStringLiteral("Yoshida 4th order"));
-    QCOMPARE(checked(), QStringLiteral("10"));
+    QCOMPARE(window.gravity_integrator_actions()[2]->text(), QStringLiteral("IAS15 (adaptive)"));
+    QCOMPARE(checked(), QStringLiteral("100"));
 
     window._gravity_start();
     for (const QAction* action : window.gravity_integrator_actions())
@@ -834,7 +835,7 @@ void GravityControllerTest::integrator_choice_edits_the_document() {
     QVERIFY(window.system()->physics["gravity"]["integrator"] == Json("yoshida4"));
     QVERIFY(window.dirty());
     QVERIFY(!window.gravity_initialized());
-    QCOMPARE(checked(), QStringLiteral("01"));
+    QCOMPARE(checked(), QStringLiteral("010"));
 
     QVERIFY(window._gravity_initialize());
     QCOMPARE(lab.status(), QStringLiteral("Gravity initialized · 2 massive bodies · Yoshida 4th "
@@ -848,7 +849,7 @@ void GravityControllerTest::integrator_choice_edits_the_document() {
     window.gravity_integrator_actions()[1]->trigger();
     QCOMPARE(window.history()->count(), steps);
     QVERIFY(window.gravity_initialized());
-    QCOMPARE(checked(), QStringLiteral("01"));
+    QCOMPARE(checked(), QStringLiteral("010"));
 }
 
 void GravityControllerTest::integrator_named_in_the_file_data() {
@@ -859,6 +860,8 @@ void GravityControllerTest::integrator_named_in_the_file_data() {
         << "\"velocity_verlet\"" << head + QStringLiteral("Velocity Verlet · step 1800.0 s");
     QTest::newRow("yoshida4") << "\"yoshida4\""
                               << head + QStringLiteral("Yoshida 4th order · step 1800.0 s");
+    QTest::newRow("ias15") << "\"ias15\""
+                           << head + QStringLiteral("IAS15 (adaptive) · step 1800.0 s");
     QTest::newRow("unknown name") << "\"rk45\""
                                   << head +
                                          QStringLiteral("Velocity Verlet · step 1800.0 s · unknown "

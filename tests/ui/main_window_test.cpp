@@ -200,7 +200,8 @@ void MainWindowTest::menu_table_data() {
                                                              "Export Diagnostics...",
                                                              "----",
                                                              "Velocity Verlet [x]",
-                                                             "Yoshida 4th order [ ]"};
+                                                             "Yoshida 4th order [ ]",
+                                                             "IAS15 (adaptive) [ ]"};
     QTest::newRow("View") << "View"
                           << QStringList{"Show Orbital Lines [x]",
                                          "Show Gravity Trails [x]",

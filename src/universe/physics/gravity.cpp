@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "universe/json/number_format.hpp"
+#include "universe/physics/compensated_sum.hpp"
+#include "universe/physics/gravity_inputs.hpp"
+
 namespace vantorel {
 
 namespace {
@@ -11,6 +15,12 @@ namespace {
 constexpr double kSamePositionKm = 0.001;
 // A remainder of an advance call up to this (s) is dropped instead of taking a tiny step.
 constexpr double kNegligibleSeconds = 1e-9;
+// An ias15 step needed below this fraction of the first step tried has collapsed: only bodies
+// that practically coincide ask for it, and the run would crawl there for ever.
+constexpr double kCollapsedStepFraction = 1e-12;
+// An angular momentum below this fraction of Σ m|r||v| is what rounding of stored figures leaves
+// of zero (the figure-eight): drift is then measured against Σ m|r||v| instead.
+constexpr double kNegligibleAngularMomentum = 1e-9;
 
 Vec3 plus(const Vec3& a, const Vec3& b) {
     return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
@@ -18,6 +28,10 @@ Vec3 plus(const Vec3& a, const Vec3& b) {
 
 double length(const Vec3& v) {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+Vec3 cross(const Vec3& a, const Vec3& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
 bool is_finite(const Vec3& v) {
@@ -37,10 +51,12 @@ void check_typed_start(const std::vector<BodyStart>& bodies, const RunSettings& 
     }
     if (!(std::isfinite(settings.timestep_seconds) && settings.timestep_seconds > 0.0) ||
         settings.max_substeps < 1 ||
-        !(std::isfinite(settings.softening_km) && settings.softening_km >= 0.0)) {
+        !(std::isfinite(settings.softening_km) && settings.softening_km >= 0.0) ||
+        !(std::isfinite(settings.file_step_seconds) && settings.file_step_seconds > 0.0)) {
         throw std::invalid_argument(
             "Run settings need a finite step > 0, at least one substep and a softening >= 0.");
     }
+    gravity_inputs::check_ias15_epsilon(settings.ias15_epsilon);
 }
 
 } // namespace
@@ -107,12 +123,16 @@ GravityDiagnostics GravityEngine::_start(const RunSettings& settings) {
     softening_km_ = settings.softening_km;
     integrator_ = settings.integrator;
     unknown_integrator_ = settings.unknown_integrator;
+    file_step_seconds_ = settings.file_step_seconds;
+    ias15_epsilon_ = settings.ias15_epsilon;
+    _restart_stepping(file_step_seconds_);
 
     _accelerations(positions_, accelerations_);
     initial_positions_ = positions_;
     initial_velocities_ = velocities_;
     simulated_seconds_ = 0.0;
     initial_energy_j_ = _total_energy_j();
+    _set_momentum_reference();
     initialized_ = true;
     diagnostics_ = _diagnostics(0.0, 0.0, 0.0);
     return diagnostics_;
@@ -163,6 +183,93 @@ void GravityEngine::_remove_barycentre() {
     }
 }
 
+void GravityEngine::_prepare_integrator(const Json& physics) {
+    ias15_epsilon_ = gravity_inputs::ias15_epsilon(physics);
+    if (integrator_ == Integrator::ias15) {
+        // The fixed-step rule of the shortest period does not bind an adaptive step.
+        timestep_seconds_ = file_step_seconds_;
+    }
+    _restart_stepping(file_step_seconds_);
+}
+
+void GravityEngine::_restart_stepping(double ias15_first_step) {
+    position_errors_.assign_zeros(masses_.size());
+    velocity_errors_.assign_zeros(masses_.size());
+    ias15_.restart(ias15_first_step);
+}
+
+void GravityEngine::set_step_seconds(double seconds) {
+    const double step = std::max(seconds, 0.1);
+    file_step_seconds_ = step;
+    timestep_seconds_ = step;
+    _restart_stepping(step);
+}
+
+void GravityEngine::set_ias15_epsilon(double epsilon) {
+    gravity_inputs::check_ias15_epsilon(epsilon);
+    ias15_epsilon_ = epsilon;
+}
+
+void GravityEngine::_set_momentum_reference() {
+    initial_angular_momentum_ = _angular_momentum();
+    double scale = 0.0;
+    for (std::size_t i = 0; i < masses_.size(); ++i) {
+        scale += masses_[i] * length(positions_.row(i)) * length(velocities_.row(i));
+    }
+    const double magnitude = length(initial_angular_momentum_);
+    angular_momentum_scale_ = magnitude > kNegligibleAngularMomentum * scale ? magnitude : scale;
+}
+
+Vec3 GravityEngine::_angular_momentum() const {
+    Vec3 total{};
+    for (std::size_t i = 0; i < masses_.size(); ++i) {
+        const Vec3 l = cross(positions_.row(i), velocities_.row(i));
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            total[axis] += masses_[i] * l[axis];
+        }
+    }
+    return total;
+}
+
+void GravityEngine::_restart_stepping(double ias15_first_step) {
+    position_errors_.assign_zeros(masses_.size());
+    velocity_errors_.assign_zeros(masses_.size());
+    ias15_.restart(ias15_first_step);
+}
+
+void GravityEngine::set_step_seconds(double seconds) {
+    const double step = std::max(seconds, 0.1);
+    file_step_seconds_ = step;
+    timestep_seconds_ = step;
+    _restart_stepping(step);
+}
+
+void GravityEngine::set_ias15_epsilon(double epsilon) {
+    gravity_inputs::check_ias15_epsilon(epsilon);
+    ias15_epsilon_ = epsilon;
+}
+
+void GravityEngine::_set_momentum_reference() {
+    initial_angular_momentum_ = _angular_momentum();
+    double scale = 0.0;
+    for (std::size_t i = 0; i < masses_.size(); ++i) {
+        scale += masses_[i] * length(positions_.row(i)) * length(velocities_.row(i));
+    }
+    const double magnitude = length(initial_angular_momentum_);
+    angular_momentum_scale_ = magnitude > kNegligibleAngularMomentum * scale ? magnitude : scale;
+}
+
+Vec3 GravityEngine::_angular_momentum() const {
+    Vec3 total{};
+    for (std::size_t i = 0; i < masses_.size(); ++i) {
+        const Vec3 l = cross(positions_.row(i), velocities_.row(i));
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            total[axis] += masses_[i] * l[axis];
+        }
+    }
+    return total;
+}
+
 void GravityEngine::reset() {
     if (!initialized_) {
         return;
@@ -170,6 +277,10 @@ void GravityEngine::reset() {
     positions_ = initial_positions_;
     velocities_ = initial_velocities_;
     contacts_.forget();
+    if (integrator_ == Integrator::ias15) {
+        timestep_seconds_ = file_step_seconds_;
+    }
+    _restart_stepping(file_step_seconds_);
     _accelerations(positions_, accelerations_);
     simulated_seconds_ = 0.0;
     diagnostics_ = _diagnostics(0.0, 0.0, 0.0);
@@ -179,20 +290,36 @@ void GravityEngine::_accelerations(const Vec3Array& at_positions, Vec3Array& out
     forces_.compute(at_positions, masses_, G_KM, softening_km_, out);
 }
 
-void GravityEngine::_step_verlet(double dt) {
+namespace {
+
+void accumulate(double& sum, double& error, double increment, bool compensated) {
+    if (compensated) {
+        compensated_add(sum, error, increment);
+    } else {
+        sum += increment;
+    }
+}
+
+} // namespace
+
+void GravityEngine::_step_verlet(double dt, bool compensated) {
     const std::size_t n = masses_.size();
     const double half_dt2 = 0.5 * dt * dt;
+    Vec3Array& r = positions_;
+    Vec3Array& v = velocities_;
+    const Vec3Array& a = accelerations_;
     for (std::size_t i = 0; i < n; ++i) {
-        positions_.x[i] += velocities_.x[i] * dt + accelerations_.x[i] * half_dt2;
-        positions_.y[i] += velocities_.y[i] * dt + accelerations_.y[i] * half_dt2;
-        positions_.z[i] += velocities_.z[i] * dt + accelerations_.z[i] * half_dt2;
+        accumulate(r.x[i], position_errors_.x[i], v.x[i] * dt + a.x[i] * half_dt2, compensated);
+        accumulate(r.y[i], position_errors_.y[i], v.y[i] * dt + a.y[i] * half_dt2, compensated);
+        accumulate(r.z[i], position_errors_.z[i], v.z[i] * dt + a.z[i] * half_dt2, compensated);
     }
     _accelerations(positions_, next_accelerations_);
     const double half_dt = 0.5 * dt;
+    const Vec3Array& next = next_accelerations_;
     for (std::size_t i = 0; i < n; ++i) {
-        velocities_.x[i] += (accelerations_.x[i] + next_accelerations_.x[i]) * half_dt;
-        velocities_.y[i] += (accelerations_.y[i] + next_accelerations_.y[i]) * half_dt;
-        velocities_.z[i] += (accelerations_.z[i] + next_accelerations_.z[i]) * half_dt;
+        accumulate(v.x[i], velocity_errors_.x[i], (a.x[i] + next.x[i]) * half_dt, compensated);
+        accumulate(v.y[i], velocity_errors_.y[i], (a.y[i] + next.y[i]) * half_dt, compensated);
+        accumulate(v.z[i], velocity_errors_.z[i], (a.z[i] + next.z[i]) * half_dt, compensated);
     }
     std::swap(accelerations_, next_accelerations_);
 }
@@ -206,16 +333,18 @@ void GravityEngine::_step(double dt) {
         const double cube_root_2 = std::cbrt(2.0);
         const double w1 = 1.0 / (2.0 - cube_root_2);
         const double w0 = -cube_root_2 / (2.0 - cube_root_2);
-        _step_verlet(w1 * dt);
-        _step_verlet(w0 * dt);
-        _step_verlet(w1 * dt);
+        _step_verlet(w1 * dt, true);
+        _step_verlet(w0 * dt, true);
+        _step_verlet(w1 * dt, true);
         break;
     }
     case Integrator::velocity_verlet:
+    case Integrator::ias15: // ias15 steps in _advance_adaptive
         _step_verlet(dt);
         break;
     }
     simulated_seconds_ += dt;
+    ++steps_taken_;
 }
 
 GravityDiagnostics GravityEngine::advance(double requested_seconds,
@@ -228,6 +357,13 @@ GravityDiagnostics GravityEngine::advance(double requested_seconds,
         diagnostics_ = _diagnostics(0.0, 0.0, 0.0);
         return diagnostics_;
     }
+    diagnostics_ = integrator_ == Integrator::ias15 ? _advance_adaptive(requested, out_of_time)
+                                                    : _advance_fixed(requested, out_of_time);
+    return diagnostics_;
+}
+
+GravityDiagnostics GravityEngine::_advance_fixed(double requested,
+                                                 const std::function<bool()>& out_of_time) {
     const double cap = timestep_seconds_ * static_cast<double>(max_substeps_);
     double advanced = std::min(requested, cap);
     // Whole steps, then one shorter step for a remainder worth taking; capped time is dropped.
@@ -246,8 +382,39 @@ GravityDiagnostics GravityEngine::advance(double requested_seconds,
         }
     }
     const double capped = std::max(requested - advanced, 0.0);
-    diagnostics_ = _diagnostics(requested, advanced, capped, contact);
-    return diagnostics_;
+    return _diagnostics(requested, advanced, capped, contact);
+}
+
+GravityDiagnostics GravityEngine::_advance_adaptive(double requested,
+                                                    const std::function<bool()>& out_of_time) {
+    const Ias15::Forces forces = [this](const Vec3Array& at, Vec3Array& out) {
+        _accelerations(at, out);
+    };
+    const double shortest = file_step_seconds_ * kCollapsedStepFraction;
+    const double start = simulated_seconds_;
+    double remaining = requested;
+    std::optional<std::pair<std::size_t, std::size_t>> contact;
+    for (std::int64_t steps = 0; remaining > kNegligibleSeconds && steps < max_substeps_; ++steps) {
+        previous_positions_ = positions_;
+        const std::optional<double> taken = ias15_.step(
+            positions_, velocities_, accelerations_, remaining, ias15_epsilon_, shortest, forces);
+        if (!taken) {
+            diagnostics_ = _diagnostics(0.0, 0.0, 0.0);
+            throw GravityError(_collapse_message(shortest));
+        }
+        ++steps_taken_;
+        timestep_seconds_ = *taken;
+        // The last step is the remainder itself, so the run ends exactly at the requested time.
+        remaining = *taken == remaining ? 0.0 : remaining - *taken;
+        simulated_seconds_ = start + (requested - remaining);
+        contact = contacts_.first_touch(previous_positions_, positions_, radii_);
+        if (contact || (out_of_time && remaining > kNegligibleSeconds && out_of_time())) {
+            break;
+        }
+    }
+    // A remainder too small to step counts as advanced, as it does for the fixed steps.
+    const double advanced = remaining > kNegligibleSeconds ? requested - remaining : requested;
+    return _diagnostics(requested, advanced, requested - advanced, contact);
 }
 
 // The pairs i < j in scan order: the closest (on ties the first scanned stays) and the first
@@ -309,6 +476,12 @@ GravityEngine::_diagnostics(double requested, double advanced, double capped,
             ? 0.0
             : (record.total_energy_j - initial_energy_j_) / std::abs(initial_energy_j_);
     record.min_separation_km = scan.min_separation_km;
+    if (angular_momentum_scale_ > 0.0) {
+        const Vec3 l = _angular_momentum();
+        const Vec3 change{l[0] - initial_angular_momentum_[0], l[1] - initial_angular_momentum_[1],
+                          l[2] - initial_angular_momentum_[2]};
+        record.relative_angular_momentum_drift = length(change) / angular_momentum_scale_;
+    }
     if (scan.closest) {
         record.min_pair.emplace(names_[scan.closest->first], names_[scan.closest->second]);
     }
@@ -345,7 +518,10 @@ void GravityEngine::velocity_multiplier(const std::string& object_id, double fac
     velocities_.y[body] *= factor;
     velocities_.z[body] *= factor;
     _accelerations(positions_, accelerations_);
+    // The path learnt so far no longer applies; ias15 keeps the step it had found.
+    _restart_stepping(ias15_.next_step_seconds());
     initial_energy_j_ = _total_energy_j(); // the drift restarts from the perturbed state
+    _set_momentum_reference();
     diagnostics_ = _diagnostics(0.0, 0.0, 0.0);
 }
 
@@ -367,6 +543,20 @@ PositionMap GravityEngine::physical_positions() const {
         map.emplace(object_ids_[i], positions_.row(i));
     }
     return map;
+}
+
+std::string GravityEngine::_collapse_message(double shortest_seconds) const {
+    PairScan scan;
+    _total_energy_j(&scan);
+    std::string bodies = "bodies";
+    if (scan.closest) {
+        bodies = names_[scan.closest->first] + " and " + names_[scan.closest->second] + " (" +
+                 format_N3(scan.min_separation_km) + " km apart)";
+    }
+    return "The ias15 step collapsed at " + format_N3(simulated_seconds_) + " s: " + bodies +
+           " practically coincide, and a step of at least " + format_NG6(shortest_seconds) +
+           " s cannot keep to the precision. Give the bodies radii so that their contact stops "
+           "the run, or a softening length.";
 }
 
 } // namespace vantorel

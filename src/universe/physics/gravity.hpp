@@ -1,7 +1,8 @@
 #pragma once
 // The Newtonian N-body laboratory: typed start states (from a system's designed Kepler orbits
-// through gravity_start.hpp, or given directly), velocity Verlet or fourth-order Yoshida
-// integration, energy and contact diagnostics, velocity perturbation.
+// through gravity_start.hpp, or given directly), velocity Verlet, fourth-order Yoshida or
+// adaptive ias15 integration, energy, angular momentum and contact diagnostics, velocity
+// perturbation.
 // Units: km, kg, s; energy in J. The engine never writes to the model.
 
 #include <array>
@@ -21,6 +22,7 @@
 #include "universe/physics/contact_watch.hpp"
 #include "universe/physics/gravity_forces.hpp"
 #include "universe/physics/gravity_start.hpp"
+#include "universe/physics/ias15.hpp"
 #include "universe/physics/integrator.hpp"
 #include "universe/physics/vec3.hpp"
 
@@ -38,6 +40,9 @@ struct GravityDiagnostics {
     double min_separation_km = std::numeric_limits<double>::infinity();
     std::optional<std::pair<std::string, std::string>> min_pair; // names, in body order
     std::string last_event;                                      // first contact, or empty
+    // |L − L0| / |L0| of the total angular momentum L, or / Σ m|r||v| at the reference when L0
+    // is practically 0; the reference is set where the energy's is.
+    double relative_angular_momentum_drift = 0.0;
 };
 
 // One body's current state; copies, not views of the engine's arrays.
@@ -65,14 +70,22 @@ public:
                                   const RunSettings& settings);
     // Back to the state of the last initialization; the energy reference stays.
     void reset();
-    // Integrates requested_seconds of simulated time, at most timestep × max_substeps of it. Stops
-    // early after a step at which two bodies touched (so the record's time is that step's), or,
-    // when `out_of_time` is given, as soon as it says so after a step; the time not integrated is
-    // then counted as capped.
+    // Integrates requested_seconds of simulated time, at most timestep × max_substeps of it (ias15:
+    // at most max_substeps adaptive steps, the last one ending exactly at the requested time).
+    // Stops early after a step at which two bodies touched (so the record's time is that step's),
+    // or, when `out_of_time` is given, as soon as it says so after a step; the time not integrated
+    // is then counted as capped. Throws GravityError when the ias15 step collapses (bodies that
+    // practically coincide); the state is then that after the last step taken.
     GravityDiagnostics advance(double requested_seconds,
                                const std::function<bool()>& out_of_time = {});
     // Multiplies one body's barycentric velocity by factor and restarts the energy drift there.
     void velocity_multiplier(const std::string& object_id, double factor);
+    // Replaces the step of the fixed-step integrators (s), or the first step ias15 tries, for the
+    // rest of the run; the file's step otherwise. Values below 0.1 s run as 0.1 s.
+    void set_step_seconds(double seconds);
+    // Replaces the ias15 precision parameter of the file; throws std::invalid_argument unless
+    // 0 < epsilon < 1.
+    void set_ias15_epsilon(double epsilon);
     BodyRuntimeDiagnostics body_runtime_diagnostics(const std::string& object_id) const;
     // Object id → position in km. Body order is that of object_ids; a repeated id keeps the
     // position of its first body.
@@ -93,7 +106,11 @@ public:
     const Vec3Array& initial_velocities() const { return initial_velocities_; }
     double initial_energy_j() const { return initial_energy_j_; }
     double simulated_seconds() const { return simulated_seconds_; }
+    // The fixed step (s); for ias15 the last step taken, before any the first it will try.
     double timestep_seconds() const { return timestep_seconds_; }
+    double ias15_epsilon() const { return ias15_epsilon_; }
+    // Steps taken since initialization (ias15: accepted steps).
+    std::int64_t steps_taken() const { return steps_taken_; }
     std::int64_t max_substeps() const { return max_substeps_; }
     double softening_km() const { return softening_km_; }
     Integrator integrator() const { return integrator_; }
@@ -116,11 +133,21 @@ private:
     void _remove_barycentre();
     // The first accelerations, the energy reference and the first diagnostics record.
     GravityDiagnostics _start(const RunSettings& settings);
+    // The steppers forget the path so far: the state was changed by something other than a step.
+    void _restart_stepping(double ias15_first_step);
+    void _set_momentum_reference();
     std::size_t _body_index(const std::string& object_id) const;
 
     void _accelerations(const Vec3Array& at_positions, Vec3Array& out);
     void _step(double dt);
-    void _step_verlet(double dt);
+    // compensated: with the rounding of each increment carried to the next (Yoshida); velocity
+    // Verlet runs the plain sums.
+    void _step_verlet(double dt, bool compensated = false);
+    GravityDiagnostics _advance_fixed(double requested, const std::function<bool()>& out_of_time);
+    GravityDiagnostics _advance_adaptive(double requested,
+                                         const std::function<bool()>& out_of_time);
+    std::string _collapse_message(double shortest_seconds) const;
+    Vec3 _angular_momentum() const; // kg km²/s
     struct PairScan;
     // With a scan, also finds the closest and the first touching pair in the same pass.
     double _total_energy_j(PairScan* scan = nullptr) const;
@@ -142,8 +169,13 @@ private:
     Vec3Array initial_positions_;
     Vec3Array initial_velocities_;
     double initial_energy_j_ = 0.0;
+    Vec3 initial_angular_momentum_{};     // kg km²/s
+    double angular_momentum_scale_ = 0.0; // kg km²/s, what the drift is relative to
     double simulated_seconds_ = 0.0;
     double timestep_seconds_ = 1800.0;
+    double file_step_seconds_ = 1800.0; // time_step_seconds as given, without the period rule
+    double ias15_epsilon_ = Ias15::kDefaultEpsilon;
+    std::int64_t steps_taken_ = 0;
     std::int64_t max_substeps_ = 256;
     double softening_km_ = 1.0;
     Integrator integrator_ = Integrator::velocity_verlet;
@@ -155,6 +187,10 @@ private:
     // Scratch of the steps, kept to avoid an allocation a step.
     Vec3Array next_accelerations_;
     Vec3Array previous_positions_;
+    // What rounding left out of the positions (km) and velocities (km/s) under Yoshida.
+    Vec3Array position_errors_;
+    Vec3Array velocity_errors_;
+    Ias15 ias15_;
 };
 
 } // namespace vantorel

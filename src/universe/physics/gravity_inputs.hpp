@@ -18,4 +18,10 @@ const Json* gravity_value(const Json& physics, std::string_view key);
 // the key is absent.
 std::optional<double> gravity_setting(const Json& physics, std::string_view key);
 
+// physics.gravity.ias15_epsilon, Ias15::kDefaultEpsilon when absent. Throws std::invalid_argument
+// for a value that is not a number or not within 0 < epsilon < 1.
+double ias15_epsilon(const Json& physics);
+// Throws the error of ias15_epsilon for a value outside 0 < epsilon < 1.
+void check_ias15_epsilon(double epsilon);
+
 } // namespace vantorel::gravity_inputs

@@ -205,6 +205,7 @@ RunSettings run_settings(const SystemModel& system, const DesignedStart& start,
     RunSettings settings;
     double configured =
         std::max(gravity_setting(system.physics, "time_step_seconds").value_or(1800.0), 0.1);
+    settings.file_step_seconds = configured;
 
     // The shortest orbit gets at least 120 steps.
     std::optional<double> shortest_period;
@@ -236,6 +237,11 @@ RunSettings run_settings(const SystemModel& system, const DesignedStart& start,
     settings.softening_km =
         std::max(gravity_setting(system.physics, "softening_km").value_or(1.0), 0.0);
     choose_integrator(system.physics, integrator, settings);
+    settings.ias15_epsilon = gravity_inputs::ias15_epsilon(system.physics);
+    if (settings.integrator == Integrator::ias15) {
+        // The fixed-step rule of the shortest period does not bind an adaptive step.
+        settings.timestep_seconds = settings.file_step_seconds;
+    }
     return settings;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "universe/model/model.hpp"
+#include "universe/physics/ias15.hpp"
 #include "universe/physics/integrator.hpp"
 #include "universe/physics/record_facts.hpp"
 #include "universe/physics/vec3.hpp"
@@ -44,6 +45,9 @@ struct RunSettings {
     // physics.gravity.integrator in its file text when the engine does not know it (velocity
     // Verlet runs then); empty otherwise.
     std::string unknown_integrator;
+    // s, the step as the file gives it, before the shortest-period rule: ias15's first trial step.
+    double file_step_seconds = 1800.0;
+XX
 };
 
 // The massive objects of a system, in file order, at their designed start relative to the

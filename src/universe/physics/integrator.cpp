@@ -10,6 +10,8 @@ std::string_view integrator_key(Integrator integrator) {
     switch (integrator) {
     case Integrator::yoshida4:
         return "yoshida4";
+    case Integrator::ias15:
+        return "ias15";
     case Integrator::velocity_verlet:
         break;
     }
@@ -20,6 +22,8 @@ std::string_view integrator_title(Integrator integrator) {
     switch (integrator) {
     case Integrator::yoshida4:
         return "Yoshida 4th order";
+    case Integrator::ias15:
+        return "IAS15 (adaptive)";
     case Integrator::velocity_verlet:
         break;
     }
@@ -41,23 +45,6 @@ Integrator integrator_in(const Json& physics) {
         return Integrator::velocity_verlet;
     }
     return integrator_from_key(named->get<std::string>()).value_or(Integrator::velocity_verlet);
-}
-
-bool set_integrator_in(Json& physics, Integrator integrator) {
-    const std::string key(integrator_key(integrator));
-    const Json* named = gravity_inputs::gravity_value(physics, "integrator");
-    if (named != nullptr && named->is_string() && named->get<std::string>() == key) {
-        return false;
-    }
-    if (!physics.is_object()) {
-        physics = Json::object();
-    }
-    Json& gravity = physics["gravity"];
-    if (!gravity.is_object()) {
-        gravity = Json::object();
-    }
-    gravity["integrator"] = key;
-    return true;
 }
 
 } // namespace vantorel

@@ -12,13 +12,15 @@ namespace vantorel {
 enum class Integrator {
     velocity_verlet, // second order, one force evaluation a step
     yoshida4,        // fourth order, three velocity Verlet steps a step
+    ias15,           // 15th order, adaptive steps to a precision parameter
 };
 
-inline constexpr Integrator kIntegrators[] = {Integrator::velocity_verlet, Integrator::yoshida4};
+inline constexpr Integrator kIntegrators[] = {Integrator::velocity_verlet, Integrator::yoshida4,
+                                              Integrator::ias15};
 
-// "velocity_verlet", "yoshida4".
+// "velocity_verlet", "yoshida4", "ias15".
 std::string_view integrator_key(Integrator integrator);
-// "Velocity Verlet", "Yoshida 4th order".
+// "Velocity Verlet", "Yoshida 4th order", "IAS15 (adaptive)".
 std::string_view integrator_title(Integrator integrator);
 // The integrator of a key, nullopt for any other text.
 std::optional<Integrator> integrator_from_key(std::string_view key);
@@ -26,8 +28,5 @@ std::optional<Integrator> integrator_from_key(std::string_view key);
 // The integrator physics.gravity.integrator names: velocity Verlet when the key is absent or names
 // none the engine knows (as the engine runs it).
 Integrator integrator_in(const Json& physics);
-// Sets physics.gravity.integrator, keeping the other keys; a physics or gravity value that is not
-// an object becomes one. False when the key already named that integrator: nothing changed.
-bool set_integrator_in(Json& physics, Integrator integrator);
 
 } // namespace vantorel

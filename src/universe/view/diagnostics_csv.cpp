@@ -12,37 +12,38 @@ void append_real(std::string& out, double value) {
     out.append(buffer, result.ptr);
 }
 
-void append_field(std::string& out, const std::string& text) {
+} // namespace
+
+std::string csv_field(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        out += text;
-        return;
+        return text;
     }
-    out += '"';
+    std::string out = "\"";
     for (const char c : text) {
         if (c == '"')
             out += '"';
         out += c;
     }
-    out += '"';
+    return out + '"';
 }
-
-} // namespace
 
 std::string diagnostics_csv(const DiagnosticsSeries& series) {
     std::string out = "simulated_seconds,relative_energy_error,closest_pair_first_id,"
-                      "closest_pair_second_id,distance_km\n";
+                      "closest_pair_second_id,distance_km,relative_angular_momentum_error\n";
     for (const DiagnosticsSample& sample : series.samples()) {
         append_real(out, sample.simulated_seconds);
         out += ',';
         append_real(out, sample.relative_energy_error);
         out += ',';
         if (sample.closest_pair_ids)
-            append_field(out, sample.closest_pair_ids->first);
+            out += csv_field(sample.closest_pair_ids->first);
         out += ',';
         if (sample.closest_pair_ids)
-            append_field(out, sample.closest_pair_ids->second);
+            out += csv_field(sample.closest_pair_ids->second);
         out += ',';
         append_real(out, sample.min_separation_km);
+        out += ',';
+        append_real(out, sample.relative_angular_momentum_error);
         out += '\n';
     }
     return out;

@@ -16,6 +16,8 @@ DiagnosticsSample merged(const DiagnosticsSample& first, const DiagnosticsSample
     DiagnosticsSample result = first;
     if (worse_error(second.relative_energy_error, first.relative_energy_error))
         result.relative_energy_error = second.relative_energy_error;
+    if (worse_error(second.relative_angular_momentum_error, first.relative_angular_momentum_error))
+        result.relative_angular_momentum_error = second.relative_angular_momentum_error;
     if (second.min_separation_km < first.min_separation_km) {
         result.min_separation_km = second.min_separation_km;
         result.closest_pair_ids = second.closest_pair_ids;
@@ -58,6 +60,7 @@ DiagnosticsSample diagnostics_sample(const GravityEngine& engine) {
     sample.simulated_seconds = record.simulated_seconds;
     sample.relative_energy_error = record.relative_energy_drift;
     sample.min_separation_km = record.min_separation_km;
+    sample.relative_angular_momentum_error = record.relative_angular_momentum_drift;
     if (!record.min_pair)
         return sample;
 

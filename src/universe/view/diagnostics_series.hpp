@@ -16,12 +16,15 @@
 namespace vantorel {
 
 // One point of the series. A point made by merging stands for the stretch of simulated time up
-// to the next point and carries the worst energy error and the closest approach within it.
+// to the next point and carries the worst energy and angular momentum errors and the closest
+// approach within it.
 struct DiagnosticsSample {
     double simulated_seconds = 0.0;     // s, start of the stretch
     double relative_energy_error = 0.0; // (energy − reference) / |reference|, signed
     std::optional<std::pair<std::string, std::string>> closest_pair_ids; // body order
     double min_separation_km = std::numeric_limits<double>::infinity();  // km
+    // |L − L0| / reference of the total angular momentum, as the engine's record has it.
+    double relative_angular_momentum_error = 0.0;
 
     bool operator==(const DiagnosticsSample&) const = default;
 };

@@ -98,7 +98,8 @@ TEST(GravityContact, AGrazingPassThatClearsTheSurfacesDoesNotStop) {
         double clearance;
         std::string event;
     };
-    for (const std::string integrator : {"velocity_verlet", "yoshida4"}) {
+    for (const Integrator chosen : kIntegrators) {
+        const std::string integrator(integrator_key(chosen));
         for (const Case& c :
              {Case{1.02, ""}, Case{0.98, "Physical contact detected: Sun / Comet"}}) {
             SCOPED_TRACE(integrator + " clearance " + format_real(c.clearance));

@@ -1,0 +1,152 @@
+// vantorel-cli precision INPUT [--years Y] [--integrators LIST] [--csv FILE]: the work-precision
+// report of a system file, one aligned line per run as it finishes, and the same table as CSV.
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/commands.hpp"
+#include "universe/json/file_io.hpp"
+#include "universe/json/json.hpp"
+#include "universe/json/number_format.hpp"
+#include "universe/model/model.hpp"
+#include "universe/physics/precision_report.hpp"
+#include "universe/view/diagnostics_csv.hpp"
+
+namespace vantorel::cli {
+
+namespace {
+
+struct PrecisionOptions {
+    std::optional<std::string> input;
+    std::optional<double> years;
+    std::optional<std::vector<Integrator>> integrators;
+    std::optional<std::string> csv;
+};
+
+std::vector<Integrator> integrator_list(const std::string& text) {
+    std::vector<Integrator> integrators;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string name = text.substr(start, comma - start);
+        const std::optional<Integrator> integrator = integrator_from_key(name);
+        if (!integrator) {
+            throw UsageError("--integrators needs names from velocity_verlet, yoshida4 and ias15 "
+                             "separated by commas, not '" +
+                             text + "'");
+        }
+        integrators.push_back(*integrator);
+        if (comma == std::string::npos) {
+            return integrators;
+        }
+        start = comma + 1;
+    }
+}
+
+PrecisionOptions parse_options(Args args) {
+    PrecisionOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const auto value = [&](bool given) -> const std::string& {
+            if (given) {
+                throw UsageError(arg + " is given twice");
+            }
+            if (i + 1 >= args.size()) {
+                throw UsageError(arg + " needs a value");
+            }
+            return args[++i];
+        };
+        if (arg == "--years") {
+            const std::string& text = value(options.years.has_value());
+            const std::optional<double> years = parse_decimal(text);
+            if (!years || !std::isfinite(*years) || *years <= 0.0) {
+                throw UsageError("--years needs a number of years > 0, not '" + text + "'");
+            }
+            options.years = *years;
+        } else if (arg == "--integrators") {
+            options.integrators = integrator_list(value(options.integrators.has_value()));
+        } else if (arg == "--csv") {
+            options.csv = value(options.csv.has_value());
+        } else if (arg.starts_with("--")) {
+            throw UsageError("unknown option '" + arg + "'");
+        } else if (options.input) {
+            throw UsageError("precision takes one INPUT file");
+        } else {
+            options.input = arg;
+        }
+    }
+    if (!options.input) {
+        throw UsageError("precision needs an INPUT file");
+    }
+    return options;
+}
+
+std::string integer_text(std::int64_t value) {
+    char buffer[24];
+    return {buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr};
+}
+
+std::string real_text(double value) {
+    char buffer[32];
+    return {buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr};
+}
+
+std::string padded(std::string text, std::size_t width) {
+    if (text.size() < width) {
+        text.append(width - text.size(), ' ');
+    }
+    return text;
+}
+
+std::string setting_text(const PrecisionRun& run) {
+    return run.integrator == Integrator::ias15 ? "epsilon " + format_G6(run.setting)
+                                               : "step " + format_NG6(run.setting) + " s";
+}
+
+// integrator, setting, largest error, CPU seconds, steps, what stopped the run.
+std::string run_line(const PrecisionRun& run) {
+    return padded(std::string(integrator_key(run.integrator)), 17) + padded(setting_text(run), 18) +
+           padded(format_E4(run.max_relative_energy_error), 13) +
+           padded(format_F3(run.cpu_seconds) + " s", 13) +
+           padded(format_N0(static_cast<double>(run.steps)), 16) +
+           (run.stopped_by.empty() ? "-" : run.stopped_by) + '\n';
+}
+
+std::string csv_text(const std::vector<PrecisionRun>& runs) {
+    std::string out = "integrator,setting,max_relative_energy_error,cpu_seconds,steps,stopped_by\n";
+    for (const PrecisionRun& run : runs) {
+        out += std::string(integrator_key(run.integrator)) + ',' + real_text(run.setting) + ',' +
+               real_text(run.max_relative_energy_error) + ',' + real_text(run.cpu_seconds) + ',' +
+               integer_text(run.steps) + ',' + csv_field(run.stopped_by) + '\n';
+    }
+    return out;
+}
+
+void print(const std::string& text) {
+    print_report(text, "the precision report");
+}
+
+} // namespace
+
+int precision(Args args) {
+    const PrecisionOptions options = parse_options(args);
+    const SystemModel system = SystemModel::load(*options.input);
+    const std::vector<Integrator> integrators = options.integrators.value_or(
+        std::vector<Integrator>(std::begin(kIntegrators), std::end(kIntegrators)));
+    const std::vector<PrecisionRun> runs = precision_report(
+        system, options.years.value_or(100.0), integrators,
+        [](const PrecisionRun& run, std::size_t, std::size_t) { print(run_line(run)); });
+    if (options.csv) {
+        replace_file_atomically(*options.csv, csv_text(runs));
+    }
+    return 0;
+}
+
+} // namespace vantorel::cli

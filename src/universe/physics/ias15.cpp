@@ -1,0 +1,344 @@
+#include "universe/physics/ias15.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "universe/physics/compensated_sum.hpp"
+
+namespace vantorel {
+
+namespace {
+
+constexpr std::size_t kNodes = 7;
+
+// The step fractions of the 7 Gauss–Radau nodes of order 15 (Everhart 1985), after the start 0.
+constexpr std::array<double, kNodes + 1> kNode = {
+    0.0,
+    0.0562625605369221464656521910318,
+    0.180240691736892364987579942780,
+    0.352624717113169637373907769648,
+    0.547153626330555383001448554766,
+    0.734210177215410531523210605558,
+    0.885320946839095768090359771030,
+    0.977520613561287501891174488626,
+};
+
+// A rejected step is redone when the control asks for less than this fraction of it, and no step
+// grows by more than its inverse.
+constexpr double kSafety = 0.25;
+// The corrector has converged when a sweep changes the last coefficient by less than this
+// fraction of the largest acceleration: the rounding level of a double.
+constexpr double kConverged = 1e-16;
+constexpr int kMaxSweeps = 12;
+
+struct Tables {
+    // 1 / (h_n − h_k) for k < n.
+    double inverse_gap[kNodes + 1][kNodes + 1] = {};
+    // Coefficient of τ^j in τ (τ − h_1) ... (τ − h_{n−1}), the n-th Newton basis polynomial.
+    double newton[kNodes + 1][kNodes + 1] = {};
+    // binomial[j][k] = C(j, k).
+    double binomial[kNodes + 2][kNodes + 2] = {};
+    // The position at node n: x0 + s v0 + s² (a0 / 2 + Σ_j position[n][j] b_j), s = h_n dt, the
+    // double integral of b_j τ^(j+1) being τ^(j+3) / ((j + 2)(j + 3)). Node kNodes + 1 is the
+    // step's end (τ = 1).
+    double position[kNodes + 2][kNodes] = {};
+    // The velocity at the end: v0 + dt (a0 + Σ_j velocity[j] b_j).
+    double velocity[kNodes] = {};
+};
+
+constexpr Tables make_tables() {
+    Tables t;
+    for (std::size_t n = 1; n <= kNodes; ++n) {
+        for (std::size_t k = 0; k < n; ++k) {
+            t.inverse_gap[n][k] = 1.0 / (kNode[n] - kNode[k]);
+        }
+    }
+    t.newton[1][1] = 1.0;
+    for (std::size_t n = 2; n <= kNodes; ++n) {
+        for (std::size_t j = 1; j <= n; ++j) {
+            t.newton[n][j] = t.newton[n - 1][j - 1] - kNode[n - 1] * t.newton[n - 1][j];
+        }
+    }
+    for (std::size_t j = 0; j <= kNodes + 1; ++j) {
+        t.binomial[j][0] = 1.0;
+        for (std::size_t k = 1; k <= j; ++k) {
+            t.binomial[j][k] = t.binomial[j - 1][k - 1] + (k < j ? t.binomial[j - 1][k] : 0.0);
+        }
+    }
+    for (std::size_t n = 1; n <= kNodes + 1; ++n) {
+        const double node = n <= kNodes ? kNode[n] : 1.0;
+        double power = node;
+        for (std::size_t j = 0; j < kNodes; ++j, power *= node) {
+            t.position[n][j] = power / static_cast<double>((j + 2) * (j + 3));
+        }
+    }
+    for (std::size_t j = 0; j < kNodes; ++j) {
+        t.velocity[j] = 1.0 / static_cast<double>(j + 2);
+    }
+    return t;
+}
+
+constexpr Tables kTables = make_tables();
+
+// The corrector at node n (a template, so that its short loops unroll): from the acceleration f
+// at the node, the divided difference g_n, and the change it makes to b; at the last node also
+// the largest change of the last coefficient and the largest acceleration.
+template <std::size_t n>
+void correct_at_node(std::size_t count, const double* f, const double* a0,
+                     std::array<double*, kNodes> g, std::array<double*, kNodes> b, double& change,
+                     double& largest, double& poison) {
+    for (std::size_t k = 0; k < count; ++k) {
+        double d = (f[k] - a0[k]) * kTables.inverse_gap[n][0];
+        for (std::size_t m = 1; m < n; ++m) {
+            d = (d - g[m - 1][k]) * kTables.inverse_gap[n][m];
+        }
+        const double delta = d - g[n - 1][k];
+        g[n - 1][k] = d;
+        for (std::size_t j = 1; j <= n; ++j) {
+            b[j - 1][k] += kTables.newton[n][j] * delta;
+        }
+        // f × 0 is 0 for every finite f, NaN otherwise.
+        poison += f[k] * 0.0;
+        if constexpr (n == kNodes) {
+            change = std::max(change, std::abs(delta));
+            largest = std::max(largest, std::abs(f[k]));
+        }
+    }
+}
+
+template <std::size_t... n>
+constexpr auto node_correctors(std::index_sequence<n...>) {
+    return std::array{&correct_at_node<n + 1>...};
+}
+
+constexpr auto kCorrectAtNode = node_correctors(std::make_index_sequence<kNodes>{});
+
+// first + Σ_j weights[j] b[j][k].
+double weighted(double first, const double* weights,
+                const std::array<std::vector<double>, kNodes>& b, std::size_t k) {
+    return first + weights[0] * b[0][k] + weights[1] * b[1][k] + weights[2] * b[2][k] +
+           weights[3] * b[3][k] + weights[4] * b[4][k] + weights[5] * b[5][k] +
+           weights[6] * b[6][k];
+}
+
+std::array<double*, 3> columns(Vec3Array& a) {
+    return {a.x.data(), a.y.data(), a.z.data()};
+}
+
+std::array<const double*, 3> columns(const Vec3Array& a) {
+    return {a.x.data(), a.y.data(), a.z.data()};
+}
+
+// Copies the three columns into one flat vector, axis after axis.
+void flatten(const Vec3Array& from, std::vector<double>& to) {
+    const std::size_t n = from.size();
+    const auto column = columns(from);
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        std::copy(column[axis], column[axis] + n, to.begin() + static_cast<long>(axis * n));
+    }
+}
+
+} // namespace
+
+void Ias15::restart(double first_step_seconds) {
+    next_step_ = first_step_seconds;
+    has_prediction_ = false;
+    for (std::vector<double>* values : {&position_error_, &velocity_error_}) {
+        std::fill(values->begin(), values->end(), 0.0);
+    }
+    for (Coefficients* c : {&b_, &e_, &g_}) {
+        for (std::vector<double>& values : *c) {
+            std::fill(values.begin(), values.end(), 0.0);
+        }
+    }
+}
+
+void Ias15::_resize(std::size_t values) {
+    if (x0_.size() == values) {
+        return;
+    }
+    for (std::vector<double>* v :
+         {&x0_, &v0_, &a0_, &position_error_, &velocity_error_, &node_acceleration_}) {
+        v->assign(values, 0.0);
+    }
+    for (Coefficients* c : {&b_, &e_, &g_}) {
+        for (std::vector<double>& v : *c) {
+            v.assign(values, 0.0);
+        }
+    }
+    has_prediction_ = false;
+    node_positions_.resize(values / 3);
+    node_accelerations_.resize(values / 3);
+}
+
+void Ias15::_predict_position(double dt, std::size_t node) {
+    const std::size_t n = node_positions_.size();
+    const auto out = columns(node_positions_);
+    const double* c = kTables.position[node];
+    const double s = (node <= kNodes ? kNode[node] : 1.0) * dt;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t k = axis * n + i;
+            const double increment = s * v0_[k] + s * s * weighted(a0_[k] * 0.5, c, b_, k);
+            out[axis][i] = x0_[k] + (increment + position_error_[k]);
+        }
+    }
+}
+
+bool Ias15::_solve(double dt, const Forces& forces) {
+    const std::size_t values = x0_.size();
+    // The Newton form of the predicted polynomial: b_(j−1) = Σ_(n≥j) newton[n][j] g_n.
+    for (std::size_t k = 0; k < values; ++k) {
+        for (std::size_t n = kNodes; n >= 1; --n) {
+            double g = b_[n - 1][k];
+            for (std::size_t m = n + 1; m <= kNodes; ++m) {
+                g -= kTables.newton[m][n] * g_[m - 1][k];
+            }
+            g_[n - 1][k] = g;
+        }
+    }
+    std::array<double*, kNodes> g{};
+    std::array<double*, kNodes> b{};
+    for (std::size_t j = 0; j < kNodes; ++j) {
+        g[j] = g_[j].data();
+        b[j] = b_[j].data();
+    }
+    double previous_change = std::numeric_limits<double>::infinity();
+    for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
+        double change = 0.0;
+        double poison = 0.0;
+        largest_acceleration_ = 0.0;
+        for (std::size_t n = 1; n <= kNodes; ++n) {
+            _predict_position(dt, n);
+            forces(node_positions_, node_accelerations_);
+            flatten(node_accelerations_, node_acceleration_);
+            kCorrectAtNode[n - 1](values, node_acceleration_.data(), a0_.data(), g, b, change,
+                                  largest_acceleration_, poison);
+            if (poison != 0.0) {
+                return false;
+            }
+        }
+        const double relative = largest_acceleration_ > 0.0 ? change / largest_acceleration_ : 0.0;
+        // The sweeps converge linearly: what the next would still change is this change times
+        // the ratio of the last two. Stop when that is below the rounding level, or when
+        // rounding makes the sweeps oscillate about it.
+        const double still_to_come = sweep > 0 ? relative * (relative / previous_change) : relative;
+        if (still_to_come < kConverged || (sweep > 1 && relative >= previous_change)) {
+            break;
+        }
+        previous_change = relative;
+    }
+    return true;
+}
+
+void Ias15::_commit(double dt, Vec3Array& positions, Vec3Array& velocities) {
+    const std::size_t n = positions.size();
+    const auto x = columns(positions);
+    const auto v = columns(velocities);
+    const double* c = kTables.position[kNodes + 1];
+    const double* w = kTables.velocity;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t k = axis * n + i;
+            const double position_terms = weighted(a0_[k] * 0.5, c, b_, k);
+            const double velocity_terms = weighted(a0_[k], w, b_, k);
+            compensated_add(x[axis][i], position_error_[k], dt * v0_[k] + dt * dt * position_terms);
+            compensated_add(v[axis][i], velocity_error_[k], dt * velocity_terms);
+        }
+    }
+}
+
+void Ias15::_scale(double ratio) {
+    double power = ratio;
+    for (std::size_t j = 0; j < kNodes; ++j, power *= ratio) {
+        for (Coefficients* c : {&b_, &e_}) {
+            for (double& value : (*c)[j]) {
+                value *= power;
+            }
+        }
+    }
+}
+
+void Ias15::_predict_next(double ratio) {
+    // A polynomial fitted over one step says little about a stretch many times longer (after a
+    // step cut short to end an advance): the next step then starts from no prediction.
+    if (ratio > 1.0 / kSafety) {
+        for (Coefficients* c : {&b_, &e_}) {
+            for (std::vector<double>& values : *c) {
+                std::fill(values.begin(), values.end(), 0.0);
+            }
+        }
+        has_prediction_ = false;
+        return;
+    }
+    const std::size_t values = x0_.size();
+    std::array<double, kNodes + 1> power{};
+    power[0] = 1.0;
+    for (std::size_t j = 1; j <= kNodes; ++j) {
+        power[j] = power[j - 1] * ratio;
+    }
+    // The polynomial of this step read from its end, τ = 1 + ratio τ'; what the last prediction
+    // missed is added as well (Everhart), since it changes slowly from step to step.
+    for (std::size_t k = 0; k < values; ++k) {
+        for (std::size_t j = 0; j < kNodes; ++j) {
+            double predicted = 0.0;
+            for (std::size_t m = j; m < kNodes; ++m) {
+                predicted += kTables.binomial[m + 1][j + 1] * b_[m][k];
+            }
+            predicted *= power[j + 1];
+            const double missed = has_prediction_ ? b_[j][k] - e_[j][k] : 0.0;
+            e_[j][k] = predicted;
+            // b_[m] for m > j is still this step's: the sum above reads only those.
+            b_[j][k] = predicted + missed;
+        }
+    }
+    has_prediction_ = true;
+}
+
+std::optional<double> Ias15::step(Vec3Array& positions, Vec3Array& velocities,
+                                  Vec3Array& accelerations, double at_most_seconds, double epsilon,
+                                  double shortest_seconds, const Forces& forces) {
+    _resize(positions.size() * 3);
+    flatten(positions, x0_);
+    flatten(velocities, v0_);
+    flatten(accelerations, a0_);
+    double trial = next_step_ > 0.0 ? next_step_ : at_most_seconds;
+    double dt = std::min(trial, at_most_seconds);
+    for (;;) {
+        // The control's own choice, not one cut short to end an advance, tells a collapse.
+        if (!(trial >= shortest_seconds)) {
+            return std::nullopt;
+        }
+        if (!_solve(dt, forces)) {
+            return std::nullopt;
+        }
+        double largest_last = 0.0;
+        for (const double value : b_[kNodes - 1]) {
+            largest_last = std::max(largest_last, std::abs(value));
+        }
+        const double error =
+            largest_acceleration_ > 0.0 ? largest_last / largest_acceleration_ : 0.0;
+        const double needed = error > 0.0 ? dt * std::pow(epsilon / error, 1.0 / 7.0)
+                                          : std::numeric_limits<double>::infinity();
+        if (std::isnan(needed)) {
+            return std::nullopt;
+        }
+        if (needed < kSafety * dt) {
+            _scale(needed / dt);
+            trial = needed;
+            dt = needed;
+            continue;
+        }
+        _commit(dt, positions, velocities);
+        forces(positions, accelerations);
+        // Growth is measured from the step the control chose, not from one cut short.
+        const double next = std::min(needed, trial / kSafety);
+        _predict_next(next / dt);
+        next_step_ = next;
+        return dt;
+    }
+}
+
+} // namespace vantorel

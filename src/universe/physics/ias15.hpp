@@ -1,0 +1,73 @@
+#pragma once
+// The adaptive 15th-order integrator of the laboratory: Everhart's Gauss–Radau predictor-corrector
+// (RADAU, 1985) with the step-size control and compensated summation of Rein & Spiegel's IAS15
+// (2015). Within a step the acceleration is a polynomial of degree 7 in the step fraction, fitted
+// at the 7 Radau nodes by a fixed-point iteration; its last coefficient estimates the error, and
+// the next step is chosen so that this estimate stays at the precision parameter. Units: km, s.
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "universe/physics/gravity_forces.hpp"
+
+namespace vantorel {
+
+class Ias15 {
+public:
+    // The precision parameter of the published method: the largest ratio of the acceleration
+    // polynomial's last coefficient to the largest acceleration that a step may leave.
+    static constexpr double kDefaultEpsilon = 1e-9;
+
+    // positions (km) → accelerations (km/s²), sized like the positions.
+    using Forces = std::function<void(const Vec3Array&, Vec3Array&)>;
+
+    // Forgets the path learnt so far (predictor and rounding compensation): the next step starts
+    // afresh and first tries first_step_seconds. Needed after anything but a step moved the
+    // bodies or changed their velocities.
+    void restart(double first_step_seconds);
+
+    // Takes one accepted step of at most at_most_seconds (> 0) from positions (km), velocities
+    // (km/s) and accelerations (km/s², those of the positions), and updates all three. Returns
+    // the length of the step (s), or nullopt when it collapsed: the step needed fell below
+    // shortest_seconds or the forces stopped being finite numbers (bodies that practically
+    // coincide); the state is then unchanged.
+    std::optional<double> step(Vec3Array& positions, Vec3Array& velocities,
+                               Vec3Array& accelerations, double at_most_seconds, double epsilon,
+                               double shortest_seconds, const Forces& forces);
+
+    // The step (s) the control proposes next.
+    double next_step_seconds() const { return next_step_; }
+
+private:
+    static constexpr std::size_t kNodes = 7;
+    using Coefficients = std::array<std::vector<double>, kNodes>;
+
+    void _resize(std::size_t values);
+    // One predictor-corrector solve of a step of dt seconds; false when a force was not finite.
+    // Leaves the largest |acceleration| of the last node in largest_acceleration_.
+    bool _solve(double dt, const Forces& forces);
+    // Predicted positions at Radau node `node` (1 ... 7) into node_positions_.
+    void _predict_position(double dt, std::size_t node);
+    void _commit(double dt, Vec3Array& positions, Vec3Array& velocities);
+    // Extrapolates the acceleration polynomial to the next step, `ratio` times this one.
+    void _predict_next(double ratio);
+    void _scale(double ratio);
+
+    double next_step_ = 0.0;
+    bool has_prediction_ = false; // e_ holds what the last step predicted for this one
+    // Flat state, value k = axis × N + body.
+    std::vector<double> x0_, v0_, a0_;                    // km, km/s, km/s² at the step start
+    std::vector<double> position_error_, velocity_error_; // rounding left out of the state
+    std::vector<double> node_acceleration_;               // km/s² at the current node
+    Coefficients b_; // the polynomial's coefficients of τ, τ², ..., τ⁷ (τ = step fraction)
+    Coefficients g_; // the same polynomial in Newton form over the nodes
+    Coefficients e_; // the prediction the last step made of b_
+    double largest_acceleration_ = 0.0;
+    Vec3Array node_positions_;
+    Vec3Array node_accelerations_;
+};
+
+} // namespace vantorel

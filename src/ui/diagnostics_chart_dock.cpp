@@ -27,6 +27,10 @@ namespace {
 constexpr int kRedrawIntervalMs = 250;
 // Tall enough for the legend, three axis titles and their labels without eliding them.
 constexpr int kChartMinHeight = 260;
+// Labels of the log error axis at most, whatever its range.
+constexpr double kMaxErrorLabels = 5.0;
+// The log axis labels every decade while its range is short.
+constexpr double kLabelledDecades = 10.0;
 
 struct Range {
     double low = std::numeric_limits<double>::infinity();
@@ -40,6 +44,20 @@ struct Range {
 };
 
 } // namespace
+
+LogAxisSpan log_axis_span(double low, double high) {
+    // Whole decades, at least one, labelled every so many decades that the labels never crowd
+    // each other out of sight however far the error ranges.
+    const double first = std::floor(std::log10(low));
+    const double last = std::ceil(std::log10(high));
+    LogAxisSpan span;
+    span.decades_per_label = std::max(1.0, std::ceil((last - first) / kMaxErrorLabels));
+    span.low_exponent = std::floor(first / span.decades_per_label) * span.decades_per_label;
+    span.high_exponent =
+        std::max(std::ceil(last / span.decades_per_label) * span.decades_per_label,
+                 span.low_exponent + span.decades_per_label);
+    return span;
+}
 
 DiagnosticsChartDock::DiagnosticsChartDock(const DiagnosticsSeries& series, QWidget* parent)
     : QDockWidget(QStringLiteral("Gravity Diagnostics Chart"), parent), series_(series) {
@@ -58,6 +76,9 @@ DiagnosticsChartDock::DiagnosticsChartDock(const DiagnosticsSeries& series, QWid
     chart->addSeries(error_line);
     chart->addSeries(distance_line);
     chart->addSeries(momentum_line);
+    untrusted_line = new QLineSeries(this);
+    untrusted_line->setName(QStringLiteral("run untrusted from here"));
+    chart->addSeries(untrusted_line);
 
     // Qt Charts formats the axis labels in the C locale unless told otherwise.
     time_axis_ = new QValueAxis(chart);
@@ -68,7 +89,8 @@ DiagnosticsChartDock::DiagnosticsChartDock(const DiagnosticsSeries& series, QWid
     error_axis_->setLabelFormat(QStringLiteral("%.0e"));
     distance_axis_ = new QValueAxis(chart);
     distance_axis_->setTitleText(QStringLiteral("km"));
-    distance_axis_->setLabelFormat(QStringLiteral("%.0f"));
+    // Up to four significant digits: a distance of a billion km stays a short label.
+    distance_axis_->setLabelFormat(QStringLiteral("%.4g"));
 
     chart->addAxis(time_axis_, Qt::AlignBottom);
     chart->addAxis(error_axis_, Qt::AlignLeft);
@@ -79,6 +101,8 @@ DiagnosticsChartDock::DiagnosticsChartDock(const DiagnosticsSeries& series, QWid
     distance_line->attachAxis(distance_axis_);
     momentum_line->attachAxis(time_axis_);
     momentum_line->attachAxis(error_axis_);
+    untrusted_line->attachAxis(time_axis_);
+    untrusted_line->attachAxis(error_axis_);
     chart->legend()->setAlignment(Qt::AlignTop);
 
     auto* view = new QChartView(chart, this);
@@ -118,8 +142,15 @@ void DiagnosticsChartDock::closeEvent(QCloseEvent* event) {
     QDockWidget::closeEvent(event);
 }
 
+void DiagnosticsChartDock::mark_untrusted(double simulated_seconds) {
+    untrusted_day_ = simulated_seconds / SECONDS_PER_DAY;
+    if (!redraw_timer_->isActive())
+        redraw_timer_->start();
+}
+
 void DiagnosticsChartDock::refresh() {
     if (series_.samples().empty()) {
+        untrusted_day_.reset();
         redraw_timer_->stop();
         redraw();
     } else if (!redraw_timer_->isActive()) {
@@ -161,12 +192,19 @@ void DiagnosticsChartDock::redraw() {
     time_axis_->setRange(first_day, last_day > first_day ? last_day : first_day + 1.0);
     time_axis_->applyNiceNumbers();
     if (error_range.empty()) {
+        error_axis_->setBase(kLabelledDecades);
         error_axis_->setRange(1e-16, 1.0);
     } else {
-        // Whole decades, at least one.
-        const double low = std::floor(std::log10(error_range.low));
-        const double high = std::max(std::ceil(std::log10(error_range.high)), low + 1.0);
-        error_axis_->setRange(std::pow(10.0, low), std::pow(10.0, high));
+        const LogAxisSpan span = log_axis_span(error_range.low, error_range.high);
+        error_axis_->setBase(std::pow(10.0, span.decades_per_label));
+        error_axis_->setRange(std::pow(10.0, span.low_exponent),
+                              std::pow(10.0, span.high_exponent));
+    }
+    if (untrusted_day_) {
+        untrusted_line->replace({QPointF(*untrusted_day_, error_axis_->min()),
+                                 QPointF(*untrusted_day_, error_axis_->max())});
+    } else {
+        untrusted_line->clear();
     }
     if (distance_range.empty()) {
         distance_axis_->setRange(0.0, 1.0);

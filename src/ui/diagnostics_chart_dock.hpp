@@ -6,6 +6,8 @@
 // DiagnosticsSeries (the laboratory session keeps it), at most a few times a second however
 // fast the ticks come.
 
+#include <optional>
+
 #include <QDockWidget>
 
 #include "universe/view/diagnostics_series.hpp"
@@ -18,6 +20,15 @@ class QTimer;
 class QValueAxis;
 
 namespace vantorel {
+
+// The decades a log axis spans from `low` to `high` (both > 0), and how many decades lie between
+// two labels: five labelled steps, six where whole steps round the ends outwards.
+struct LogAxisSpan {
+    double low_exponent = 0.0;
+    double high_exponent = 0.0;
+    double decades_per_label = 1.0;
+};
+LogAxisSpan log_axis_span(double low, double high);
 
 class DiagnosticsChartDock : public QDockWidget {
     Q_OBJECT
@@ -33,6 +44,8 @@ public:
     // The series changed: the chart follows within one redraw interval, or at once when it
     // was emptied.
     void refresh();
+    // The run stopped being trustworthy at this simulated time (s): marked until the next run.
+    void mark_untrusted(double simulated_seconds);
 
     const DiagnosticsSeries& series() const { return series_; }
     // Puts the series into the chart now.
@@ -41,6 +54,9 @@ public:
     QLineSeries* error_line = nullptr;
     QLineSeries* distance_line = nullptr;
     QLineSeries* momentum_line = nullptr;
+    // A vertical line where the run stopped being trustworthy, until the next run.
+    QLineSeries* untrusted_line = nullptr;
+    QLogValueAxis* error_axis() const { return error_axis_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -53,6 +69,7 @@ private:
     QTimer* redraw_timer_ = nullptr;
     QValueAxis* time_axis_ = nullptr;
     QLogValueAxis* error_axis_ = nullptr;
+    std::optional<double> untrusted_day_;
     QValueAxis* distance_axis_ = nullptr;
     bool gravity_mode_ = false;
 };

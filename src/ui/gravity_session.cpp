@@ -43,6 +43,7 @@ GravityDiagnostics GravitySession::initialize(const SystemModel& system) {
     }
     series_.clear();
     series_.append(diagnostics_sample(engine_));
+    drift_watch_.rearm();
     // From paused to paused too: listeners learn that a new run began.
     const State from = state_;
     state_ = State::paused;
@@ -76,6 +77,7 @@ void GravitySession::leave() {
 
 void GravitySession::perturb(const std::string& object_id, double factor) {
     engine_.velocity_multiplier(object_id, factor);
+    drift_watch_.rearm();
 }
 
 void GravitySession::tick() {
@@ -102,6 +104,10 @@ void GravitySession::tick() {
     if (warn)
         last_warning_ = now;
     emit advanced(record, warn);
+    if (!running())
+        return; // a contact paused the run: its box says what happened
+    if (const auto warning = drift_watch_.observe(engine_))
+        emit untrusted(QString::fromStdString(*warning));
 }
 
 void GravitySession::set_state(State state) {

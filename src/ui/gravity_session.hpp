@@ -10,6 +10,7 @@
 
 #include <QObject>
 
+#include "universe/physics/energy_drift_watch.hpp"
 #include "universe/physics/gravity.hpp"
 #include "universe/view/diagnostics_series.hpp"
 
@@ -71,6 +72,9 @@ signals:
     void advanced(const vantorel::GravityDiagnostics& record, bool cap_warning_due);
     // A tick's advance failed; the run is paused already.
     void failed(const QString& message);
+    // The run stopped being trustworthy: said once per energy reference (a new run or a
+    // perturbation starts a new one), after the tick's `advanced`.
+    void untrusted(const QString& warning);
 
 private:
     void set_state(State state);
@@ -79,6 +83,7 @@ private:
     Speed speed_;
     GravityEngine engine_;
     DiagnosticsSeries series_;
+    EnergyDriftWatch drift_watch_;
     QTimer* timer_;
     State state_ = State::designed;
     double last_tick_ = 0.0;

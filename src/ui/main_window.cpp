@@ -80,6 +80,7 @@ MainWindow::MainWindow(std::filesystem::path root, Prompts* prompts, MonotonicCl
     connect(session_, &GravitySession::stateChanged, this, &MainWindow::_gravity_state_changed);
     connect(session_, &GravitySession::advanced, this, &MainWindow::_gravity_advanced);
     connect(session_, &GravitySession::failed, this, &MainWindow::_gravity_failed);
+    connect(session_, &GravitySession::untrusted, this, &MainWindow::_gravity_untrusted);
 
     // The docks take their room from the 3D view, never by growing the window: the left panel
     // scrolls rather than push the window past the screen.

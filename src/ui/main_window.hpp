@@ -204,6 +204,8 @@ public:
     void _gravity_state_changed(GravitySession::State from, GravitySession::State to);
     void _gravity_advanced(const GravityDiagnostics& record, bool cap_warning_due);
     void _gravity_failed(const QString& message);
+    // The run's energy drift passed the trust threshold: a note, never a box.
+    void _gravity_untrusted(const QString& warning);
     void _show_gravity_paused();
 
     // System check (main_window_check.cpp).

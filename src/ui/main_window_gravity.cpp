@@ -180,6 +180,11 @@ void MainWindow::_gravity_advanced(const GravityDiagnostics& record, bool cap_wa
     }
 }
 
+void MainWindow::_gravity_untrusted(const QString& warning) {
+    _show_status(QStringLiteral("Warning: ") + warning);
+    diagnostics_chart_->mark_untrusted(gravity().simulated_seconds());
+}
+
 void MainWindow::_gravity_failed(const QString& message) {
     // The session has paused the run and stopped its timer before the box opens.
     _show_gravity_paused();

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <cmath>
+
 #include <QAction>
 #include <QLineSeries>
 #include <QMenu>
@@ -73,6 +75,8 @@ class DiagnosticsChartTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void error_axis_labels_stay_few_data();
+    void error_axis_labels_stay_few();
     void follows_the_run_data();
     void follows_the_run();
     void chart_catches_up_without_a_redraw_per_tick();
@@ -227,6 +231,36 @@ void DiagnosticsChartTest::export_cancelled_or_failing() {
     QCOMPARE(lab.window->statusBar()->currentMessage(), status);
     QVERIFY(std::filesystem::is_directory(lab.files.root() / "saves"));
     QVERIFY(std::filesystem::is_empty(lab.files.root() / "saves"));
+}
+
+void DiagnosticsChartTest::error_axis_labels_stay_few_data() {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<double>("low_exponent");
+    QTest::addColumn<double>("high_exponent");
+    QTest::addColumn<double>("per_label");
+    QTest::newRow("a quiet run") << 3e-16 << 8e-14 << -16.0 << -13.0 << 1.0;
+    QTest::newRow("one decade") << 2e-10 << 3e-10 << -10.0 << -9.0 << 1.0;
+    // After a perturbation the error spans from rounding to order one and more.
+    QTest::newRow("perturbed") << 1e-16 << 4.2e2 << -16.0 << 4.0 << 4.0;
+    QTest::newRow("everything") << 1e-300 << 1e300 << -360.0 << 360.0 << 120.0;
+}
+
+void DiagnosticsChartTest::error_axis_labels_stay_few() {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(double, low_exponent);
+    QFETCH(double, high_exponent);
+    QFETCH(double, per_label);
+    const LogAxisSpan span = log_axis_span(low, high);
+    QCOMPARE(span.low_exponent, low_exponent);
+    QCOMPARE(span.high_exponent, high_exponent);
+    QCOMPARE(span.decades_per_label, per_label);
+    // The data lie inside, and at most six steps are labelled (five, and one where whole steps
+    // round the ends outwards).
+    QVERIFY(std::pow(10.0, span.low_exponent) <= low);
+    QVERIFY(std::pow(10.0, span.high_exponent) >= high);
+    QVERIFY((span.high_exponent - span.low_exponent) / span.decades_per_label <= 6.0);
 }
 
 QTEST_MAIN(DiagnosticsChartTest)

@@ -137,6 +137,7 @@ class GravityControllerTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void untrusted_run_is_said_once_per_reference();
     void enablement_data();
     void enablement();
     void initialize_enters_gravity_mode();
@@ -882,6 +883,39 @@ void GravityControllerTest::integrator_named_in_the_file() {
     window.document().model().physics["gravity"]["integrator"] = parse_json(value.toStdString());
     QVERIFY(window._gravity_initialize());
     QCOMPARE(lab.status(), status);
+}
+
+void GravityControllerTest::untrusted_run_is_said_once_per_reference() {
+    GravityLab lab("coarse_comet.json");
+    MainWindow& window = *lab.window;
+    window.speed()->setValue(1461.0); // a clamped tick of 0.25 s: one orbit
+    window._gravity_start();
+    lab.tick_after(0.25);
+    lab.tick_after(0.25);
+
+    // Said in the status bar and on the chart, never in a box; the run goes on.
+    QCOMPARE(lab.prompts.box_count(), 0);
+    QVERIFY(window.gravity_running());
+    QVERIFY(std::abs(window.gravity().diagnostics().relative_energy_drift) > 1e-3);
+    QVERIFY2(lab.status().startsWith(
+                 QStringLiteral("Warning: The relative energy drift passed 0.1 %")),
+             qPrintable(lab.status()));
+    QVERIFY(lab.status().contains(QStringLiteral("a smaller step, or the ias15 integrator")));
+    window.diagnostics_chart()->redraw();
+    QCOMPARE(window.diagnostics_chart()->untrusted_line->count(), 2);
+
+    // Once for this energy reference.
+    window._show_status(QStringLiteral("later message"));
+    lab.tick_after(0.25);
+    QCOMPARE(lab.status(), QStringLiteral("later message"));
+
+    // A perturbation starts a new reference, which warns again when it too is passed.
+    lab.select("comet");
+    lab.prompts.number_answers.push_back(100.0);
+    window._gravity_perturb_selected();
+    lab.tick_after(0.25);
+    lab.tick_after(0.25);
+    QVERIFY(lab.status().startsWith(QStringLiteral("Warning: The relative energy drift")));
 }
 
 QTEST_MAIN(GravityControllerTest)

@@ -183,54 +183,6 @@ void GravityEngine::_remove_barycentre() {
     }
 }
 
-void GravityEngine::_prepare_integrator(const Json& physics) {
-    ias15_epsilon_ = gravity_inputs::ias15_epsilon(physics);
-    if (integrator_ == Integrator::ias15) {
-        // The fixed-step rule of the shortest period does not bind an adaptive step.
-        timestep_seconds_ = file_step_seconds_;
-    }
-    _restart_stepping(file_step_seconds_);
-}
-
-void GravityEngine::_restart_stepping(double ias15_first_step) {
-    position_errors_.assign_zeros(masses_.size());
-    velocity_errors_.assign_zeros(masses_.size());
-    ias15_.restart(ias15_first_step);
-}
-
-void GravityEngine::set_step_seconds(double seconds) {
-    const double step = std::max(seconds, 0.1);
-    file_step_seconds_ = step;
-    timestep_seconds_ = step;
-    _restart_stepping(step);
-}
-
-void GravityEngine::set_ias15_epsilon(double epsilon) {
-    gravity_inputs::check_ias15_epsilon(epsilon);
-    ias15_epsilon_ = epsilon;
-}
-
-void GravityEngine::_set_momentum_reference() {
-    initial_angular_momentum_ = _angular_momentum();
-    double scale = 0.0;
-    for (std::size_t i = 0; i < masses_.size(); ++i) {
-        scale += masses_[i] * length(positions_.row(i)) * length(velocities_.row(i));
-    }
-    const double magnitude = length(initial_angular_momentum_);
-    angular_momentum_scale_ = magnitude > kNegligibleAngularMomentum * scale ? magnitude : scale;
-}
-
-Vec3 GravityEngine::_angular_momentum() const {
-    Vec3 total{};
-    for (std::size_t i = 0; i < masses_.size(); ++i) {
-        const Vec3 l = cross(positions_.row(i), velocities_.row(i));
-        for (std::size_t axis = 0; axis < 3; ++axis) {
-            total[axis] += masses_[i] * l[axis];
-        }
-    }
-    return total;
-}
-
 void GravityEngine::_restart_stepping(double ias15_first_step) {
     position_errors_.assign_zeros(masses_.size());
     velocity_errors_.assign_zeros(masses_.size());

@@ -47,7 +47,7 @@ struct RunSettings {
     std::string unknown_integrator;
     // s, the step as the file gives it, before the shortest-period rule: ias15's first trial step.
     double file_step_seconds = 1800.0;
-XX
+    double ias15_epsilon = Ias15::kDefaultEpsilon; // ias15's precision parameter, 0 < ε < 1
 };
 
 // The massive objects of a system, in file order, at their designed start relative to the

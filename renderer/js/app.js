@@ -320,7 +320,7 @@ export class RendererApp {
     });
     this.trails.visible = this.trailsVisible;
     this.trails.update(this.rig.origin);
-    this.labels.update(view.screen, this.selectedId);
+    this.labels.update(view.screen, this.selectedId, this.viewer.size);
     this.hud.show({
       name: this.payload.name,
       scaleMode: this.payload.scaleMode,

@@ -195,7 +195,11 @@ export class RendererApp {
     this.simulatedSeconds = state.simulatedSeconds ?? null;
     this.motion.record(state);
     const world = this.place();
-    this.trails.record(state.positions.keys(), world, (id) => this.view.tintOf(id));
+    const referenceOf = (id) => {
+      const parent = this.view.descs.get(id)?.parentId ?? null;
+      return parent !== null && state.positions.has(parent) ? parent : null;
+    };
+    this.trails.record(state.positions, world, referenceOf, (id) => this.view.tintOf(id));
     if (state.malformed) this.log(`Renderer: ${state.malformed} gravity positions were not three finite numbers`);
   }
 

@@ -33,28 +33,45 @@ function orbitOpacity(body) {
 // line segments, each vertex in its line's colour and opacity: one draw call for all of them.
 // Only the lines shown are in the index, each with as many points as its size on screen needs,
 // so hidden and tiny ones (thousands of moon orbits) cost the renderer little per frame; the
-// index is rewritten only when that changes.
+// index is rewritten only when that changes. A line's points are laid out when it is first
+// shown: a system's first frame does not wait for the orbits of moons too small to be drawn.
 export class OrbitBatch {
   constructor(bodies) {
     this.ids = bodies.map((b) => b.id);
-    this.steps = bodies.map(() => 1); // 0: hidden
+    this.bodies = bodies;
+    this.steps = bodies.map(() => 0); // 0: hidden
+    this.laidOut = new Uint8Array(bodies.length);
     this.changed = false;
-    const positions = new Float32Array(bodies.length * SEGMENTS * 3);
-    const colors = new Float32Array(bodies.length * SEGMENTS * 4);
-    this.index = new Uint32Array(bodies.length * SEGMENTS * 2);
-    bodies.forEach((body, b) => {
-      positions.set(orbitPath(body.elements, SEGMENTS), b * SEGMENTS * 3);
-      const rgba = [...orbitColor(body), orbitOpacity(body)];
-      for (let k = 0; k < SEGMENTS; k += 1) colors.set(rgba, (b * SEGMENTS + k) * 4);
-    });
     const geometry = new THREE.BufferGeometry();
-    geometry.setAttribute('position', new THREE.BufferAttribute(positions, 3));
-    geometry.setAttribute('color', new THREE.BufferAttribute(colors, 4));
+    geometry.setAttribute('position', new THREE.BufferAttribute(new Float32Array(bodies.length * SEGMENTS * 3), 3));
+    geometry.setAttribute('color', new THREE.BufferAttribute(new Float32Array(bodies.length * SEGMENTS * 4), 4));
+    this.index = new Uint32Array(bodies.length * SEGMENTS * 2);
     geometry.setIndex(new THREE.BufferAttribute(this.index, 1).setUsage(THREE.DynamicDrawUsage));
     const material = new THREE.LineBasicMaterial({ vertexColors: true, transparent: true, depthWrite: false });
     this.lines = new THREE.LineSegments(geometry, material);
     this.lines.name = 'orbits';
     this.writeIndex();
+  }
+
+  // Writes the points and colour of the b-th line into the vertex buffers.
+  layOut(b) {
+    this.laidOut[b] = 1;
+    const body = this.bodies[b];
+    const { position, color } = this.lines.geometry.attributes;
+    orbitPath(body.elements, SEGMENTS, position.array, b * SEGMENTS * 3);
+    const [red, green, blue] = orbitColor(body);
+    const opacity = orbitOpacity(body);
+    const colors = color.array;
+    for (let o = b * SEGMENTS * 4, end = o + SEGMENTS * 4; o < end; o += 4) {
+      colors[o] = red;
+      colors[o + 1] = green;
+      colors[o + 2] = blue;
+      colors[o + 3] = opacity;
+    }
+    position.addUpdateRange(b * SEGMENTS * 3, SEGMENTS * 3);
+    position.needsUpdate = true;
+    color.addUpdateRange(b * SEGMENTS * 4, SEGMENTS * 4);
+    color.needsUpdate = true;
   }
 
   // Shows the k-th line `sizePx` across on screen, or hides it; takes effect with `commit`.
@@ -75,6 +92,7 @@ export class OrbitBatch {
     let n = 0;
     this.steps.forEach((step, b) => {
       if (!step) return;
+      if (!this.laidOut[b]) this.layOut(b);
       for (let k = 0; k < SEGMENTS; k += step) {
         index[n] = b * SEGMENTS + k;
         index[n + 1] = b * SEGMENTS + ((k + step) % SEGMENTS);

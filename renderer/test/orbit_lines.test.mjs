@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { OrbitBatch, orbitStep } from '../js/orbit_lines.js';
-import { designedElements } from '../js/orbits.js';
+import { OrbitBatch, orbitStep, orbitColor } from '../js/orbit_lines.js';
+import { designedElements, orbitPath } from '../js/orbits.js';
 
 const circle = (id) => ({ id, kind: 'moon', elements: designedElements({}, 1) });
 
@@ -14,9 +14,11 @@ test('orbit lines: points enough to stay within a quarter pixel of the curve, at
 test('orbit lines: the index holds the shown lines only, closed, and changes only when asked', () => {
   const batch = new OrbitBatch([circle('a'), circle('b'), circle('c')]);
   const drawn = () => batch.lines.geometry.drawRange.count;
-  assert.equal(drawn(), 3 * 360 * 2);
+  assert.equal(drawn(), 0, 'nothing until shown');
+  assert.equal(batch.lines.visible, false);
   batch.show(0, false);
   batch.show(1, true, 4);
+  batch.show(2, true);
   batch.commit();
   assert.equal(drawn(), (12 + 360) * 2);
   const index = batch.index.subarray(0, drawn());
@@ -30,4 +32,22 @@ test('orbit lines: the index holds the shown lines only, closed, and changes onl
   for (let k = 0; k < 3; k += 1) batch.show(k, false);
   batch.commit();
   assert.equal(batch.lines.visible, false);
+});
+
+test('orbit lines: a line\'s points and colour are there once it is shown, not before', () => {
+  const bodies = [circle('a'), { id: 'b', kind: 'planet', color: [1, 0, 0], elements: designedElements({ eccentricity: 0.5, inclination_deg: 30 }, 7) }];
+  const batch = new OrbitBatch(bodies);
+  const { position, color } = batch.lines.geometry.attributes;
+  const line = (array, b, size) => [...array.subarray(b * 360 * size, (b + 1) * 360 * size)];
+  batch.show(1, true, 50);
+  batch.commit();
+  const path = orbitPath(bodies[1].elements, 360);
+  line(position.array, 1, 3).forEach((v, i) => assert.ok(Math.abs(v - path[i]) < 1e-5, `coordinate ${i}`));
+  const rgba = [...orbitColor(bodies[1]), 0.4].map(Math.fround);
+  assert.deepEqual(line(color.array, 1, 4), Array.from({ length: 360 }, () => rgba).flat());
+  assert.ok(line(position.array, 0, 3).every((v) => v === 0), 'the hidden line is not laid out');
+  assert.ok(position.updateRanges.some((r) => r.start === 360 * 3 && r.count === 360 * 3), 'the new points are uploaded');
+  batch.show(0, true);
+  batch.commit();
+  assert.equal(Math.hypot(...line(position.array, 0, 3).slice(0, 3)), 1, 'a unit circle from its first point');
 });

@@ -34,7 +34,8 @@ function orbitOpacity(body) {
 // Only the lines shown are in the index, each with as many points as its size on screen needs,
 // so hidden and tiny ones (thousands of moon orbits) cost the renderer little per frame; the
 // index is rewritten only when that changes. A line's points are laid out when it is first
-// shown: a system's first frame does not wait for the orbits of moons too small to be drawn.
+// shown, and a batch's buffers made when its first line is: a system's first frame does not
+// wait for the orbits of moons too small to be drawn.
 export class OrbitBatch {
   constructor(bodies) {
     this.ids = bodies.map((b) => b.id);
@@ -42,15 +43,22 @@ export class OrbitBatch {
     this.steps = bodies.map(() => 0); // 0: hidden
     this.laidOut = new Uint8Array(bodies.length);
     this.changed = false;
-    const geometry = new THREE.BufferGeometry();
-    geometry.setAttribute('position', new THREE.BufferAttribute(new Float32Array(bodies.length * SEGMENTS * 3), 3));
-    geometry.setAttribute('color', new THREE.BufferAttribute(new Float32Array(bodies.length * SEGMENTS * 4), 4));
-    this.index = new Uint32Array(bodies.length * SEGMENTS * 2);
-    geometry.setIndex(new THREE.BufferAttribute(this.index, 1).setUsage(THREE.DynamicDrawUsage));
+    this.index = null;
     const material = new THREE.LineBasicMaterial({ vertexColors: true, transparent: true, depthWrite: false });
+    const geometry = new THREE.BufferGeometry();
+    geometry.setDrawRange(0, 0);
     this.lines = new THREE.LineSegments(geometry, material);
     this.lines.name = 'orbits';
-    this.writeIndex();
+    this.lines.visible = false;
+  }
+
+  makeBuffers() {
+    const count = this.bodies.length * SEGMENTS;
+    const geometry = this.lines.geometry;
+    geometry.setAttribute('position', new THREE.BufferAttribute(new Float32Array(count * 3), 3));
+    geometry.setAttribute('color', new THREE.BufferAttribute(new Float32Array(count * 4), 4));
+    this.index = new Uint32Array(count * 2);
+    geometry.setIndex(new THREE.BufferAttribute(this.index, 1).setUsage(THREE.DynamicDrawUsage));
   }
 
   // Writes the points and colour of the b-th line into the vertex buffers.
@@ -86,8 +94,11 @@ export class OrbitBatch {
     if (this.changed) this.writeIndex();
   }
 
+  // The index of the shown lines, rewritten in full.
+
   writeIndex() {
     this.changed = false;
+    if (!this.index) this.makeBuffers();
     const index = this.index;
     let n = 0;
     this.steps.forEach((step, b) => {

@@ -37,10 +37,11 @@ test('orbit lines: the index holds the shown lines only, closed, and changes onl
 test('orbit lines: a line\'s points and colour are there once it is shown, not before', () => {
   const bodies = [circle('a'), { id: 'b', kind: 'planet', color: [1, 0, 0], elements: designedElements({ eccentricity: 0.5, inclination_deg: 30 }, 7) }];
   const batch = new OrbitBatch(bodies);
-  const { position, color } = batch.lines.geometry.attributes;
+  assert.equal(batch.lines.geometry.attributes.position, undefined, 'no buffers while nothing is shown');
   const line = (array, b, size) => [...array.subarray(b * 360 * size, (b + 1) * 360 * size)];
   batch.show(1, true, 50);
   batch.commit();
+  const { position, color } = batch.lines.geometry.attributes;
   const path = orbitPath(bodies[1].elements, 360);
   line(position.array, 1, 3).forEach((v, i) => assert.ok(Math.abs(v - path[i]) < 1e-5, `coordinate ${i}`));
   const rgba = [...orbitColor(bodies[1]), 0.4].map(Math.fround);

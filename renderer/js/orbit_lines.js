@@ -33,15 +33,16 @@ function orbitOpacity(body) {
 // line segments, each vertex in its line's colour and opacity: one draw call for all of them.
 // Only the lines shown are in the index, each with as many points as its size on screen needs,
 // so hidden and tiny ones (thousands of moon orbits) cost the renderer little per frame; the
-// index is rewritten only when that changes. A line's points are laid out when it is first
-// shown, and a batch's buffers made when its first line is: a system's first frame does not
-// wait for the orbits of moons too small to be drawn.
+// index is rewritten only when that changes. A line's points are laid out when they are first
+// drawn, as many as its size on screen needs, and a batch's buffers made when its first line is
+// shown: a system's first frame does not wait for thousands of moon orbits in full.
 export class OrbitBatch {
   constructor(bodies) {
     this.ids = bodies.map((b) => b.id);
     this.bodies = bodies;
     this.steps = bodies.map(() => 0); // 0: hidden
-    this.laidOut = new Uint8Array(bodies.length);
+    // Every laidOut[b]-th point of line b is in the buffers (0: none).
+    this.laidOut = new Uint16Array(bodies.length);
     this.changed = false;
     this.index = null;
     const material = new THREE.LineBasicMaterial({ vertexColors: true, transparent: true, depthWrite: false });
@@ -61,16 +62,16 @@ export class OrbitBatch {
     geometry.setIndex(new THREE.BufferAttribute(this.index, 1).setUsage(THREE.DynamicDrawUsage));
   }
 
-  // Writes the points and colour of the b-th line into the vertex buffers.
-  layOut(b) {
-    this.laidOut[b] = 1;
+  // Writes every step-th point of the b-th line, and its colour, into the vertex buffers.
+  layOut(b, step) {
+    this.laidOut[b] = step;
     const body = this.bodies[b];
     const { position, color } = this.lines.geometry.attributes;
-    orbitPath(body.elements, SEGMENTS, position.array, b * SEGMENTS * 3);
+    orbitPath(body.elements, SEGMENTS, position.array, b * SEGMENTS * 3, step);
     const [red, green, blue] = orbitColor(body);
     const opacity = orbitOpacity(body);
     const colors = color.array;
-    for (let o = b * SEGMENTS * 4, end = o + SEGMENTS * 4; o < end; o += 4) {
+    for (let o = b * SEGMENTS * 4, end = o + SEGMENTS * 4; o < end; o += 4 * step) {
       colors[o] = red;
       colors[o + 1] = green;
       colors[o + 2] = blue;
@@ -103,7 +104,8 @@ export class OrbitBatch {
     let n = 0;
     this.steps.forEach((step, b) => {
       if (!step) return;
-      if (!this.laidOut[b]) this.layOut(b);
+      const laid = this.laidOut[b];
+      if (!laid || step % laid !== 0) this.layOut(b, step);
       for (let k = 0; k < SEGMENTS; k += step) {
         index[n] = b * SEGMENTS + k;
         index[n + 1] = b * SEGMENTS + ((k + step) % SEGMENTS);

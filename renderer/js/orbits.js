@@ -116,12 +116,13 @@ function unitCircle(segments) {
 
 // The closed ellipse as a flat list x, y, z, ...; samples even in eccentric anomaly. Written
 // into `out` from index `offset` (a new array by default): thousands of orbits are laid out
-// in one buffer without a list of points each.
-export function orbitPath(el, segments = 256, out = new Float64Array(segments * 3), offset = 0) {
+// in one buffer without a list of points each. With `step`, only every step-th point is
+// written, in its place.
+export function orbitPath(el, segments = 256, out = new Float64Array(segments * 3), offset = 0, step = 1) {
   const { cos, sin } = unitCircle(segments);
   const { p, q } = el.basis;
   const semiMinor = el.a * Math.sqrt(1 - el.e * el.e);
-  for (let k = 0, o = offset; k < segments; k += 1, o += 3) {
+  for (let k = 0, o = offset; k < segments; k += step, o += 3 * step) {
     const x = el.a * (cos[k] - el.e);
     const y = semiMinor * sin[k];
     out[o] = x * p[0] + y * q[0];

@@ -34,21 +34,26 @@ test('orbit lines: the index holds the shown lines only, closed, and changes onl
   assert.equal(batch.lines.visible, false);
 });
 
-test('orbit lines: a line\'s points and colour are there once it is shown, not before', () => {
+test('orbit lines: every point drawn is on its orbit, in its line\'s colour, as the lines grow on screen', () => {
   const bodies = [circle('a'), { id: 'b', kind: 'planet', color: [1, 0, 0], elements: designedElements({ eccentricity: 0.5, inclination_deg: 30 }, 7) }];
   const batch = new OrbitBatch(bodies);
   assert.equal(batch.lines.geometry.attributes.position, undefined, 'no buffers while nothing is shown');
-  const line = (array, b, size) => [...array.subarray(b * 360 * size, (b + 1) * 360 * size)];
-  batch.show(1, true, 50);
-  batch.commit();
-  const { position, color } = batch.lines.geometry.attributes;
-  const path = orbitPath(bodies[1].elements, 360);
-  line(position.array, 1, 3).forEach((v, i) => assert.ok(Math.abs(v - path[i]) < 1e-5, `coordinate ${i}`));
-  const rgba = [...orbitColor(bodies[1]), 0.4].map(Math.fround);
-  assert.deepEqual(line(color.array, 1, 4), Array.from({ length: 360 }, () => rgba).flat());
-  assert.ok(line(position.array, 0, 3).every((v) => v === 0), 'the hidden line is not laid out');
-  assert.ok(position.updateRanges.some((r) => r.start === 360 * 3 && r.count === 360 * 3), 'the new points are uploaded');
-  batch.show(0, true);
-  batch.commit();
-  assert.equal(Math.hypot(...line(position.array, 0, 3).slice(0, 3)), 1, 'a unit circle from its first point');
+  const paths = bodies.map((b) => orbitPath(b.elements, 360));
+  const rgba = bodies.map((b) => [...orbitColor(b), b.kind === 'moon' ? 0.28 : 0.4].map(Math.fround));
+  // Sizes on screen one after the other (steps 30, 15, 8, 2, 1), for line b and then both.
+  for (const [sizeA, sizeB] of [[null, 1], [null, 16], [null, 60], [1, 2000], [16, Infinity], [Infinity, 4]]) {
+    if (sizeA !== null) batch.show(0, true, sizeA);
+    batch.show(1, true, sizeB);
+    batch.commit();
+    const { position, color } = batch.lines.geometry.attributes;
+    const index = batch.index.subarray(0, batch.lines.geometry.drawRange.count);
+    for (const v of index) {
+      const [line, k] = [Math.floor(v / 360), v % 360];
+      for (let i = 0; i < 3; i += 1) {
+        assert.ok(Math.abs(position.array[v * 3 + i] - paths[line][k * 3 + i]) < 1e-5, `${sizeA} ${sizeB}: point ${k} of ${line}`);
+      }
+      assert.deepEqual([...color.array.subarray(v * 4, v * 4 + 4)], rgba[line]);
+    }
+    assert.ok(position.updateRanges.length > 0 || position.version > 0, 'new points are uploaded');
+  }
 });

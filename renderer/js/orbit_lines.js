@@ -53,12 +53,14 @@ export class OrbitBatch {
     this.lines.visible = false;
   }
 
+  // Colours as bytes and, for up to 182 lines, 16-bit indices: a system of thousands of orbits
+  // makes half the memory it would in floats and 32-bit indices.
   makeBuffers() {
     const count = this.bodies.length * SEGMENTS;
     const geometry = this.lines.geometry;
     geometry.setAttribute('position', new THREE.BufferAttribute(new Float32Array(count * 3), 3));
-    geometry.setAttribute('color', new THREE.BufferAttribute(new Float32Array(count * 4), 4));
-    this.index = new Uint32Array(count * 2);
+    geometry.setAttribute('color', new THREE.BufferAttribute(new Uint8Array(count * 4), 4, true));
+    this.index = count <= 65536 ? new Uint16Array(count * 2) : new Uint32Array(count * 2);
     geometry.setIndex(new THREE.BufferAttribute(this.index, 1).setUsage(THREE.DynamicDrawUsage));
   }
 
@@ -68,8 +70,7 @@ export class OrbitBatch {
     const body = this.bodies[b];
     const { position, color } = this.lines.geometry.attributes;
     orbitPath(body.elements, SEGMENTS, position.array, b * SEGMENTS * 3, step);
-    const [red, green, blue] = orbitColor(body);
-    const opacity = orbitOpacity(body);
+    const [red, green, blue, opacity] = [...orbitColor(body), orbitOpacity(body)].map((c) => Math.round(c * 255));
     const colors = color.array;
     for (let o = b * SEGMENTS * 4, end = o + SEGMENTS * 4; o < end; o += 4 * step) {
       colors[o] = red;

@@ -39,7 +39,7 @@ test('orbit lines: every point drawn is on its orbit, in its line\'s colour, as 
   const batch = new OrbitBatch(bodies);
   assert.equal(batch.lines.geometry.attributes.position, undefined, 'no buffers while nothing is shown');
   const paths = bodies.map((b) => orbitPath(b.elements, 360));
-  const rgba = bodies.map((b) => [...orbitColor(b), b.kind === 'moon' ? 0.28 : 0.4].map(Math.fround));
+  const rgba = bodies.map((b) => [...orbitColor(b), b.kind === 'moon' ? 0.28 : 0.4].map((c) => Math.round(c * 255)));
   // Sizes on screen one after the other (steps 30, 15, 8, 2, 1), for line b and then both.
   for (const [sizeA, sizeB] of [[null, 1], [null, 16], [null, 60], [1, 2000], [16, Infinity], [Infinity, 4]]) {
     if (sizeA !== null) batch.show(0, true, sizeA);

@@ -283,7 +283,9 @@ export class RendererApp {
   buildStep() {
     const view = this.view;
     if (!view.bodiesBuilt) {
-      if (view.buildBodies()) this.compileThenShow(view);
+      // With no system on screen there is nothing to keep moving meanwhile: the bodies are built
+      // at once, without a frame drawn between slices.
+      if (view.buildBodies(undefined, this.shown ? undefined : Infinity)) this.compileThenShow(view);
       this.progress.show(this.payload.name, `${view.built} of ${view.buildQueue.length} objects`);
     } else if (!view.onScreen) {
       // Shaders are being compiled.

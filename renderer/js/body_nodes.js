@@ -69,15 +69,13 @@ function glowSprite(color, opacity, falloff = 1) {
   return new THREE.Sprite(material);
 }
 
-// Tilted frame of the body's spin axis and the spinning mesh inside it. The axial tilt turns
-// the pole about the scene's x axis, as a field's plane of that inclination turns, so a ring
-// and its planet's equator agree; rotation.period_days drives the spin, negative is retrograde.
-function spinFrame(desc) {
+// Tilted frame of the body's spin axis, in which its sphere spins. The axial tilt turns the
+// pole about the scene's x axis, as a field's plane of that inclination turns, so a ring and
+// its planet's equator agree; rotation.period_days drives the spin, negative is retrograde.
+function tiltFrame(desc) {
   const tilt = new THREE.Group();
   tilt.rotation.x = desc.axialTiltDeg * DEG;
-  const spin = new THREE.Group();
-  tilt.add(spin);
-  return { tilt, spin };
+  return tilt;
 }
 
 function spinAngle(desc, days) {
@@ -91,10 +89,11 @@ class BodyNode {
     this.desc = desc;
     this.group = new THREE.Group();
     this.group.name = desc.id;
-    const { tilt, spin } = spinFrame(desc);
-    this.tilt = tilt;
-    this.spin = spin;
-    this.group.add(tilt);
+    this.tilt = tiltFrame(desc);
+    // The spinning sphere itself (none for a black hole): one scene object fewer a body than a
+    // group around it, for systems of thousands.
+    this.spin = null;
+    this.group.add(this.tilt);
     this.geometry = geometry;
     this.drawnRadius = desc.radius;
     this.light = null;
@@ -149,7 +148,7 @@ class BodyNode {
   }
 
   tick(days) {
-    this.spin.rotation.y = spinAngle(this.desc, days);
+    if (this.spin) this.spin.rotation.y = spinAngle(this.desc, days);
   }
 
   // Pointing from the body to the star that lights it (world direction), for atmospheres.
@@ -162,7 +161,8 @@ class StarNode extends BodyNode {
     const color = starColor(desc);
     this.color = color;
     this.surface = starSurfaceMaterial(color, PLAIN_SURFACE);
-    this.spin.add(this.sphere(this.surface));
+    this.spin = this.sphere(this.surface);
+    this.tilt.add(this.spin);
     // [sprite, size in star radii, least size in pixels]: seen from afar a star stays a star.
     this.glows = [];
     const brightness = Math.min(Math.max(desc.luminositySolar ** 0.12, 0.7), 1.6);
@@ -202,7 +202,8 @@ class PlanetNode extends BodyNode {
       color: new THREE.Color().setRGB(...surfaceBaseColor(look), THREE.SRGBColorSpace),
       ...this.finish.material,
     });
-    this.spin.add(this.sphere(this.material));
+    this.spin = this.sphere(this.material);
+    this.tilt.add(this.spin);
     if (desc.texture) loadTexture(desc, this.material);
   }
 

@@ -80,9 +80,10 @@ export class SystemView {
     return this.built === this.buildQueue.length;
   }
 
-  // Builds bodies and orbit lines for about one slice of time; true once all are built.
-  buildBodies(now = () => performance.now()) {
-    const deadline = now() + BODY_BUILD_SLICE_MS;
+  // Builds bodies and orbit lines for about one slice of time (`sliceMs`); true once all are
+  // built.
+  buildBodies(now = () => performance.now(), sliceMs = BODY_BUILD_SLICE_MS) {
+    const deadline = now() + sliceMs;
     while (this.built < this.buildQueue.length) {
       this.addBody(this.buildQueue[this.built]);
       this.built += 1;

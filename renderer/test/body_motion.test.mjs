@@ -133,3 +133,22 @@ test('motion watch: the latest two states in time, for whichever body is asked a
   watch.record({ ...state(3000, 220), simulatedSeconds: undefined });
   assert.equal(watch.reading('earth', bodies), null, 'a state without its time');
 });
+
+test('a run of the program: the Moon\'s distance and speed read back from its scene states match the engine\'s', async () => {
+  const { readFileSync } = await import('node:fs');
+  const { parseDocument } = await import('../js/json_text.js');
+  const { interpretGravityState } = await import('../js/payload.js');
+  const run = JSON.parse(readFileSync(new URL('./data/sun_earth_moon_run.json', import.meta.url), 'utf8'));
+  const bodies = new Map(interpretPayload(parseDocument(run.payload)).bodies.map((b) => [b.id, b]));
+  const watch = new MotionWatch();
+  for (const line of run.states) watch.record(interpretGravityState(parseDocument(line)));
+  // "Position: [x, y, z] km" of the window's diagnostics, numbers grouped with commas.
+  const vector = (text) => text.slice(text.indexOf('[') + 1, text.indexOf(']')).split(', ').map((v) => Number(v.replaceAll(',', '')));
+  const engine = run.body_blocks_after_second_state;
+  const apart = (key) => Math.hypot(...vector(engine.moon[key]).map((v, i) => v - vector(engine.earth[key])[i]));
+  const reading = watch.reading('moon', bodies);
+  assert.equal(reading.reference, 'earth');
+  close(reading.distanceKm, apart('position'), 1e-7, 'distance to the Earth');
+  // The mean speed over the hour between the two states, against the engine's at its end.
+  close(reading.speedKmS, apart('velocity'), 2e-3, 'speed relative to the Earth');
+});

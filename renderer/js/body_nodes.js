@@ -27,10 +27,8 @@ const ATMOSPHERES = {
   ocean: [0.35, 0.62, 1.0], hazy: [1.0, 0.82, 0.55], gas: [0.95, 0.85, 0.68], ice: [0.55, 0.85, 1.0],
 };
 
-// 'tiny' serves bodies a few pixels across, where more triangles only cost time, 'speck' those
-// a pixel or two across.
+// 'tiny' serves bodies a few pixels across, where more triangles only cost time.
 export function sphereGeometry(detail) {
-  if (detail === 'speck') return new THREE.SphereGeometry(1, 6, 4);
   if (detail === 'tiny') return new THREE.SphereGeometry(1, 10, 6);
   return detail === 'low' ? new THREE.SphereGeometry(1, 24, 16) : new THREE.SphereGeometry(1, 64, 32);
 }

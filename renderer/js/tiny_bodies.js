@@ -28,7 +28,7 @@ export function meanCanvasColor(canvas) {
 }
 
 // Bodies under this radius on screen (pixels) are drawn as points.
-export const SPECK_PX = 2;
+const SPECK_PX = 2;
 
 function instancedMesh(geometry, finish, capacity) {
   const mesh = new THREE.InstancedMesh(geometry, new THREE.MeshStandardMaterial({ ...finish.material }), capacity);

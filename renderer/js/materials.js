@@ -49,14 +49,15 @@ export function starSurfaceMaterial(color, map) {
 
 // Bodies a pixel or two across, as round points in their colour (linear RGB), lit as a
 // sphere is on average at its phase: the light's side seen full, a crescent dim. `size`: the
-// diameter in CSS pixels; uLight: the main light's place in the scene (uHasLight 0: none).
+// diameter in CSS pixels; uLight: the main light's place in the scene (uHasLight 0: none);
+// uAmbient: the scene's ambient light.
 export function speckMaterial() {
   return shader({
     uniforms: {
-      uLight: { value: new THREE.Vector3() }, uHasLight: { value: 0 }, uPixelRatio: { value: 1 },
+      uLight: { value: new THREE.Vector3() }, uHasLight: { value: 0 }, uAmbient: { value: 0 }, uPixelRatio: { value: 1 },
     },
     vertexShader: `
-      uniform vec3 uLight; uniform float uHasLight; uniform float uPixelRatio;
+      uniform vec3 uLight; uniform float uHasLight; uniform float uAmbient; uniform float uPixelRatio;
       attribute vec3 color; attribute float size;
       varying vec3 vColor;
       void main() {
@@ -65,13 +66,13 @@ export function speckMaterial() {
         gl_Position = projectionMatrix * mv;
         gl_PointSize = max(size * uPixelRatio, 1.0);
         // Mean brightness of a Lambert sphere's visible disc at phase angle phi, full at 0,
-        // from the point light (a third of it lost to the limb) over a faint ambient.
+        // from the point light (a third of it lost to the limb), over the ambient light.
         vec3 toLight = normalize(uLight - world.xyz);
         vec3 toEye = normalize(cameraPosition - world.xyz);
         float c = clamp(dot(toLight, toEye), -1.0, 1.0);
         float phi = acos(c);
         float phase = (sin(phi) + (PI - phi) * c) / PI;
-        vColor = color * (0.07 + uHasLight * 0.55 * phase);
+        vColor = color * (uAmbient + uHasLight * 0.55 * phase);
         #include <logdepthbuf_vertex>
       }`,
     fragmentShader: `

@@ -334,7 +334,11 @@ export class SystemView {
         visible: inFront && Math.abs(projected.x) <= 1.05 && Math.abs(projected.y) <= 1.05,
       });
     }
-    this.tiny.end(this.lights[0]?.group.position ?? null, this.viewer.renderer?.getPixelRatio() ?? 1);
+    this.tiny.end({
+      light: this.lights[0]?.group.position ?? null,
+      ambient: this.ambient?.intensity ?? 0,
+      pixelRatio: this.viewer.renderer?.getPixelRatio() ?? 1,
+    });
     this.applyHierarchy(origin, cameraWorld, gravityPositions, orbitLinesVisible, fov, height);
     this.lightAtmospheres();
     for (const pop of this.populations) pop.update(days, speed, frame.pixelScale);

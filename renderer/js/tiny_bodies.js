@@ -68,11 +68,11 @@ class Specks {
     attributes.size.array[k] = diameterPx;
   }
 
-  // light: the main light's place relative to the camera's origin, or null.
-  end(light, pixelRatio) {
+  end({ light, ambient, pixelRatio }) {
     const { uniforms } = this.points.material;
     uniforms.uHasLight.value = light ? 1 : 0;
     if (light) uniforms.uLight.value.copy(light);
+    uniforms.uAmbient.value = ambient;
     uniforms.uPixelRatio.value = pixelRatio;
     const geometry = this.points.geometry;
     geometry.setDrawRange(0, this.count);
@@ -136,10 +136,10 @@ export class TinyBodies {
     part.mesh.setColorAt(index, node.tinyColor());
   }
 
-  // light: the main light's place relative to the camera's origin, or null; pixelRatio: device
-  // pixels a CSS pixel.
-  end(light = null, pixelRatio = 1) {
-    this.specks.end(light, pixelRatio);
+  // light: the main light's place relative to the camera's origin, or null; ambient: the
+  // ambient light's intensity; pixelRatio: device pixels a CSS pixel.
+  end(lighting) {
+    this.specks.end(lighting);
     for (const { mesh, count } of this.parts()) {
       mesh.count = count;
       mesh.visible = count > 0;

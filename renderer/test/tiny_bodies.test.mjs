@@ -12,7 +12,7 @@ test('tiny bodies: specks as points of their diameter and colour, the others as 
   for (const frame of [[0.5, 1.9, 2, 5.9, 1.5, 3], [1, 1, 1, 1, 1, 1], [4, 4, 4, 4, 4, 4]]) {
     tiny.begin();
     frame.forEach((radiusPx, k) => tiny.add(nodes[k], new THREE.Vector3(k, 2 * k, 3 * k), 0.1, radiusPx));
-    tiny.end(new THREE.Vector3(9, 9, 9), 2);
+    tiny.end({ light: new THREE.Vector3(9, 9, 9), ambient: 0.07, pixelRatio: 2 });
     const specks = frame.map((r, k) => [r, k]).filter(([r]) => r < 2);
     const points = root.children.find((child) => child.isPoints);
     const { position, color, size } = points.geometry.attributes;

@@ -13,6 +13,12 @@ import { textureUrl } from './texture_paths.js';
 import { ProgressLine } from './progress_line.js';
 import { scaleParticles, qualityFor } from './quality.js';
 import { diffBodies } from './payload_diff.js';
+import { MotionWatch } from './body_motion.js';
+import { motionText } from './hud.js';
+
+// The selected body's distance and speed in a gravity run change with every state; the overlay
+// shows them anew at most this often (seconds), so that they can be read.
+const MOTION_REFRESH_S = 0.25;
 
 function describeSkipped(payload) {
   const notes = [];
@@ -39,6 +45,8 @@ export class RendererApp {
     this.gravityMode = false;
     this.gravity = null;
     this.simulatedSeconds = null;
+    this.motion = new MotionWatch();
+    this.motionShown = { text: '', at: -Infinity, id: null };
     this.orbitLinesVisible = true;
     this.trailsVisible = true;
     this.selectedId = null;
@@ -85,10 +93,13 @@ export class RendererApp {
     } else {
       this.buildView(scaled);
     }
+    // The designed orbits of another system start from their own beginning.
+    if (previous?.name !== payload.name) this.days = 0;
     this.payload = payload;
     this.buildStarted = performance.now();
     this.firstFrameReported = false;
     this.trails.clear();
+    this.motion.clear();
     // A payload shows the designed orbits; in a gravity run the window sends the mode and a
     // state right after it.
     this.gravityMode = false;
@@ -173,6 +184,7 @@ export class RendererApp {
     if (!this.gravityMode) {
       this.gravity = null;
       this.simulatedSeconds = null;
+      this.motion.clear();
     }
   }
 
@@ -181,8 +193,13 @@ export class RendererApp {
     if (!this.gravityMode || !this.view) return;
     this.gravity = state.positions;
     this.simulatedSeconds = state.simulatedSeconds ?? null;
+    this.motion.record(state);
     const world = this.place();
-    this.trails.record(state.positions.keys(), world, (id) => this.view.tintOf(id));
+    const referenceOf = (id) => {
+      const parent = this.view.descs.get(id)?.parentId ?? null;
+      return parent !== null && state.positions.has(parent) ? parent : null;
+    };
+    this.trails.record(state.positions, world, referenceOf, (id) => this.view.tintOf(id));
     if (state.malformed) this.log(`Renderer: ${state.malformed} gravity positions were not three finite numbers`);
   }
 
@@ -266,7 +283,9 @@ export class RendererApp {
   buildStep() {
     const view = this.view;
     if (!view.bodiesBuilt) {
-      if (view.buildBodies()) this.compileThenShow(view);
+      // With no system on screen there is nothing to keep moving meanwhile: the bodies are built
+      // at once, without a frame drawn between slices.
+      if (view.buildBodies(undefined, this.shown ? undefined : Infinity)) this.compileThenShow(view);
       this.progress.show(this.payload.name, `${view.built} of ${view.buildQueue.length} objects`);
     } else if (!view.onScreen) {
       // Shaders are being compiled.
@@ -320,7 +339,7 @@ export class RendererApp {
     });
     this.trails.visible = this.trailsVisible;
     this.trails.update(this.rig.origin);
-    this.labels.update(view.screen, this.selectedId);
+    this.labels.update(view.screen, this.selectedId, this.viewer.size);
     this.hud.show({
       name: this.payload.name,
       scaleMode: this.payload.scaleMode,
@@ -330,7 +349,23 @@ export class RendererApp {
       days: this.days,
       quality: this.viewer.quality.name,
       followName: this.followId && this.view.has(this.followId) ? this.view.descs.get(this.followId).name : null,
+      motion: this.motionLine(),
     });
+  }
+
+  // The selected body's distance to its parent and its speed, while a gravity run places it.
+  motionLine() {
+    const shown = this.motionShown;
+    if (shown.id === this.selectedId && this.seconds - shown.at < MOTION_REFRESH_S) return shown.text;
+    const id = this.selectedId;
+    const reading = this.gravityMode && this.view && id !== null ? this.motion.reading(id, this.view.descs) : null;
+    let text = '';
+    if (reading) {
+      const name = (key) => this.view.descs.get(key)?.name ?? key;
+      text = motionText(reading, name(id), reading.reference === null ? null : name(reading.reference));
+    }
+    this.motionShown = { text, at: this.seconds, id: this.selectedId };
+    return text;
   }
 
   listenForPicks(element) {

@@ -27,10 +27,8 @@ const ATMOSPHERES = {
   ocean: [0.35, 0.62, 1.0], hazy: [1.0, 0.82, 0.55], gas: [0.95, 0.85, 0.68], ice: [0.55, 0.85, 1.0],
 };
 
-// 'tiny' serves bodies a few pixels across, where more triangles only cost time, 'speck' those
-// a pixel or two across.
+// 'tiny' serves bodies a few pixels across, where more triangles only cost time.
 export function sphereGeometry(detail) {
-  if (detail === 'speck') return new THREE.SphereGeometry(1, 6, 4);
   if (detail === 'tiny') return new THREE.SphereGeometry(1, 10, 6);
   return detail === 'low' ? new THREE.SphereGeometry(1, 24, 16) : new THREE.SphereGeometry(1, 64, 32);
 }
@@ -69,15 +67,13 @@ function glowSprite(color, opacity, falloff = 1) {
   return new THREE.Sprite(material);
 }
 
-// Tilted frame of the body's spin axis and the spinning mesh inside it. The axial tilt turns
-// the pole about the scene's x axis, as a field's plane of that inclination turns, so a ring
-// and its planet's equator agree; rotation.period_days drives the spin, negative is retrograde.
-function spinFrame(desc) {
+// Tilted frame of the body's spin axis, in which its sphere spins. The axial tilt turns the
+// pole about the scene's x axis, as a field's plane of that inclination turns, so a ring and
+// its planet's equator agree; rotation.period_days drives the spin, negative is retrograde.
+function tiltFrame(desc) {
   const tilt = new THREE.Group();
   tilt.rotation.x = desc.axialTiltDeg * DEG;
-  const spin = new THREE.Group();
-  tilt.add(spin);
-  return { tilt, spin };
+  return tilt;
 }
 
 function spinAngle(desc, days) {
@@ -91,10 +87,11 @@ class BodyNode {
     this.desc = desc;
     this.group = new THREE.Group();
     this.group.name = desc.id;
-    const { tilt, spin } = spinFrame(desc);
-    this.tilt = tilt;
-    this.spin = spin;
-    this.group.add(tilt);
+    this.tilt = tiltFrame(desc);
+    // The spinning sphere itself (none for a black hole): one scene object fewer a body than a
+    // group around it, for systems of thousands.
+    this.spin = null;
+    this.group.add(this.tilt);
     this.geometry = geometry;
     this.drawnRadius = desc.radius;
     this.light = null;
@@ -149,7 +146,7 @@ class BodyNode {
   }
 
   tick(days) {
-    this.spin.rotation.y = spinAngle(this.desc, days);
+    if (this.spin) this.spin.rotation.y = spinAngle(this.desc, days);
   }
 
   // Pointing from the body to the star that lights it (world direction), for atmospheres.
@@ -162,7 +159,8 @@ class StarNode extends BodyNode {
     const color = starColor(desc);
     this.color = color;
     this.surface = starSurfaceMaterial(color, PLAIN_SURFACE);
-    this.spin.add(this.sphere(this.surface));
+    this.spin = this.sphere(this.surface);
+    this.tilt.add(this.spin);
     // [sprite, size in star radii, least size in pixels]: seen from afar a star stays a star.
     this.glows = [];
     const brightness = Math.min(Math.max(desc.luminositySolar ** 0.12, 0.7), 1.6);
@@ -202,7 +200,8 @@ class PlanetNode extends BodyNode {
       color: new THREE.Color().setRGB(...surfaceBaseColor(look), THREE.SRGBColorSpace),
       ...this.finish.material,
     });
-    this.spin.add(this.sphere(this.material));
+    this.spin = this.sphere(this.material);
+    this.tilt.add(this.spin);
     if (desc.texture) loadTexture(desc, this.material);
   }
 

@@ -1,9 +1,31 @@
-// The small overlay with the system's name, the scale, what drives the motion, and the
-// mouse hints. Numbers use toFixed, which ignores the user's locale.
+// The small overlay with the system's name, the scale, what drives the motion and the time it
+// has reached, the selected body's distance and speed in a gravity run, and the mouse hints.
 
-function simulatedTime(seconds) {
-  const days = seconds / 86400;
-  return days >= 730 ? `${(days / 365.25).toFixed(2)} years` : `${days.toFixed(2)} days`;
+import { groupedFixed } from './number_text.js';
+
+// Simulated time in days as the overlay shows it: days, or years from two years on.
+export function clockText(days) {
+  return Math.abs(days) >= 730 ? `${groupedFixed(days / 365.25, 2)} years` : `${groupedFixed(days, 2)} days`;
+}
+
+// Kilometres, with astronomical units beside them once they are the handier unit.
+const AU_KM = 149597870.7;
+function distanceText(km) {
+  const text = `${groupedFixed(km, 0)} km`;
+  return km >= 0.01 * AU_KM ? `${text} (${groupedFixed(km / AU_KM, 3)} AU)` : text;
+}
+
+function speedText(kmS) {
+  return `${groupedFixed(kmS, kmS < 10 ? 3 : 2)} km/s`;
+}
+
+// reading: of MotionWatch; name: the body's; referenceName: its parent's, or null for the
+// barycentre.
+export function motionText(reading, name, referenceName) {
+  const from = referenceName === null ? 'the barycentre' : referenceName;
+  const parts = [`${name}: ${distanceText(reading.distanceKm)} from ${from}`];
+  if (reading.speedKmS !== null) parts.push(`${speedText(reading.speedKmS)} relative to ${from}`);
+  return parts.join(' · ');
 }
 
 export class Hud {
@@ -14,9 +36,11 @@ export class Hud {
     this.title.className = 'hud-title';
     this.status = document.createElement('div');
     this.status.className = 'hud-status';
+    this.motion = document.createElement('div');
+    this.motion.className = 'hud-motion';
     this.quality = document.createElement('div');
     this.quality.className = 'hud-quality';
-    this.root.append(this.title, this.status, this.quality);
+    this.root.append(this.title, this.status, this.motion, this.quality);
     const hint = document.createElement('div');
     hint.className = 'hud-hint';
     hint.textContent = 'Drag to orbit · right-drag to pan · wheel to zoom · click a body to select it';
@@ -31,19 +55,21 @@ export class Hud {
       const parts = [`${state.scaleMode} scale`];
       if (state.gravityMode) {
         parts.push('gravity laboratory');
-        if (state.simulatedSeconds !== null) parts.push(`t = ${simulatedTime(state.simulatedSeconds)}`);
+        if (state.simulatedSeconds !== null) parts.push(`t = ${clockText(state.simulatedSeconds / 86400)}`);
       } else {
-        parts.push(`designed orbits at ${state.speed.toFixed(2)} days/s`);
+        parts.push(`designed orbits at ${state.speed.toFixed(2)} days/s`, `t = ${clockText(state.days)}`);
       }
       if (state.followName) parts.push(`following ${state.followName}`);
       status = parts.join(' · ');
     }
+    const motion = state?.motion ?? '';
     const quality = state?.quality === 'light' ? 'light drawing quality' : '';
-    const key = `${title}\n${status}\n${quality}`;
+    const key = `${title}\n${status}\n${motion}\n${quality}`;
     if (key === this.last) return;
     this.last = key;
     this.title.textContent = title;
     this.status.textContent = status;
+    this.motion.textContent = motion;
     this.quality.textContent = quality;
   }
 }

@@ -1,6 +1,9 @@
-// Where the name labels go on screen, as plain arithmetic (no DOM). When labels collide the
-// more important body keeps its label: the selected one first, then by rank (star > planet >
-// dwarf planet > moon), then the larger body.
+// Where the name labels go on screen, as plain arithmetic (no DOM). The selected body, stars
+// and black holes are always labelled. The other bodies share a budget that grows with the
+// view's area, so that a system of thousands reads like a map instead of a wall of text: the
+// ones drawn larger on screen first (nearer ones, larger ones), then by rank (planet > dwarf
+// planet > moon), then the larger body. When labels collide the one placed first keeps its
+// place.
 
 export const LABEL_RANK = { star: 0, black_hole: 0, planet: 1, dwarf_planet: 2, moon: 3 };
 export const LABEL_HEIGHT_PX = 16;
@@ -10,6 +13,26 @@ const HUDDLE_PX = 18;
 
 function rankOf(kind) {
   return LABEL_RANK[kind] ?? LABEL_RANK.planet;
+}
+
+// One budgeted label for each this many square pixels of the view, and never fewer than
+// MIN_BUDGET.
+const AREA_PER_LABEL_PX2 = 32000;
+const MIN_BUDGET = 8;
+
+export function labelBudget(width, height) {
+  const area = width * height;
+  return Math.max(Number.isFinite(area) ? Math.floor(area / AREA_PER_LABEL_PX2) : 0, MIN_BUDGET);
+}
+
+function alwaysLabelled(c, selectedId) {
+  return c.id === selectedId || rankOf(c.kind) === 0;
+}
+
+// Apparent size in quarter pixels: bodies held at the same least size on screen tie, whatever
+// the rounding of their projection, and are then told apart by rank and true size.
+function apparentSize(c) {
+  return c.radiusPx >= 0 ? Math.min(Math.round(c.radiusPx * 4), Number.MAX_SAFE_INTEGER) : 0;
 }
 
 // Places in rings of eight around a body: the first ring touches it; a star, planet or dwarf
@@ -91,18 +114,24 @@ class TakenBoxes {
 }
 
 // candidates: [{ id, kind, size, x, y, radiusPx, width, parentGapPx }] of bodies visible on
-// screen; `size` is the body's true radius. Returns Map id -> box { x0, y0, x1, y1 } of the
+// screen; `size` is the body's true radius. `budget`: how many labels besides the always
+// labelled ones may show (see labelBudget). Returns Map id -> box { x0, y0, x1, y1 } of the
 // labels to show.
-export function layoutLabels(candidates, selectedId) {
+export function layoutLabels(candidates, selectedId, budget = Infinity) {
   const order = candidates.filter((c) => c.id === selectedId || c.kind !== 'moon' || !(c.parentGapPx < HUDDLE_PX))
     .sort((a, b) => (b.id === selectedId) - (a.id === selectedId)
+      || alwaysLabelled(b, selectedId) - alwaysLabelled(a, selectedId)
+      || apparentSize(b) - apparentSize(a)
       || rankOf(a.kind) - rankOf(b.kind)
       || (b.size || 0) - (a.size || 0)
       || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
   const taken = new TakenBoxes();
   const placed = new Map();
   const box = { x0: 0, y0: 0, x1: 0, y1: 0 };
+  let left = budget;
   for (const c of order) {
+    const always = alwaysLabelled(c, selectedId);
+    if (!always && left <= 0) break;
     const tries = c.id === selectedId ? 1 : placeCount(c);
     for (let k = 0; k < tries; k += 1) {
       placeBox(box, c, k);
@@ -110,6 +139,7 @@ export function layoutLabels(candidates, selectedId) {
       const free = { ...box };
       placed.set(c.id, free);
       taken.add(free);
+      if (!always) left -= 1;
       break;
     }
   }

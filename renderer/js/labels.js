@@ -1,7 +1,7 @@
 // Name labels over the bodies. Text from a system file only ever enters as textContent.
 // Where each label goes, and which ones give way when they collide, is label_layout.js.
 
-import { layoutLabels } from './label_layout.js';
+import { layoutLabels, labelBudget } from './label_layout.js';
 
 export class LabelLayer {
   constructor(container) {
@@ -36,8 +36,9 @@ export class LabelLayer {
     return label.width || Math.max(label.element.textContent.length * 7 + 8, 20);
   }
 
-  // screen: Map id -> { x, y, radiusPx, visible, parentGapPx }
-  update(screen, selectedId) {
+  // screen: Map id -> { x, y, radiusPx, visible, parentGapPx }; viewport: { width, height } in
+  // pixels.
+  update(screen, selectedId, viewport) {
     const candidates = [];
     if (this.visible) {
       for (const [id, label] of this.labels) {
@@ -47,7 +48,7 @@ export class LabelLayer {
           parentGapPx: s.parentGapPx, width: this.widthOf(label) });
       }
     }
-    const boxes = layoutLabels(candidates, selectedId);
+    const boxes = layoutLabels(candidates, selectedId, labelBudget(viewport.width, viewport.height));
     for (const [id, label] of this.labels) {
       const box = boxes.get(id);
       // Whole pixels, written only when they change: a label that stays put costs the page no

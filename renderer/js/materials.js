@@ -47,6 +47,47 @@ export function starSurfaceMaterial(color, map) {
   });
 }
 
+// Bodies a pixel or two across, as round points in their colour (linear RGB), lit as a
+// sphere is on average at its phase: the light's side seen full, a crescent dim. `size`: the
+// diameter in CSS pixels; uLight: the main light's place in the scene (uHasLight 0: none);
+// uAmbient: the scene's ambient light.
+export function speckMaterial() {
+  return shader({
+    uniforms: {
+      uLight: { value: new THREE.Vector3() }, uHasLight: { value: 0 }, uAmbient: { value: 0 }, uPixelRatio: { value: 1 },
+    },
+    vertexShader: `
+      uniform vec3 uLight; uniform float uHasLight; uniform float uAmbient; uniform float uPixelRatio;
+      attribute vec3 color; attribute float size;
+      varying vec3 vColor;
+      void main() {
+        vec4 world = modelMatrix * vec4(position, 1.0);
+        vec4 mv = viewMatrix * world;
+        gl_Position = projectionMatrix * mv;
+        gl_PointSize = max(size * uPixelRatio, 1.0);
+        // Mean brightness of a Lambert sphere's visible disc at phase angle phi, full at 0,
+        // from the point light (a third of it lost to the limb), over the ambient light.
+        vec3 toLight = normalize(uLight - world.xyz);
+        vec3 toEye = normalize(cameraPosition - world.xyz);
+        float c = clamp(dot(toLight, toEye), -1.0, 1.0);
+        float phi = acos(c);
+        float phase = (sin(phi) + (PI - phi) * c) / PI;
+        vColor = color * (uAmbient + uHasLight * 0.55 * phase);
+        #include <logdepthbuf_vertex>
+      }`,
+    fragmentShader: `
+      varying vec3 vColor;
+      void main() {
+        vec2 c = gl_PointCoord * 2.0 - 1.0;
+        if (dot(c, c) > 1.0) discard;
+        #include <logdepthbuf_fragment>
+        gl_FragColor = vec4(vColor, 1.0);
+        #include <tonemapping_fragment>
+        #include <colorspace_fragment>
+      }`,
+  });
+}
+
 // A thin shell around a planet that glows at the rim on its day side.
 export function atmosphereMaterial(color) {
   return shader({

@@ -97,12 +97,37 @@ export function orbitPosition(el, days) {
   return pointAtEccentricAnomaly(el, solveKepler(meanAnomaly, el.e));
 }
 
-// The closed ellipse as a flat list x, y, z, ...; samples even in eccentric anomaly.
-export function orbitPath(el, segments = 256) {
-  const out = new Float64Array(segments * 3);
-  for (let k = 0; k < segments; k += 1) {
-    const point = pointAtEccentricAnomaly(el, (TWO_PI * k) / segments);
-    out.set(point, k * 3);
+// Cosines and sines of `segments` angles evenly around the circle, shared by every orbit drawn
+// with that many points.
+const unitCircles = new Map();
+
+function unitCircle(segments) {
+  let circle = unitCircles.get(segments);
+  if (!circle) {
+    circle = { cos: new Float64Array(segments), sin: new Float64Array(segments) };
+    for (let k = 0; k < segments; k += 1) {
+      circle.cos[k] = Math.cos((TWO_PI * k) / segments);
+      circle.sin[k] = Math.sin((TWO_PI * k) / segments);
+    }
+    unitCircles.set(segments, circle);
+  }
+  return circle;
+}
+
+// The closed ellipse as a flat list x, y, z, ...; samples even in eccentric anomaly. Written
+// into `out` from index `offset` (a new array by default): thousands of orbits are laid out
+// in one buffer without a list of points each. With `step`, only every step-th point is
+// written, in its place.
+export function orbitPath(el, segments = 256, out = new Float64Array(segments * 3), offset = 0, step = 1) {
+  const { cos, sin } = unitCircle(segments);
+  const { p, q } = el.basis;
+  const semiMinor = el.a * Math.sqrt(1 - el.e * el.e);
+  for (let k = 0, o = offset; k < segments; k += step, o += 3 * step) {
+    const x = el.a * (cos[k] - el.e);
+    const y = semiMinor * sin[k];
+    out[o] = x * p[0] + y * q[0];
+    out[o + 1] = x * p[1] + y * q[1];
+    out[o + 2] = x * p[2] + y * q[2];
   }
   return out;
 }

@@ -11,6 +11,7 @@ import { hashText } from './random.js';
 
 export const SOLAR_MASS_KG = 1.98847e30;
 export const DEFAULT_STAR_TEMPERATURE_K = 5772;
+const SCHWARZSCHILD_KM_PER_SOLAR_MASS = 2.95325008;
 const KNOWN_TYPES = new Set(['star', 'planet', 'dwarf_planet', 'moon', 'black_hole']);
 
 export const LIMITS = {
@@ -32,6 +33,20 @@ function massKg(record) {
   ];
   const mass = candidates.find((m) => Number.isFinite(m));
   return mass > 0 ? mass : 0;
+}
+
+// The radius in km that the program measures local orbits around a body against:
+// `physical.radius_km` when present, else a black hole's horizon from its mass, else 1000 km.
+function referenceRadiusKm(physical, blackHole, type) {
+  if (Object.prototype.hasOwnProperty.call(physical, 'radius_km')) return readNumber(physical, 'radius_km', NaN);
+  if (type === 'black_hole') {
+    let solar = readNumber(blackHole, 'mass_solar', undefined);
+    if (solar === undefined && Object.prototype.hasOwnProperty.call(physical, 'mass_kg')) {
+      solar = readNumber(physical, 'mass_kg', NaN) / SOLAR_MASS_KG;
+    }
+    if (solar !== undefined) return Math.max(solar * SCHWARZSCHILD_KM_PER_SOLAR_MASS, 0.001);
+  }
+  return 1000;
 }
 
 function count(record, keys, fallback, cap) {
@@ -91,6 +106,7 @@ function describeBody(record, skipped) {
     lod: lodHints(scene.lod, Math.max(radius, 0)),
     elements,
     radiusKm: readFinite(physical, 'radius_km', undefined),
+    referenceRadiusKm: referenceRadiusKm(physical, blackHole, type),
     massKg: massKg(record),
     texture: texture || null,
     color: colorValue(appearance.color),

@@ -49,7 +49,6 @@ export class SystemView {
     // Above the quality's limit of bodies, spheres get fewer triangles.
     this.geometry = sphereGeometry(payload.bodies.length > viewer.quality.detailedBodyLimit ? 'low' : 'high');
     this.tinyGeometry = sphereGeometry('tiny');
-    this.speckGeometry = sphereGeometry('speck');
     this.descs = new Map(payload.bodies.map((b) => [b.id, b]));
     this.bodies = new Map();
     this.orbitBatches = [];
@@ -80,9 +79,10 @@ export class SystemView {
     return this.built === this.buildQueue.length;
   }
 
-  // Builds bodies and orbit lines for about one slice of time; true once all are built.
-  buildBodies(now = () => performance.now()) {
-    const deadline = now() + BODY_BUILD_SLICE_MS;
+  // Builds bodies and orbit lines for about one slice of time (`sliceMs`); true once all are
+  // built.
+  buildBodies(now = () => performance.now(), sliceMs = BODY_BUILD_SLICE_MS) {
+    const deadline = now() + sliceMs;
     while (this.built < this.buildQueue.length) {
       this.addBody(this.buildQueue[this.built]);
       this.built += 1;
@@ -107,8 +107,7 @@ export class SystemView {
     this.tiny?.dispose();
     const instanceable = [...this.bodies.values()].filter((n) => n.tinyFinish);
     this.instancing = instanceable.length >= INSTANCING_MIN_BODIES;
-    this.tiny = new TinyBodies(this.root, { speck: this.speckGeometry, small: this.tinyGeometry },
-      this.instancing ? instanceable : []);
+    this.tiny = new TinyBodies(this.root, this.tinyGeometry, this.instancing ? instanceable : []);
     for (const batch of this.orbitBatches) disposeObject(batch.lines);
     const around = new Map();
     for (const body of this.payload.bodies) {
@@ -335,7 +334,11 @@ export class SystemView {
         visible: inFront && Math.abs(projected.x) <= 1.05 && Math.abs(projected.y) <= 1.05,
       });
     }
-    this.tiny.end();
+    this.tiny.end({
+      light: this.lights[0]?.group.position ?? null,
+      ambient: this.ambient?.intensity ?? 0,
+      pixelRatio: this.viewer.renderer?.getPixelRatio() ?? 1,
+    });
     this.applyHierarchy(origin, cameraWorld, gravityPositions, orbitLinesVisible, fov, height);
     this.lightAtmospheres();
     for (const pop of this.populations) pop.update(days, speed, frame.pixelScale);
@@ -425,6 +428,5 @@ export class SystemView {
     disposeObject(this.root);
     this.geometry.dispose();
     this.tinyGeometry.dispose();
-    this.speckGeometry.dispose();
   }
 }

@@ -1,8 +1,10 @@
 // Gravity trails: the recent path of each body placed from gravity states, fading with age.
 // Points are kept in scene doubles and drawn relative to the newest point of each trail, so
-// float32 vertices stay precise far from the origin.
+// float32 vertices stay precise far from the origin. The points between two states follow the
+// path (trail_sampling.js).
 
 import * as THREE from 'three';
+import { pathPoints } from './trail_sampling.js';
 
 const CAPACITY = 1800;
 
@@ -22,11 +24,18 @@ class Trail {
     this.line.frustumCulled = false;
   }
 
-  add(point) {
-    const last = this.points[this.points.length - 1];
-    if (last && last[0] === point[0] && last[1] === point[1] && last[2] === point[2]) return;
-    this.points.push(point);
-    if (this.points.length > CAPACITY) this.points.shift();
+  extend(points) {
+    for (const point of points) {
+      const last = this.points[this.points.length - 1];
+      if (last && last[0] === point[0] && last[1] === point[1] && last[2] === point[2]) continue;
+      this.points.push(point);
+      this.dirty = true;
+    }
+    if (this.points.length > CAPACITY) this.points.splice(0, this.points.length - CAPACITY);
+  }
+
+  restart(point) {
+    this.points = [point];
     this.dirty = true;
   }
 
@@ -64,11 +73,14 @@ export class TrailSet {
     this.group.name = 'gravity trails';
     parent.add(this.group);
     this.trails = new Map();
+    this.offsets = new Map();
   }
 
-  // Adds the current place of each listed body.
-  record(ids, world, colorOf) {
-    for (const id of ids) {
+  // Adds the way to the current place of each body the state lists.
+  //   offsets: the state's Map id -> offset; world: Map id -> place;
+  //   referenceOf(id): the listed parent an offset is from, or null.
+  record(offsets, world, referenceOf, colorOf) {
+    for (const id of offsets.keys()) {
       const point = world.get(id);
       if (!point) continue;
       let trail = this.trails.get(id);
@@ -77,8 +89,11 @@ export class TrailSet {
         this.trails.set(id, trail);
         this.group.add(trail.line);
       }
-      trail.add(point);
+      const path = pathPoints(id, point, referenceOf, this.offsets, offsets);
+      if (path) trail.extend(path);
+      else trail.restart(point);
     }
+    this.offsets = offsets;
   }
 
   update(origin) {
@@ -95,6 +110,7 @@ export class TrailSet {
   clear() {
     for (const trail of this.trails.values()) trail.dispose();
     this.trails.clear();
+    this.offsets = new Map();
   }
 
   dispose() {

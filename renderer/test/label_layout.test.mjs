@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { layoutLabels, LABEL_HEIGHT_PX } from '../js/label_layout.js';
+import { layoutLabels, labelBudget, LABEL_HEIGHT_PX } from '../js/label_layout.js';
 
 function body(id, kind, x, y, extra = {}) {
   return { id, kind, size: 1, x, y, radiusPx: 4, width: 60, parentGapPx: Infinity, ...extra };
@@ -73,14 +73,19 @@ test('labels: a planet crowded out of the places beside it goes a ring farther o
 });
 
 // The layout as a plain scan of every placed box: what the faster filing must agree with.
-function referenceLayout(candidates, selectedId) {
+function referenceLayout(candidates, selectedId, budget) {
   const rank = { star: 0, black_hole: 0, planet: 1, dwarf_planet: 2, moon: 3 };
+  const always = (c) => c.id === selectedId || rank[c.kind] === 0;
+  const apparent = (c) => Math.min(Math.round(c.radiusPx * 4), Number.MAX_SAFE_INTEGER);
   const order = [...candidates].sort((a, b) => (b.id === selectedId) - (a.id === selectedId)
+    || always(b) - always(a) || apparent(b) - apparent(a)
     || rank[a.kind] - rank[b.kind] || (b.size || 0) - (a.size || 0) || (a.id < b.id ? -1 : 1));
   const taken = [];
   const placed = new Map();
+  let left = budget;
   for (const c of order) {
     if (c.id !== selectedId && c.kind === 'moon' && c.parentGapPx < 18) continue;
+    if (!always(c) && left === 0) continue;
     const w = c.width, h = LABEL_HEIGHT_PX;
     const places = [];
     for (let ring = 0; ring < (c.kind === 'moon' ? 1 : 3); ring += 1) {
@@ -93,6 +98,7 @@ function referenceLayout(candidates, selectedId) {
     if (free) {
       placed.set(c.id, free);
       taken.push(free);
+      if (!always(c)) left -= 1;
     }
   }
   return placed;
@@ -109,7 +115,41 @@ test('labels among thousands of bodies, some reaching far off screen, are placed
   crowd.push(body('endless', 'planet', 400, 300, { radiusPx: Infinity, size: 1e8 }));
   for (const selected of [null, 'b17']) {
     const placed = layoutLabels(crowd, selected);
-    assert.deepEqual(placed, referenceLayout(crowd, selected));
+    assert.deepEqual(placed, referenceLayout(crowd, selected, Infinity));
     assert.ok(placed.size > 200, `${placed.size} labels placed`);
+    const budget = labelBudget(1600, 1000);
+    assert.deepEqual(layoutLabels(crowd, selected, budget), referenceLayout(crowd, selected, budget));
   }
+});
+
+test('label budget: stars and the selected body always, then as many others as the view has room for, larger on screen first', () => {
+  // Planets on a grid far enough apart that no two labels collide: only the budget decides.
+  const planets = Array.from({ length: 400 }, (_, k) => body(`p${k}`, k % 3 ? 'planet' : 'dwarf_planet',
+    (k % 20) * 100, Math.floor(k / 20) * 60, { radiusPx: 1.75 + (k % 7) * 0.5, size: (k * 37) % 101 }));
+  const stars = [body('sun', 'star', 2050, 50, { radiusPx: 1 }), body('hole', 'black_hole', 2050, 450, { radiusPx: 1 })];
+  // A moon beside its planet, shown only when selected.
+  const moon = body('luna', 'moon', 2050, 950, { parentGapPx: 2 });
+  const crowd = [...planets, ...stars, moon];
+  const byImportance = [...planets].sort((a, b) => b.radiusPx - a.radiusPx
+    || (a.kind === 'planet' ? 0 : 1) - (b.kind === 'planet' ? 0 : 1) || b.size - a.size);
+  for (const [width, height, selected] of [[1600, 1000, null], [900, 600, 'luna'], [1600, 1000, 'p399'], [0, 0, null]]) {
+    const budget = labelBudget(width, height);
+    const placed = layoutLabels(crowd, selected, budget);
+    const always = ['sun', 'hole', ...(selected ? [selected] : [])];
+    for (const id of always) assert.ok(placed.has(id), `${id} is labelled`);
+    const others = [...placed.keys()].filter((id) => !always.includes(id));
+    assert.equal(others.length, budget, `${width}x${height}`);
+    const expected = byImportance.filter((p) => p.id !== selected).slice(0, budget).map((p) => p.id);
+    assert.deepEqual(new Set(others), new Set(expected));
+  }
+  assert.ok(labelBudget(1600, 1000) < 60 && labelBudget(1600, 1000) > labelBudget(900, 600));
+  assert.ok(labelBudget(0, 0) > 0 && labelBudget(NaN, 1) === labelBudget(0, 0));
+});
+
+test('labels: a body held at the least size on screen ties with its kind, whatever the rounding', () => {
+  // Projection noise of a pixel's fraction must not put a small planet before a large one.
+  const big = body('big', 'planet', 0, 0, { radiusPx: 1.7499999999, size: 70000 });
+  const small = body('small', 'planet', 500, 0, { radiusPx: 1.7500000001, size: 2000 });
+  const near = body('near', 'moon', 900, 0, { radiusPx: 9, size: 100 });
+  assert.deepEqual([...layoutLabels([small, big, near], null, 2).keys()], ['near', 'big']);
 });

@@ -51,3 +51,21 @@ test('the page preloads exactly the modules that main.js imports, directly or th
   assert.equal(new Set(preloaded).size, preloaded.length, 'no module twice');
   assert.deepEqual(new Set(preloaded), needed);
 });
+
+test('the page preloads the vendored Three.js files that its modules import, ahead of its own', () => {
+  const jsDir = new URL('js/', renderer);
+  const map = JSON.parse(/<script type="importmap">([\s\S]*?)<\/script>/.exec(html)[1]).imports;
+  const needed = new Set();
+  for (const file of readdirSync(jsDir)) {
+    for (const [, specifier] of readFileSync(new URL(file, jsDir), 'utf8').matchAll(/from\s*'(three[^']*)'/g)) {
+      needed.add(specifier === 'three' ? map.three.slice(2) : map['three/addons/'].slice(2) + specifier.slice('three/addons/'.length));
+    }
+  }
+  // What the library's own entry imports beside it.
+  const entry = readFileSync(new URL('../node_modules/three/build/three.module.js', renderer), 'utf8');
+  for (const [, file] of entry.matchAll(/from '\.\/([^']+)'/g)) needed.add(`vendor/three/build/${file}`);
+  const links = [...html.matchAll(/<link rel="modulepreload" href="([^"]+)">/g)].map((m) => m[1]);
+  const vendored = links.filter((href) => href.startsWith('vendor/'));
+  assert.deepEqual(new Set(vendored), needed);
+  assert.deepEqual(links.slice(0, vendored.length), vendored, 'before the page\'s modules');
+});

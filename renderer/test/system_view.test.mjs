@@ -86,7 +86,8 @@ test('system view: a body that is tiny when its ornaments come keeps its rings b
 });
 
 // The scene a view holds, in an order that does not depend on how it was built: each body's
-// drawn parts, and the orbit lines and tiny-body batches shared between bodies.
+// drawn parts, and the orbit lines (all of them shown) and tiny-body batches shared between
+// bodies.
 function sceneOf(view) {
   const part = (object) => [
     object.type, object.material?.type, object.visible, object.geometry?.type,
@@ -98,6 +99,10 @@ function sceneOf(view) {
     node.group.traverse((object) => { if (object !== node.group) parts.push(part(object)); });
     return [id, parts];
   });
+  for (const batch of view.orbitBatches) {
+    batch.ids.forEach((id, k) => batch.show(k, true));
+    batch.commit();
+  }
   const orbits = view.orbitBatches.map((batch) => [
     batch.parentId, batch.ids.join(','),
     Array.from(batch.lines.geometry.getAttribute('position').array).join(','),

@@ -1,0 +1,49 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { Hud, clockText, motionText } from '../js/hud.js';
+import { groupedFixed } from '../js/number_text.js';
+
+test('numbers are grouped with commas and a point, whatever the locale', () => {
+  const cases = [
+    [0, 2, '0.00'], [1234567.891, 2, '1,234,567.89'], [-1234.4, 0, '-1,234'], [-0.001, 2, '0.00'],
+    [999.999, 2, '1,000.00'], [123, 0, '123'], [1e21, 2, '1.00e+21'], [Infinity, 1, 'inf'], [NaN, 1, 'nan'],
+  ];
+  for (const [value, digits, text] of cases) assert.equal(groupedFixed(value, digits), text, `${value}`);
+});
+
+test('the clock: days, then years from two years on', () => {
+  const cases = [[0, '0.00 days'], [12.345, '12.35 days'], [729.99, '729.99 days'], [730, '2.00 years'],
+    [1e6, '2,737.85 years']];
+  for (const [days, text] of cases) assert.equal(clockText(days), text);
+});
+
+test('distance and speed: to the parent or the barycentre, in km and AU, speed only when known', () => {
+  const cases = [
+    [{ reference: 'earth', distanceKm: 384399.6, speedKmS: 1.0223 }, 'Moon', 'Earth',
+      'Moon: 384,400 km from Earth · 1.022 km/s relative to Earth'],
+    [{ reference: 'sun', distanceKm: 149597870.7, speedKmS: 29.784 }, 'Earth', 'Sun',
+      'Earth: 149,597,871 km (1.000 AU) from Sun · 29.78 km/s relative to Sun'],
+    [{ reference: null, distanceKm: 742000, speedKmS: null }, 'Sun', null, 'Sun: 742,000 km from the barycentre'],
+  ];
+  for (const [reading, name, parent, text] of cases) assert.equal(motionText(reading, name, parent), text);
+});
+
+// Just enough of a document for the overlay.
+function fakeElement() {
+  return { textContent: '', className: '', children: [], append(...nodes) { this.children.push(...nodes); } };
+}
+
+test('the overlay shows the clock of the designed orbits as it shows the gravity run\'s', () => {
+  globalThis.document = { createElement: fakeElement };
+  try {
+    const hud = new Hud(fakeElement());
+    const base = { name: 'Sol', scaleMode: 'astronomical', speed: 2, quality: 'full', followName: null };
+    hud.show({ ...base, gravityMode: false, days: 800, simulatedSeconds: null });
+    assert.equal(hud.status.textContent, 'astronomical scale · designed orbits at 2.00 days/s · t = 2.19 years');
+    hud.show({ ...base, gravityMode: true, days: 800, simulatedSeconds: 86400 * 3, motion: 'Moon: 1 km from Earth' });
+    assert.equal(hud.status.textContent, 'astronomical scale · gravity laboratory · t = 3.00 days');
+    assert.equal(hud.motion.textContent, 'Moon: 1 km from Earth');
+  } finally {
+    delete globalThis.document;
+  }
+});

@@ -28,6 +28,11 @@ constexpr Command kCommands[] = {
      "ID] [--integrator velocity_verlet|yoshida4]",
      vantorel::cli::gravity},
     {"check", "check INPUT [--json]", vantorel::cli::check},
+    {"sweep",
+     "sweep INPUT --vary ID.PARAMETER=FROM:TO:COUNT [--vary ...] --years Y [--integrator NAME] "
+     "--out DIR [--jobs N] [--shard I/N] [--slurm [--shards N] [--partition P] [--max-running K]] "
+     "[--eject-distance FACTOR] | sweep --merge DIR",
+     vantorel::cli::sweep},
 };
 
 void print_usage(std::FILE* out) {

@@ -83,9 +83,15 @@ QString axis_title(const VarySpec& spec) {
     return title;
 }
 
-// About `room` px between labels: every k-th value is labelled, the last one always.
+// Values per label for about `room` px between labels.
 std::int64_t label_stride(double cell_px, double room) {
     return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(room / cell_px)));
+}
+
+// Every stride-th value gets a label, and the last one too when it is not crowded by the one
+// before.
+bool labelled(std::int64_t k, std::int64_t count, std::int64_t stride) {
+    return k % stride == 0 || (k == count - 1 && 2 * (k % stride) >= stride);
 }
 
 void draw_axes(QPainter& painter, const SweepPlan& plan, const Layout& layout) {
@@ -94,9 +100,7 @@ void draw_axes(QPainter& painter, const SweepPlan& plan, const Layout& layout) {
     const double cell_w = layout.plot.width() / static_cast<double>(layout.columns);
     const std::int64_t stride_x = label_stride(cell_w, 56.0);
     for (std::int64_t c = 0; c < layout.columns; ++c) {
-        const bool last = c == layout.columns - 1;
-        if (last ? c % stride_x != 0 && c % stride_x < stride_x / 2 + 1 && stride_x > 1
-                 : c % stride_x != 0) {
+        if (!labelled(c, layout.columns, stride_x)) {
             continue;
         }
         const QRectF cell = layout.cell(c, 0);
@@ -115,9 +119,7 @@ void draw_axes(QPainter& painter, const SweepPlan& plan, const Layout& layout) {
     const double cell_h = layout.plot.height() / static_cast<double>(layout.rows);
     const std::int64_t stride_y = label_stride(cell_h, 22.0);
     for (std::int64_t r = 0; r < layout.rows; ++r) {
-        const bool last = r == layout.rows - 1;
-        if (last ? r % stride_y != 0 && r % stride_y < stride_y / 2 + 1 && stride_y > 1
-                 : r % stride_y != 0) {
+        if (!labelled(r, layout.rows, stride_y)) {
             continue;
         }
         const QRectF cell = layout.cell(0, r);

@@ -192,9 +192,14 @@ int sweep(Args args) {
     if (run_shard(system, plan, folder, number, count, jobs, results) == RunEnd::interrupted) {
         return 130;
     }
-    if (!options.shard) {
-        write_sweep_results(plan, folder, results);
+    if (options.shard) {
+        // A shard's summary counts its own variants.
+        const ShardRange range =
+            shard_range(number, count, static_cast<std::int64_t>(results.size()));
+        print_summary(SweepResults(results.begin() + range.first, results.begin() + range.end));
+        return 0;
     }
+    write_sweep_results(plan, folder, results);
     print_summary(results);
     return 0;
 }

@@ -88,10 +88,10 @@ std::int64_t label_stride(double cell_px, double room) {
     return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(room / cell_px)));
 }
 
-// Every stride-th value gets a label, and the last one too when it is not crowded by the one
-// before.
+// Every stride-th value gets a label, and the last one always; a label that would crowd the last
+// one is left out instead.
 bool labelled(std::int64_t k, std::int64_t count, std::int64_t stride) {
-    return k % stride == 0 || (k == count - 1 && 2 * (k % stride) >= stride);
+    return k == count - 1 || (k % stride == 0 && count - 1 - k >= stride);
 }
 
 void draw_axes(QPainter& painter, const SweepPlan& plan, const Layout& layout) {

@@ -176,8 +176,8 @@ int sweep(Args args) {
         return merge(*options.merge);
     }
     const SweepPlan plan = plan_of(options);
-    const std::string bytes = read_file_bytes(*options.input);
     const SystemModel system = SystemModel::load(*options.input);
+    const std::string bytes = read_file_bytes(*options.input);
     check_plan_fits(system, plan);
     const SweepFolder folder(*options.out);
     folder.prepare(sweep_identity(plan, bytes));

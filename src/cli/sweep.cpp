@@ -11,6 +11,7 @@
 
 #include "cli/sweep_parts.hpp"
 #include "universe/json/file_io.hpp"
+#include "universe/physics/gravity.hpp"
 #include "universe/sweep/variant.hpp"
 
 namespace vantorel::cli {
@@ -179,6 +180,16 @@ int sweep(Args args) {
     const SystemModel system = SystemModel::load(*options.input);
     const std::string bytes = read_file_bytes(*options.input);
     check_plan_fits(system, plan);
+    // The first variant started here: a system the engine refuses fails before the folder is
+    // made, and an integrator the file names but the engine does not know is said once.
+    GravityEngine first;
+    initialize_variant(first, variant_system(system, plan, 0), plan, 0);
+    if (!first.unknown_integrator().empty()) {
+        std::fputs(("vantorel-cli: warning: unknown integrator '" + first.unknown_integrator() +
+                    "' in physics.gravity.integrator; velocity Verlet runs\n")
+                       .c_str(),
+                   stderr);
+    }
     const SweepFolder folder(*options.out);
     folder.prepare(sweep_identity(plan, bytes));
     SweepResults results = folder.collect(plan);

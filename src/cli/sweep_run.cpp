@@ -1,6 +1,7 @@
 // Running a shard's variants on this machine: the threads of a SweepJob, the shard file kept up
 // to date as variants finish, a progress line on a terminal, and a clean stop on Ctrl+C.
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -130,7 +131,7 @@ RunEnd run_shard(const SystemModel& system, const SweepPlan& plan, const SweepFo
                          results[static_cast<std::size_t>(result.index)] = result;
                          ++fresh;
                      });
-        Clock::time_point saved = Clock::now() - kCheckpointEvery;
+        Clock::time_point next_save = Clock::now();
         for (bool ended = false; !ended;) {
             ended = job.wait_for(kPoll);
             if (stop_signal != 0) {
@@ -138,9 +139,13 @@ RunEnd run_shard(const SystemModel& system, const SweepPlan& plan, const SweepFo
             }
             progress.update(known + job.finished());
             const std::lock_guard lock(mutex);
-            if (!ended && fresh > 0 && Clock::now() - saved >= kCheckpointEvery) {
+            if (!ended && fresh > 0 && Clock::now() >= next_save) {
+                const Clock::time_point start = Clock::now();
                 folder.write_shard(plan, number, count, results);
-                saved = Clock::now();
+                // A shard of many variants takes long to rewrite: saving waits at least twenty
+                // times as long as the last save took, so saving stays a small part of the run.
+                next_save = Clock::now() + std::max<Clock::duration>(kCheckpointEvery,
+                                                                     20 * (Clock::now() - start));
                 fresh = 0;
             }
         }

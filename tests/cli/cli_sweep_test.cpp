@@ -69,6 +69,12 @@ std::string bytes_of(const fs::path& file) {
 TEST(CliSweep, UsageAndLoadFailuresExitWithTheirCodes) {
     const TempDir dir;
     const std::string out = (dir / "out").string();
+    const std::string refused = dir.write("refused.json", R"({"name": "Refused", "objects": [
+        {"id": "star", "name": "Star", "type": "star", "physical": {"mass_solar": 1.0}},
+        {"id": "planet", "name": "Planet", "type": "planet", "parent": "star",
+         "physical": {"mass_kg": 6e24}, "orbit": {"semi_major_axis_km": 1.5e8, "eccentricity": 1.2}}
+    ]})")
+                                    .string();
     struct Case {
         std::vector<std::string> args;
         int exit_code;
@@ -120,6 +126,9 @@ TEST(CliSweep, UsageAndLoadFailuresExitWithTheirCodes) {
          1,
          "vantorel-cli: "},
         {{"sweep", "--merge", out}, 1, "holds no sweep"},
+        {{"sweep", refused, "--vary", "star.velocity=1:2:2", "--years", "1", "--out", out},
+         1,
+         "vantorel-cli: Planet: gravity initialization currently requires 0 <= eccentricity < 1"},
     };
     for (const Case& c : cases) {
         const CliResult result = run_cli(c.args);

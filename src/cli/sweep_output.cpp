@@ -32,7 +32,7 @@ void write_sweep_results(const SweepPlan& plan, const SweepFolder& folder,
     char name[] = "vantorel-cli";
     char* argv[] = {name, nullptr};
     const QGuiApplication application(argc, argv);
-    const QByteArray png = sweep_map_png(draw_sweep_map(plan, results));
+    const QByteArray png = sweep_map_png(draw_sweep_map(plan, results, sweep_map_size(plan)));
     qInstallMessageHandler(previous);
     replace_file_atomically(
         folder.path() / "map.png",

@@ -171,6 +171,10 @@ void draw_legend(QPainter& painter, const SweepPlan& plan, QSize size) {
 
 } // namespace
 
+QSize sweep_map_size(const SweepPlan& plan) {
+    return plan.vary.size() > 1 ? QSize(960, 760) : QSize(960, kTop + kStripHeight + kBottom + 160);
+}
+
 QImage draw_sweep_map(const SweepPlan& plan, const SweepResults& results, QSize size) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);

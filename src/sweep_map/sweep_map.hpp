@@ -12,10 +12,10 @@
 
 namespace vantorel {
 
-inline constexpr QSize kSweepMapSize{960, 760};
+// The size the command line draws at: lower for a strip than for a grid.
+QSize sweep_map_size(const SweepPlan& plan);
 
-QImage draw_sweep_map(const SweepPlan& plan, const SweepResults& results,
-                      QSize size = kSweepMapSize);
+QImage draw_sweep_map(const SweepPlan& plan, const SweepResults& results, QSize size);
 
 // The index of the variant drawn at `point` of a map of `size`, or -1 outside the cells: what a
 // click on the map starts.

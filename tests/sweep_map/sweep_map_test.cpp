@@ -37,8 +37,8 @@ TEST(SweepMap, EachVariantIsDrawnWhereAClickFindsIt) {
             }
             results[static_cast<std::size_t>(index)] = result;
         }
-        const QImage map = draw_sweep_map(plan, results);
-        ASSERT_EQ(map.size(), kSweepMapSize);
+        const QImage map = draw_sweep_map(plan, results, sweep_map_size(plan));
+        ASSERT_EQ(map.size(), sweep_map_size(plan));
         // Walk a lattice over the map; a point well inside a cell names a variant, and the
         // colours seen for one outcome must be one, for different outcomes different.
         std::map<int, std::set<QRgb>> colours;

@@ -6,6 +6,9 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#include "universe/physics/integrator.hpp"
 
 namespace vantorel::cli {
 
@@ -24,11 +27,17 @@ void warn_if_unknown_mode(const std::optional<std::string>& mode);
 // for a printed report: throws naming `what` ("the gravity report").
 void print_report(const std::string& text, const std::string& what);
 
+// The value of an option as a decimal number (no inf or nan), or a UsageError naming the option.
+double decimal_argument(const std::string& text, std::string_view option);
+// The integrator an --integrator value names, or a UsageError listing the known ones.
+Integrator integrator_argument(const std::string& text);
+
 int resave(Args args);
 int payload(Args args);
 int describe(Args args);
 int gravity(Args args);
 int check(Args args);
 int precision(Args args);
+int sweep(Args args);
 
 } // namespace vantorel::cli

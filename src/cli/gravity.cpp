@@ -32,14 +32,6 @@ struct GravityOptions {
     std::optional<Integrator> integrator; // replaces physics.gravity.integrator of the file
 };
 
-double decimal_argument(const std::string& text, std::string_view option) {
-    const std::optional<double> value = parse_decimal(text);
-    if (!value) {
-        throw UsageError(std::string(option) + " needs a decimal number, not '" + text + "'");
-    }
-    return *value;
-}
-
 std::int64_t count_argument(const std::string& text) {
     std::int64_t count = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
@@ -47,17 +39,6 @@ std::int64_t count_argument(const std::string& text) {
         throw UsageError("--calls needs a whole number >= 0, not '" + text + "'");
     }
     return count;
-}
-
-Integrator integrator_argument(const std::string& text) {
-    if (const auto integrator = integrator_from_key(text)) {
-        return *integrator;
-    }
-    std::string known;
-    for (const Integrator integrator : kIntegrators) {
-        known += (known.empty() ? "" : " or ") + std::string(integrator_key(integrator));
-    }
-    throw UsageError("--integrator needs " + known + ", not '" + text + "'");
 }
 
 GravityOptions parse_options(Args args) {

@@ -30,6 +30,11 @@ constexpr Command kCommands[] = {
     {"check", "check INPUT [--json]", vantorel::cli::check},
     {"precision", "precision INPUT [--years Y] [--integrators LIST] [--csv FILE]",
      vantorel::cli::precision},
+    {"sweep",
+     "sweep INPUT --vary ID.PARAMETER=FROM:TO:COUNT [--vary ...] --years Y [--integrator NAME] "
+     "--out DIR [--jobs N] [--shard I/N] [--slurm [--shards N] [--partition P] [--max-running K]] "
+     "[--eject-distance FACTOR] | sweep --merge DIR",
+     vantorel::cli::sweep},
 };
 
 void print_usage(std::FILE* out) {

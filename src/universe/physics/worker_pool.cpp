@@ -35,13 +35,15 @@ void WorkerPool::drain() {
 }
 
 void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& task) {
-    if (threads_.empty() || count < 2) {
+    // A caller that finds the pool busy works alone instead of waiting: engines that run side by
+    // side (the variants of a sweep) then never queue behind one another.
+    std::unique_lock one_run(run_mutex_, std::try_to_lock);
+    if (threads_.empty() || count < 2 || !one_run.owns_lock()) {
         for (std::size_t k = 0; k < count; ++k) {
             task(k);
         }
         return;
     }
-    const std::lock_guard one_run(run_mutex_);
     {
         const std::lock_guard lock(mutex_);
         task_ = &task;

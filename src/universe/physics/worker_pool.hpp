@@ -26,7 +26,8 @@ public:
 
     // Calls task(k) once for every k in [0, count), on the workers and the calling thread, and
     // returns when all calls are done. Which thread runs which k is not fixed, so a task's result
-    // must not depend on it. task must not throw. One run at a time; other callers wait.
+    // must not depend on it. task must not throw. One run at a time: a caller that finds
+    // the pool busy runs all of its calls itself.
     void run(std::size_t count, const std::function<void(std::size_t)>& task);
 
     // The pool of the process: one worker per processor beyond the first, made on first use.

@@ -19,6 +19,7 @@ const std::map<std::string, std::set<std::string>> kMayInclude{
     {"model", {"json", "model"}},
     {"physics", {"json", "model", "physics"}},
     {"view", {"json", "model", "physics", "view"}},
+    {"sweep", {"json", "model", "physics", "sweep"}},
 };
 
 } // namespace

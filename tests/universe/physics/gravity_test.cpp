@@ -8,6 +8,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gravity_systems.hpp"
@@ -847,6 +848,36 @@ TEST(GravityEngine, ThreadCountChangesNoBit) {
                 ASSERT_EQ(shared, alone);
             }
         }
+    }
+}
+
+TEST(GravityEngine, ForcesSharingOnePoolAtOnceChangeNoBit) {
+    // Variants of a sweep run their engines side by side on the process's pool: whichever finds
+    // it busy works alone, with the same partition and so the same bits.
+    std::mt19937_64 random(11);
+    const RandomBodies bodies = random_bodies(SoftenedForces::kThreadedFromBodies + 40, random);
+    Vec3Array alone;
+    SoftenedForces(supported_pair_kernels().back(), std::make_shared<WorkerPool>(0))
+        .compute(bodies.positions, bodies.masses, G_KM, 1.0, alone);
+    const auto pool = std::make_shared<WorkerPool>(1);
+    std::vector<Vec3Array> results(4);
+    std::vector<std::thread> threads;
+    for (Vec3Array& result : results) {
+        threads.emplace_back([&] {
+            SoftenedForces forces(supported_pair_kernels().back(), pool);
+            for (int repeat = 0; repeat < 20; ++repeat) {
+                forces.compute(bodies.positions, bodies.masses, G_KM, 1.0, result);
+                if (!(result == alone)) {
+                    return;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const Vec3Array& result : results) {
+        EXPECT_EQ(result, alone);
     }
 }
 

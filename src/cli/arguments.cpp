@@ -1,0 +1,27 @@
+#include <string>
+
+#include "cli/commands.hpp"
+#include "universe/json/json.hpp"
+
+namespace vantorel::cli {
+
+double decimal_argument(const std::string& text, std::string_view option) {
+    const std::optional<double> value = parse_decimal(text);
+    if (!value) {
+        throw UsageError(std::string(option) + " needs a decimal number, not '" + text + "'");
+    }
+    return *value;
+}
+
+Integrator integrator_argument(const std::string& text) {
+    if (const auto integrator = integrator_from_key(text)) {
+        return *integrator;
+    }
+    std::string known;
+    for (const Integrator integrator : kIntegrators) {
+        known += (known.empty() ? "" : " or ") + std::string(integrator_key(integrator));
+    }
+    throw UsageError("--integrator needs " + known + ", not '" + text + "'");
+}
+
+} // namespace vantorel::cli

@@ -1,0 +1,218 @@
+// vantorel-cli sweep INPUT --vary ID.PARAMETER=FROM:TO:COUNT [--vary ...] --years Y
+// [--integrator NAME] --out DIR [--jobs N] [--shard I/N] [--slurm [--shards N] [--partition P]
+// [--max-running K]] [--eject-distance FACTOR], and vantorel-cli sweep --merge DIR: a stability
+// sweep over a grid of variants of a system.
+
+#include <charconv>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "cli/sweep_parts.hpp"
+#include "universe/json/file_io.hpp"
+#include "universe/physics/gravity.hpp"
+#include "universe/sweep/variant.hpp"
+
+namespace vantorel::cli {
+
+namespace {
+
+std::int64_t whole_argument(std::string_view text, std::string_view option, std::int64_t least) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < least) {
+        throw UsageError(std::string(option) + " needs a whole number >= " + std::to_string(least) +
+                         ", not '" + std::string(text) + "'");
+    }
+    return value;
+}
+
+std::pair<std::int64_t, std::int64_t> shard_argument(const std::string& text) {
+    const std::size_t slash = text.find('/');
+    const auto fail = [&text] {
+        return UsageError("--shard needs I/N with 1 <= I <= N, not '" + text + "'");
+    };
+    if (slash == std::string::npos) {
+        throw fail();
+    }
+    try {
+        const std::int64_t number = whole_argument(text.substr(0, slash), "--shard", 1);
+        const std::int64_t count = whole_argument(text.substr(slash + 1), "--shard", 1);
+        if (number > count) {
+            throw fail();
+        }
+        return {number, count};
+    } catch (const UsageError&) {
+        throw fail();
+    }
+}
+
+SweepOptions parse_options(Args args) {
+    SweepOptions options;
+    std::size_t i = 0;
+    const auto value = [&args, &i](const std::string& option) -> const std::string& {
+        if (i + 1 >= args.size()) {
+            throw UsageError(option + " needs a value");
+        }
+        return args[++i];
+    };
+    const auto once = [](bool given, const std::string& option) {
+        if (given) {
+            throw UsageError(option + " is given twice");
+        }
+    };
+    for (; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--vary") {
+            options.vary.push_back(value(arg));
+        } else if (arg == "--years") {
+            once(options.years.has_value(), arg);
+            options.years = decimal_argument(value(arg), arg);
+        } else if (arg == "--integrator") {
+            once(options.integrator.has_value(), arg);
+            options.integrator = value(arg);
+        } else if (arg == "--out") {
+            once(options.out.has_value(), arg);
+            options.out = value(arg);
+        } else if (arg == "--jobs") {
+            once(options.jobs.has_value(), arg);
+            options.jobs = whole_argument(value(arg), arg, 1);
+        } else if (arg == "--shard") {
+            once(options.shard.has_value(), arg);
+            options.shard = shard_argument(value(arg));
+        } else if (arg == "--slurm") {
+            once(options.slurm, arg);
+            options.slurm = true;
+        } else if (arg == "--shards") {
+            once(options.shards.has_value(), arg);
+            options.shards = whole_argument(value(arg), arg, 1);
+        } else if (arg == "--partition") {
+            once(options.partition.has_value(), arg);
+            options.partition = value(arg);
+        } else if (arg == "--max-running") {
+            once(options.max_running.has_value(), arg);
+            options.max_running = whole_argument(value(arg), arg, 1);
+        } else if (arg == "--eject-distance") {
+            once(options.eject_distance.has_value(), arg);
+            options.eject_distance = decimal_argument(value(arg), arg);
+        } else if (arg == "--merge") {
+            once(options.merge.has_value(), arg);
+            options.merge = value(arg);
+        } else if (arg.starts_with("--")) {
+            throw UsageError("unknown option '" + arg + "'");
+        } else if (options.input) {
+            throw UsageError("sweep takes one INPUT file");
+        } else {
+            options.input = arg;
+        }
+    }
+    if (options.merge) {
+        if (args.size() != 2) {
+            throw UsageError("--merge DIR takes no other arguments");
+        }
+        return options;
+    }
+    if (!options.input) {
+        throw UsageError("sweep needs an INPUT file");
+    }
+    if (!options.years) {
+        throw UsageError("sweep needs --years");
+    }
+    if (!options.out) {
+        throw UsageError("sweep needs --out DIR");
+    }
+    if (!options.slurm && (options.shards || options.partition || options.max_running)) {
+        throw UsageError("--shards, --partition and --max-running need --slurm");
+    }
+    if (options.slurm && options.shard) {
+        throw UsageError("--shard is what --slurm gives each job; give one of them");
+    }
+    return options;
+}
+
+SweepPlan plan_of(const SweepOptions& options) {
+    SweepPlan plan;
+    try {
+        for (const std::string& text : options.vary) {
+            plan.vary.push_back(parse_vary_spec(text));
+        }
+        plan.years = *options.years;
+        if (options.eject_distance) {
+            plan.eject_distance_factor = *options.eject_distance;
+        }
+        if (options.integrator) {
+            plan.integrator = integrator_argument(*options.integrator);
+        }
+        plan.check();
+    } catch (const SweepUsageError& error) {
+        throw UsageError(error.what());
+    }
+    return plan;
+}
+
+int merge(const std::string& dir) {
+    const SweepFolder folder(dir);
+    const SweepPlan plan = plan_from_identity(folder.identity());
+    const SweepResults results = folder.collect(plan);
+    std::int64_t missing = 0;
+    for (const std::optional<VariantResult>& result : results) {
+        missing += result ? 0 : 1;
+    }
+    if (missing > 0) {
+        throw SweepError(std::to_string(missing) + " of " + std::to_string(results.size()) +
+                         " variants are missing in " + dir +
+                         ": submit the sweep again to run the shards that lack them");
+    }
+    write_sweep_results(plan, folder, results);
+    print_summary(results);
+    return 0;
+}
+
+} // namespace
+
+int sweep(Args args) {
+    const SweepOptions options = parse_options(args);
+    if (options.merge) {
+        return merge(*options.merge);
+    }
+    const SweepPlan plan = plan_of(options);
+    const SystemModel system = SystemModel::load(*options.input);
+    const std::string bytes = read_file_bytes(*options.input);
+    check_plan_fits(system, plan);
+    // The first variant started here: a system the engine refuses fails before the folder is
+    // made, and an integrator the file names but the engine does not know is said once.
+    GravityEngine first;
+    initialize_variant(first, variant_system(system, plan, 0), plan, 0);
+    if (!first.unknown_integrator().empty()) {
+        std::fputs(("vantorel-cli: warning: unknown integrator '" + first.unknown_integrator() +
+                    "' in physics.gravity.integrator; velocity Verlet runs\n")
+                       .c_str(),
+                   stderr);
+    }
+    const SweepFolder folder(*options.out);
+    folder.prepare(sweep_identity(plan, bytes));
+    SweepResults results = folder.collect(plan);
+    if (options.slurm) {
+        return submit_to_slurm(options, plan, folder, results);
+    }
+    const auto [number, count] =
+        options.shard.value_or(std::pair<std::int64_t, std::int64_t>{1, 1});
+    const unsigned jobs = static_cast<unsigned>(options.jobs.value_or(
+        static_cast<std::int64_t>(std::max(1U, std::thread::hardware_concurrency()))));
+    if (run_shard(system, plan, folder, number, count, jobs, results) == RunEnd::interrupted) {
+        return 130;
+    }
+    if (options.shard) {
+        // A shard's summary counts its own variants.
+        const ShardRange range =
+            shard_range(number, count, static_cast<std::int64_t>(results.size()));
+        print_summary(SweepResults(results.begin() + range.first, results.begin() + range.end));
+        return 0;
+    }
+    write_sweep_results(plan, folder, results);
+    print_summary(results);
+    return 0;
+}
+
+} // namespace vantorel::cli

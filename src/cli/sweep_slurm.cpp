@@ -1,0 +1,214 @@
+// Sweeps that outgrow one machine: a Slurm job array with one task per shard, each running
+// `vantorel-cli sweep ... --shard I/N` into the same folder on the cluster's shared file system.
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "cli/sweep_parts.hpp"
+#include "universe/json/file_io.hpp"
+#include "universe/json/json.hpp"
+
+namespace vantorel::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Shards when --shards is not given: enough to spread a large sweep over many nodes, never more
+// than there are variants.
+constexpr std::int64_t kDefaultShards = 100;
+
+std::string shell_quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// "1-3,5,7-9" for the shard numbers 1 2 3 5 7 8 9.
+std::string array_ranges(const std::vector<std::int64_t>& numbers) {
+    std::string text;
+    for (std::size_t k = 0; k < numbers.size();) {
+        std::size_t last = k;
+        while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1) {
+            ++last;
+        }
+        text += (text.empty() ? "" : ",") + std::to_string(numbers[k]);
+        if (last > k) {
+            text += "-" + std::to_string(numbers[last]);
+        }
+        k = last + 1;
+    }
+    return text;
+}
+
+fs::path this_program() {
+    std::error_code error;
+    const fs::path path = fs::read_symlink("/proc/self/exe", error);
+    if (error) {
+        throw std::runtime_error("cannot find the path of vantorel-cli itself: " + error.message());
+    }
+    return path;
+}
+
+std::string batch_script(const SweepOptions& options, const SweepPlan& plan,
+                         const SweepFolder& folder, const std::vector<std::int64_t>& shards,
+                         std::int64_t count) {
+    const fs::path dir = fs::absolute(folder.path());
+    const std::int64_t cpus = options.jobs.value_or(1);
+    std::string script = "#!/bin/bash\n"
+                         "# A stability sweep of vantorel-cli as a Slurm job array: task I runs\n"
+                         "# shard I of " +
+                         std::to_string(count) +
+                         ". Submitting the sweep again runs only the shards still missing;\n"
+                         "# vantorel-cli sweep --merge DIR then writes the results.\n";
+    script += "#SBATCH --job-name=vantorel-sweep\n";
+    script += "#SBATCH --array=" + array_ranges(shards) +
+              (options.max_running ? "%" + std::to_string(*options.max_running) : "") + "\n";
+    script += "#SBATCH --ntasks=1\n#SBATCH --cpus-per-task=" + std::to_string(cpus) + "\n";
+    if (options.partition) {
+        script += "#SBATCH --partition=" + *options.partition + "\n";
+    }
+    script += "#SBATCH --output=" + (dir / "logs" / "shard-%a.out").string() + "\n";
+    std::string command = "exec " + shell_quoted(this_program().string()) + " sweep " +
+                          shell_quoted(fs::absolute(*options.input).string());
+    for (const VarySpec& spec : plan.vary) {
+        command += " --vary " + shell_quoted(spec.text());
+    }
+    command += " --years " + shell_quoted(format_real(plan.years));
+    if (plan.integrator) {
+        command += " --integrator " + std::string(integrator_key(*plan.integrator));
+    }
+    if (options.eject_distance) {
+        command += " --eject-distance " + shell_quoted(format_real(plan.eject_distance_factor));
+    }
+    command += " --out " + shell_quoted(dir.string()) + " --jobs " + std::to_string(cpus) +
+               " --shard \"${SLURM_ARRAY_TASK_ID}/" + std::to_string(count) + "\"\n";
+    return script + command;
+}
+
+struct ProgramRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::string read_back(std::FILE* file) {
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    for (std::size_t count = 0; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        text.append(buffer, count);
+    }
+    return text;
+}
+
+// Runs a program found on PATH and captures its output; nullopt when it cannot be started.
+std::optional<ProgramRun> run_program(std::vector<std::string> args) {
+    const std::unique_ptr<std::FILE, FileCloser> out(std::tmpfile());
+    const std::unique_ptr<std::FILE, FileCloser> err(std::tmpfile());
+    int report[2];
+    if (!out || !err || ::pipe2(report, O_CLOEXEC) != 0) {
+        throw std::runtime_error(std::string("cannot start ") + args[0] + ": " +
+                                 std::strerror(errno));
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(::fileno(out.get()), STDOUT_FILENO);
+        ::dup2(::fileno(err.get()), STDERR_FILENO);
+        ::execvp(argv[0], argv.data());
+        const int failure = errno;
+        [[maybe_unused]] const auto written = ::write(report[1], &failure, sizeof failure);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int failure = 0;
+    const bool exec_failed = child > 0 && ::read(report[0], &failure, sizeof failure) > 0;
+    ::close(report[0]);
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (child < 0 || exec_failed) {
+        return std::nullopt;
+    }
+    ProgramRun run;
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = read_back(out.get());
+    run.err = read_back(err.get());
+    return run;
+}
+
+std::string first_line(const std::string& text) {
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) {
+        return "";
+    }
+    return text.substr(start, text.find_first_of("\r\n", start) - start);
+}
+
+} // namespace
+
+int submit_to_slurm(const SweepOptions& options, const SweepPlan& plan, const SweepFolder& folder,
+                    const SweepResults& results) {
+    const std::int64_t count =
+        std::min(options.shards.value_or(kDefaultShards), plan.variant_count());
+    const std::vector<std::int64_t> shards = missing_shards(results, count);
+    const std::string dir = folder.path().string();
+    if (shards.empty()) {
+        std::fputs(("Every shard is complete. Write the results with: vantorel-cli sweep --merge " +
+                    shell_quoted(dir) + "\n")
+                       .c_str(),
+                   stdout);
+        return 0;
+    }
+    const fs::path script = folder.path() / "sweep.sbatch";
+    replace_file_atomically(script, batch_script(options, plan, folder, shards, count));
+    std::error_code error;
+    fs::create_directories(folder.path() / "logs", error);
+    if (error) {
+        throw FileError("Cannot create the folder " + (folder.path() / "logs").string() + ": " +
+                        error.message());
+    }
+    const std::optional<ProgramRun> run =
+        run_program({"sbatch", "--parsable", fs::absolute(script).string()});
+    if (!run) {
+        throw std::runtime_error("sbatch was not found: install Slurm's client commands, or run "
+                                 "the sweep without --slurm (" +
+                                 script.string() + " is written)");
+    }
+    if (run->exit_code != 0) {
+        const std::string why = first_line(run->err + "\n" + run->out);
+        throw std::runtime_error("sbatch refused the job array" + (why.empty() ? "" : ": " + why));
+    }
+    const std::string job = first_line(run->out).substr(0, first_line(run->out).find(';'));
+    std::fputs(("Submitted job array " + job + ": " + std::to_string(shards.size()) + " of " +
+                std::to_string(count) + " shards (" + array_ranges(shards) + ").\n" +
+                "Follow it with: squeue -j " + job + "\n" +
+                "When it has finished: vantorel-cli sweep --merge " + shell_quoted(dir) + "\n")
+                   .c_str(),
+               stdout);
+    return 0;
+}
+
+} // namespace vantorel::cli

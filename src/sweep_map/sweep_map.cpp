@@ -1,0 +1,236 @@
+#include "sweep_map/sweep_map.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QBuffer>
+#include <QPainter>
+
+#include "universe/json/number_format.hpp"
+
+namespace vantorel {
+
+namespace {
+
+constexpr int kLeft = 120;
+constexpr int kRight = 210;
+constexpr int kTop = 64;
+constexpr int kBottom = 96;
+constexpr int kStripHeight = 140; // px, the one-parameter strip
+// How much of the way to white the latest event goes: early events are deep, late ones pale.
+constexpr double kLatestEventPaleness = 0.7;
+
+// The cell rectangle area of the map and the number of cells across and up.
+struct Layout {
+    QRectF plot;
+    std::int64_t columns = 1;
+    std::int64_t rows = 1;
+
+    Layout(const SweepPlan& plan, QSize size) {
+        const double width = std::max(size.width() - kLeft - kRight, 10);
+        const double height = std::max(size.height() - kTop - kBottom, 10);
+        columns = plan.vary.empty() ? 1 : plan.vary[0].count;
+        rows = plan.vary.size() > 1 ? plan.vary[1].count : 1;
+        plot = QRectF(kLeft, kTop, width,
+                      plan.vary.size() > 1 ? height : std::min<double>(height, kStripHeight));
+    }
+
+    // Column c from the left, row r from the bottom.
+    QRectF cell(std::int64_t c, std::int64_t r) const {
+        const double w = plot.width() / static_cast<double>(columns);
+        const double h = plot.height() / static_cast<double>(rows);
+        return QRectF(plot.left() + w * static_cast<double>(c),
+                      plot.bottom() - h * static_cast<double>(r + 1), w, h);
+    }
+};
+
+QColor outcome_colour(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::contact:
+        return QColor(200, 48, 44);
+    case Outcome::ejected:
+        return QColor(48, 96, 200);
+    case Outcome::untrusted:
+        return QColor(120, 120, 120);
+    case Outcome::survived:
+        break;
+    }
+    return QColor(46, 150, 70);
+}
+
+QColor paler(const QColor& colour, double fraction) {
+    const auto mix = [fraction](int channel) {
+        return static_cast<int>(std::lround(channel + (255 - channel) * fraction));
+    };
+    return QColor(mix(colour.red()), mix(colour.green()), mix(colour.blue()));
+}
+
+QColor cell_colour(const VariantResult& result, double horizon_seconds) {
+    const QColor colour = outcome_colour(result.outcome);
+    if (!result.event_seconds || !(horizon_seconds > 0.0)) {
+        return colour;
+    }
+    const double when = std::clamp(*result.event_seconds / horizon_seconds, 0.0, 1.0);
+    return paler(colour, kLatestEventPaleness * when);
+}
+
+QString axis_title(const VarySpec& spec) {
+    const std::string_view unit = vary_parameter_unit(spec.parameter);
+    QString title = QString::fromStdString(spec.key());
+    if (!unit.empty()) {
+        title += " (" + QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size())) + ")";
+    }
+    return title;
+}
+
+// Values per label for about `room` px between labels.
+std::int64_t label_stride(double cell_px, double room) {
+    return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(room / cell_px)));
+}
+
+// Every stride-th value gets a label, and the last one always; a label that would crowd the last
+// one is left out instead.
+bool labelled(std::int64_t k, std::int64_t count, std::int64_t stride) {
+    return k == count - 1 || (k % stride == 0 && count - 1 - k >= stride);
+}
+
+void draw_axes(QPainter& painter, const SweepPlan& plan, const Layout& layout) {
+    painter.setPen(Qt::black);
+    const VarySpec& across = plan.vary[0];
+    const double cell_w = layout.plot.width() / static_cast<double>(layout.columns);
+    const std::int64_t stride_x = label_stride(cell_w, 56.0);
+    for (std::int64_t c = 0; c < layout.columns; ++c) {
+        if (!labelled(c, layout.columns, stride_x)) {
+            continue;
+        }
+        const QRectF cell = layout.cell(c, 0);
+        const QString label = QString::fromStdString(format_G6(across.value(c)));
+        painter.drawLine(QPointF(cell.center().x(), layout.plot.bottom()),
+                         QPointF(cell.center().x(), layout.plot.bottom() + 5));
+        painter.drawText(QRectF(cell.center().x() - 40, layout.plot.bottom() + 8, 80, 20),
+                         Qt::AlignHCenter | Qt::AlignTop, label);
+    }
+    painter.drawText(QRectF(layout.plot.left(), layout.plot.bottom() + 34, layout.plot.width(), 24),
+                     Qt::AlignHCenter | Qt::AlignTop, axis_title(across));
+    if (plan.vary.size() < 2) {
+        return;
+    }
+    const VarySpec& up = plan.vary[1];
+    const double cell_h = layout.plot.height() / static_cast<double>(layout.rows);
+    const std::int64_t stride_y = label_stride(cell_h, 22.0);
+    for (std::int64_t r = 0; r < layout.rows; ++r) {
+        if (!labelled(r, layout.rows, stride_y)) {
+            continue;
+        }
+        const QRectF cell = layout.cell(0, r);
+        painter.drawLine(QPointF(layout.plot.left() - 5, cell.center().y()),
+                         QPointF(layout.plot.left(), cell.center().y()));
+        painter.drawText(QRectF(layout.plot.left() - 88, cell.center().y() - 10, 80, 20),
+                         Qt::AlignRight | Qt::AlignVCenter,
+                         QString::fromStdString(format_G6(up.value(r))));
+    }
+    painter.save();
+    painter.translate(22, layout.plot.center().y());
+    painter.rotate(-90);
+    painter.drawText(QRectF(-layout.plot.height() / 2, -12, layout.plot.height(), 24),
+                     Qt::AlignCenter, axis_title(up));
+    painter.restore();
+}
+
+void draw_legend(QPainter& painter, const SweepPlan& plan, QSize size) {
+    const double left = size.width() - kRight + 24;
+    double top = kTop;
+    painter.setPen(Qt::black);
+    for (const Outcome outcome : kOutcomes) {
+        painter.fillRect(QRectF(left, top, 18, 18), outcome_colour(outcome));
+        painter.drawRect(QRectF(left, top, 18, 18));
+        const std::string_view key = outcome_key(outcome);
+        painter.drawText(QRectF(left + 26, top, 150, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                         QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
+        top += 28;
+    }
+    painter.drawRect(QRectF(left, top, 18, 18));
+    painter.drawText(QRectF(left + 26, top, 150, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                     "not run yet");
+    top += 44;
+    // The shade of an event's time, shown on the contact colour.
+    painter.drawText(QRectF(left, top, 180, 18), Qt::AlignLeft | Qt::AlignVCenter, "event time");
+    top += 22;
+    constexpr int kSteps = 10;
+    for (int k = 0; k < kSteps; ++k) {
+        const double fraction = kLatestEventPaleness * k / (kSteps - 1);
+        painter.fillRect(QRectF(left + k * 14, top, 14, 16),
+                         paler(outcome_colour(Outcome::contact), fraction));
+    }
+    painter.drawRect(QRectF(left, top, 14 * kSteps, 16));
+    top += 18;
+    painter.drawText(QRectF(left - 20, top, 40, 18), Qt::AlignHCenter | Qt::AlignTop, "0");
+    painter.drawText(QRectF(left + 14 * kSteps - 40, top, 80, 18), Qt::AlignHCenter | Qt::AlignTop,
+                     QString::fromStdString(format_G6(plan.years)) + " yr");
+}
+
+} // namespace
+
+QSize sweep_map_size(const SweepPlan& plan) {
+    return plan.vary.size() > 1 ? QSize(960, 760) : QSize(960, kTop + kStripHeight + kBottom + 160);
+}
+
+QImage draw_sweep_map(const SweepPlan& plan, const SweepResults& results, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (plan.vary.empty()) {
+        return image;
+    }
+    QPainter painter(&image);
+    const Layout layout(plan, size);
+    for (const std::optional<VariantResult>& result : results) {
+        if (!result) {
+            continue;
+        }
+        const std::vector<std::int64_t> position = plan.grid_position(result->index);
+        const QRectF cell = layout.cell(position[0], position.size() > 1 ? position[1] : 0);
+        painter.fillRect(cell, cell_colour(*result, plan.horizon_seconds()));
+    }
+    painter.setPen(QColor(0, 0, 0));
+    painter.drawRect(layout.plot);
+    draw_axes(painter, plan, layout);
+    draw_legend(painter, plan, size);
+    QFont title = painter.font();
+    title.setBold(true);
+    painter.setFont(title);
+    painter.drawText(QRectF(kLeft, 16, layout.plot.width(), 28),
+                     Qt::AlignHCenter | Qt::AlignVCenter,
+                     QString::fromStdString("Stability sweep: " +
+                                            format_NG6(static_cast<double>(plan.variant_count())) +
+                                            " variants over " + format_G6(plan.years) + " years"));
+    return image;
+}
+
+std::int64_t sweep_map_variant_at(const SweepPlan& plan, QSize size, QPoint point) {
+    if (plan.vary.empty()) {
+        return -1;
+    }
+    const Layout layout(plan, size);
+    if (!layout.plot.contains(point)) {
+        return -1;
+    }
+    const auto column =
+        static_cast<std::int64_t>((point.x() - layout.plot.left()) / layout.plot.width() *
+                                  static_cast<double>(layout.columns));
+    const auto row =
+        static_cast<std::int64_t>((layout.plot.bottom() - point.y()) / layout.plot.height() *
+                                  static_cast<double>(layout.rows));
+    const std::int64_t c = std::clamp<std::int64_t>(column, 0, layout.columns - 1);
+    const std::int64_t r = std::clamp<std::int64_t>(row, 0, layout.rows - 1);
+    return plan.vary.size() > 1 ? c * layout.rows + r : c;
+}
+
+QByteArray sweep_map_png(const QImage& map) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    map.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace vantorel

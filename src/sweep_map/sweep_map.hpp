@@ -1,0 +1,27 @@
+#pragma once
+// The stability map of a sweep: for one varied parameter a strip of outcomes along its values,
+// for two a grid with the first parameter across and the second upwards. Each cell has its
+// outcome's colour, paler the later its event came; variants not finished yet stay blank, so the
+// window can redraw the map as results arrive. Needs a QGuiApplication (fonts).
+
+#include <QImage>
+#include <QSize>
+
+#include "universe/sweep/sweep_folder.hpp"
+#include "universe/sweep/sweep_plan.hpp"
+
+namespace vantorel {
+
+// The size the command line draws at: lower for a strip than for a grid.
+QSize sweep_map_size(const SweepPlan& plan);
+
+QImage draw_sweep_map(const SweepPlan& plan, const SweepResults& results, QSize size);
+
+// The index of the variant drawn at `point` of a map of `size`, or -1 outside the cells: what a
+// click on the map starts.
+std::int64_t sweep_map_variant_at(const SweepPlan& plan, QSize size, QPoint point);
+
+// The map as PNG bytes.
+QByteArray sweep_map_png(const QImage& map);
+
+} // namespace vantorel

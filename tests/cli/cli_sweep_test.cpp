@@ -1,0 +1,345 @@
+// vantorel-cli sweep: usage and load failures, results that are the same bytes whatever ran
+// them, runs that stop or whose files are damaged and then resume, and the Slurm submission
+// through stand-ins for sbatch.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "cli_runner.hpp"
+#include "temp_dir.hpp"
+#include "universe/json/file_io.hpp"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CliResult;
+using test::run_cli;
+using test::TempDir;
+
+const std::string kStarPlanet = std::string(VANTOREL_TEST_DATA) + "/sweep/star_planet.json";
+const std::string kGiants = std::string(VANTOREL_TEST_DATA) + "/sweep/sun_jupiter_saturn.json";
+
+// Ten variants of the star and planet with every outcome but untrusted among them.
+std::vector<std::string> small_sweep(const fs::path& out) {
+    return {"sweep",
+            kStarPlanet,
+            "--vary",
+            "planet.velocity=0.05:2:5",
+            "--vary",
+            "planet.inclination_deg=0:30:2",
+            "--years",
+            "3",
+            "--eject-distance",
+            "5",
+            "--out",
+            out.string()};
+}
+
+// Sixteen variants of the giant planets that take a few seconds on one core.
+std::vector<std::string> slow_sweep(const fs::path& out) {
+    return {"sweep",   kGiants,
+            "--vary",  "jupiter.velocity=0.9:1.1:4",
+            "--vary",  "saturn.semi_major_axis=0.7:1.0:4",
+            "--years", "10000",
+            "--out",   out.string(),
+            "--jobs",  "1"};
+}
+
+std::vector<std::string> with(std::vector<std::string> args, std::vector<std::string> more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+std::string bytes_of(const fs::path& file) {
+    return fs::exists(file) ? read_file_bytes(file) : std::string("(missing)");
+}
+
+TEST(CliSweep, UsageAndLoadFailuresExitWithTheirCodes) {
+    const TempDir dir;
+    const std::string out = (dir / "out").string();
+    const std::string refused = dir.write("refused.json", R"({"name": "Refused", "objects": [
+        {"id": "star", "name": "Star", "type": "star", "physical": {"mass_solar": 1.0}},
+        {"id": "planet", "name": "Planet", "type": "planet", "parent": "star",
+         "physical": {"mass_kg": 6e24}, "orbit": {"semi_major_axis_km": 1.5e8, "eccentricity": 1.2}}
+    ]})")
+                                    .string();
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {{"sweep", kStarPlanet, "--vary", "planet.velocity=1:2", "--years", "1", "--out", out},
+         2,
+         "FROM:TO:COUNT"},
+        {{"sweep", kStarPlanet, "--vary", "planet.velocity=1:2:0", "--years", "1", "--out", out},
+         2,
+         "COUNT"},
+        {{"sweep", kStarPlanet, "--vary", "planet.velocity=2:1:3", "--years", "1", "--out", out},
+         2,
+         "FROM must not be above TO"},
+        {{"sweep", kStarPlanet, "--vary", "planet.velocity=1:2:3", "--years", "0", "--out", out},
+         2,
+         "--years"},
+        {{"sweep", kStarPlanet, "--vary", "planet.velocity=1:2:3", "--years", "nan", "--out", out},
+         2,
+         "--years"},
+        {{"sweep", kStarPlanet, "--vary", "planet.velocity=1:2:1001", "--vary",
+          "planet.mass=1:2:1000", "--years", "1", "--out", out},
+         2,
+         "1,000,000"},
+        {{"sweep", kStarPlanet, "--vary", "planet.velocity=1:2:2", "--vary", "planet.mass=1:2:2",
+          "--vary", "star.mass=1:2:2", "--years", "1", "--out", out},
+         2,
+         "at most two"},
+        {{"sweep", kStarPlanet, "--vary", "planet.velocity=1:2:2", "--years", "1"}, 2, "--out"},
+        {{"sweep", kStarPlanet, "--vary", "planet.velocity=1:2:2", "--years", "1", "--out", out,
+          "--integrator", "euler"},
+         2,
+         "--integrator"},
+        {{"sweep", kStarPlanet, "--vary", "planet.velocity=1:2:2", "--years", "1", "--out", out,
+          "--shards", "3"},
+         2,
+         "need --slurm"},
+        {{"sweep", "--merge", out, "--jobs", "2"}, 2, "--merge DIR takes no other"},
+        {{"sweep", kStarPlanet, "--vary", "moon.velocity=1:2:2", "--years", "1", "--out", out},
+         1,
+         "No object with id 'moon'."},
+        {{"sweep", kStarPlanet, "--vary", "star.semi_major_axis=1:2:2", "--years", "1", "--out",
+          out},
+         1,
+         "Object 'star' has no parent body"},
+        {{"sweep", kStarPlanet + ".absent", "--vary", "planet.velocity=1:2:2", "--years", "1",
+          "--out", out},
+         1,
+         "vantorel-cli: "},
+        {{"sweep", "--merge", out}, 1, "holds no sweep"},
+        {{"sweep", refused, "--vary", "star.velocity=1:2:2", "--years", "1", "--out", out},
+         1,
+         "vantorel-cli: Planet: gravity initialization currently requires 0 <= eccentricity < 1"},
+    };
+    for (const Case& c : cases) {
+        const CliResult result = run_cli(c.args);
+        EXPECT_EQ(result.exit_code, c.exit_code) << c.says << "\n" << result.err;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(fs::exists(out))
+            << c.says << ": the folder was made before the input was checked";
+    }
+}
+
+TEST(CliSweep, AnUnwritableFolderFailsClearlyAndWritesNothing) {
+    const TempDir dir;
+    const fs::path blocker = dir.write("file", "not a folder");
+    const CliResult result = run_cli(small_sweep(blocker / "out"));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("Cannot create the folder"), std::string::npos) << result.err;
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"file"});
+}
+
+TEST(CliSweep, ResultsAreTheSameBytesWhateverJobsOrShardsRanThem) {
+    const TempDir dir;
+    const CliResult one = run_cli(with(small_sweep(dir / "one"), {"--jobs", "1"}));
+    ASSERT_EQ(one.exit_code, 0) << one.err;
+    EXPECT_EQ(one.out, "survived: 4\ncontact: 2\nejected: 4\nuntrusted: 0\n");
+    const CliResult two = run_cli(with(small_sweep(dir / "two"), {"--jobs", "2"}));
+    ASSERT_EQ(two.exit_code, 0) << two.err;
+    EXPECT_EQ(two.out, one.out);
+    for (const char* shard : {"3/3", "1/3", "2/3"}) {
+        const CliResult part = run_cli(with(small_sweep(dir / "shards"), {"--shard", shard}));
+        ASSERT_EQ(part.exit_code, 0) << part.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "shards" / "map.png")) << "a shard draws no map";
+    EXPECT_FALSE(fs::exists(dir / "shards" / "results.jsonl"));
+    const CliResult merged = run_cli({"sweep", "--merge", (dir / "shards").string()});
+    ASSERT_EQ(merged.exit_code, 0) << merged.err;
+    EXPECT_EQ(merged.out, one.out);
+
+    const std::string lines = bytes_of(dir / "one" / "results.jsonl");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 10);
+    EXPECT_EQ(lines.rfind("{\"index\": 0, \"planet.velocity\": 0.05, \"planet.inclination_deg\": "
+                          "0.0, \"outcome\": \"contact\", \"event_seconds\": ",
+                          0),
+              0u)
+        << lines;
+    for (const char* name : {"results.jsonl", "results.csv"}) {
+        EXPECT_EQ(bytes_of(dir / "two" / name), bytes_of(dir / "one" / name)) << name;
+        EXPECT_EQ(bytes_of(dir / "shards" / name), bytes_of(dir / "one" / name)) << name;
+    }
+    EXPECT_EQ(bytes_of(dir / "one" / "results.csv").substr(0, 48),
+              "index,planet.velocity,planet.inclination_deg,out");
+    for (const char* folder : {"one", "shards"}) {
+        EXPECT_EQ(bytes_of(dir / folder / "map.png").substr(1, 3), "PNG") << folder;
+    }
+}
+
+// The child's pid; its output goes nowhere.
+pid_t start_cli(const std::vector<std::string>& args) {
+    std::vector<std::string> owned(args);
+    std::string program = VANTOREL_CLI;
+    std::vector<char*> argv{program.data()};
+    for (std::string& arg : owned) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::alarm(300);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+int wait_cli(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Stops a run once it has saved its first finished variant.
+void stop_midway(const fs::path& out, int signal, int expected_exit) {
+    const pid_t child = start_cli(slow_sweep(out));
+    const fs::path partial = out / "shard-1-of-1.partial.jsonl";
+    for (int k = 0; k < 6000 && !fs::exists(partial); ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(fs::exists(partial));
+    ::kill(child, signal);
+    EXPECT_EQ(wait_cli(child), expected_exit);
+    EXPECT_FALSE(fs::exists(out / "results.jsonl"));
+}
+
+void cut_shard_in_a_line(const fs::path& out) {
+    ASSERT_EQ(run_cli(slow_sweep(out)).exit_code, 0);
+    const std::string bytes = read_file_bytes(out / "shard-1-of-1.jsonl");
+    replace_file_atomically(out / "shard-1-of-1.jsonl", bytes.substr(0, bytes.size() / 2));
+    fs::remove(out / "results.jsonl");
+    const CliResult merge = run_cli({"sweep", "--merge", out.string()});
+    EXPECT_EQ(merge.exit_code, 1);
+    EXPECT_NE(merge.err.find("variants are missing"), std::string::npos) << merge.err;
+}
+
+void add_foreign_lines(const fs::path& out) {
+    ASSERT_EQ(run_cli(slow_sweep(out)).exit_code, 0);
+    std::string bytes = read_file_bytes(out / "shard-1-of-1.jsonl");
+    // A line of another grid value, a line that is not JSON: neither counts as a result.
+    bytes = "{\"index\": 3, \"jupiter.velocity\": 0.95}\nnot json\n" +
+            bytes.substr(bytes.find('\n', bytes.size() / 2) + 1);
+    replace_file_atomically(out / "shard-1-of-1.jsonl", bytes);
+}
+
+TEST(CliSweep, StoppedOrDamagedRunsResumeToTheSameResults) {
+    const TempDir dir;
+    const CliResult reference = run_cli(slow_sweep(dir / "reference"));
+    ASSERT_EQ(reference.exit_code, 0) << reference.err;
+    struct Case {
+        const char* name;
+        void (*damage)(const fs::path& out);
+    };
+    const Case cases[] = {
+        {"Ctrl+C", [](const fs::path& out) { stop_midway(out, SIGINT, 130); }},
+        {"scancel", [](const fs::path& out) { stop_midway(out, SIGTERM, 130); }},
+        {"killed", [](const fs::path& out) { stop_midway(out, SIGKILL, 128 + SIGKILL); }},
+        {"torn shard", cut_shard_in_a_line},
+        {"foreign lines", add_foreign_lines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = dir / c.name;
+        c.damage(out);
+        const CliResult resumed = run_cli(slow_sweep(out));
+        ASSERT_EQ(resumed.exit_code, 0) << resumed.err;
+        EXPECT_EQ(resumed.out, reference.out);
+        EXPECT_EQ(bytes_of(out / "results.jsonl"), bytes_of(dir / "reference" / "results.jsonl"));
+        EXPECT_FALSE(fs::exists(out / "shard-1-of-1.partial.jsonl"));
+    }
+    // Another sweep in the same folder is refused rather than mixed in.
+    std::vector<std::string> other = slow_sweep(dir / "reference");
+    other[3] = "jupiter.velocity=0.9:1.2:4";
+    const CliResult refused = run_cli(other);
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find("holds another sweep"), std::string::npos) << refused.err;
+}
+
+// Puts a stand-in for sbatch first on PATH for the life of the object, or, given no script,
+// leaves no sbatch on PATH at all.
+class FakeSbatch {
+public:
+    FakeSbatch(const TempDir& dir, const char* script) : old_path_(std::getenv("PATH")) {
+        const fs::path bin = dir / "bin";
+        fs::create_directories(bin);
+        if (script != nullptr) {
+            const fs::path sbatch = dir.write("bin/sbatch", script);
+            fs::permissions(sbatch, fs::perms::owner_all);
+        }
+        ::setenv("PATH", bin.c_str(), 1);
+    }
+    ~FakeSbatch() { ::setenv("PATH", old_path_.c_str(), 1); }
+
+private:
+    std::string old_path_;
+};
+
+TEST(CliSweep, SlurmSubmissionWritesTheArrayOfMissingShardsAndSaysWhatSbatchDid) {
+    struct Case {
+        const char* name;
+        const char* sbatch; // the stand-in's script, or none on PATH
+        int exit_code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no sbatch", nullptr, 1, "vantorel-cli: sbatch was not found"},
+        {"refused",
+         "#!/bin/sh\necho 'sbatch: error: invalid partition specified: gpu' >&2\nexit 1\n", 1,
+         "vantorel-cli: sbatch refused the job array: sbatch: error: invalid partition specified: "
+         "gpu\n"},
+        {"accepted", "#!/bin/sh\necho \"$@\" > \"${0%/*}/args\"\necho '4242;cluster'\n", 0,
+         "Submitted job array 4242: 6 of 7 shards (1,3-7).\nFollow it with: squeue -j 4242\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir;
+        const fs::path out = dir / "out";
+        // Shard 2 is already done, so only the others are submitted.
+        ASSERT_EQ(run_cli(with(small_sweep(out), {"--shard", "2/7"})).exit_code, 0);
+        const FakeSbatch sbatch(dir, c.sbatch);
+        const CliResult result = run_cli(with(
+            small_sweep(out), {"--slurm", "--shards", "7", "--max-running", "3", "--jobs", "2"}));
+        EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+        EXPECT_NE((result.err + result.out).find(c.says), std::string::npos)
+            << result.err << result.out;
+        const std::string script = bytes_of(out / "sweep.sbatch");
+        EXPECT_NE(script.find("#SBATCH --array=1,3-7%3\n"), std::string::npos) << script;
+        EXPECT_NE(script.find("#SBATCH --cpus-per-task=2\n"), std::string::npos) << script;
+        EXPECT_NE(script.find(" --jobs 2 --shard \"${SLURM_ARRAY_TASK_ID}/7\"\n"),
+                  std::string::npos)
+            << script;
+        if (c.exit_code == 0) {
+            EXPECT_EQ(bytes_of(dir / "bin" / "args"),
+                      "--parsable " + (out / "sweep.sbatch").string() + "\n");
+        } else {
+            EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        }
+    }
+}
+
+} // namespace
+} // namespace vantorel

@@ -13,6 +13,7 @@ import { textureUrl } from './texture_paths.js';
 import { ProgressLine } from './progress_line.js';
 import { scaleParticles, qualityFor } from './quality.js';
 import { diffBodies } from './payload_diff.js';
+import { FrameExporter } from './frame_export.js';
 
 function describeSkipped(payload) {
   const notes = [];
@@ -51,6 +52,12 @@ export class RendererApp {
     this.shown = null;
     this.progress = new ProgressLine(viewer.container);
     this.firstFrames = 0;
+    // Images still loading: an exported frame waits for them, so that every frame has them.
+    this.texturesLoading = 0;
+    this.exporter = new FrameExporter(this, viewer, {
+      ready: (id, data) => this.onExportFrame?.(id, data),
+      failed: (id, message) => this.onExportFailed?.(id, message),
+    });
     viewer.onFrame((dt) => this.frame(dt));
     viewer.onRendered(() => this.afterRender());
     this.listenForPicks(viewer.renderer.domElement);
@@ -70,6 +77,8 @@ export class RendererApp {
       gravityTrailsClearRequested: () => this.trails.clear(),
       interactionResetRequested: () => this.resetInteraction(),
       renderQualityChanged: (name) => this.setQuality(name),
+      exportFrameRequested: (text) => this.exporter.request(text),
+      exportFinished: () => this.exporter.finish(),
     };
   }
 
@@ -198,7 +207,9 @@ export class RendererApp {
       return;
     }
     const generation = this.generation;
+    this.texturesLoading += 1;
     this.textureLoader.load(url, (texture) => {
+      this.texturesLoading -= 1;
       texture.colorSpace = THREE.SRGBColorSpace;
       texture.anisotropy = 4;
       // The system may have been redrawn while the image loaded.
@@ -211,6 +222,7 @@ export class RendererApp {
       material.color.setRGB(1, 1, 1);
       material.needsUpdate = true;
     }, undefined, () => {
+      this.texturesLoading -= 1;
       this.log(`Renderer: texture of ${body.name} could not be loaded (${body.texture}); drawing a generated surface`);
     });
   }
@@ -293,7 +305,8 @@ export class RendererApp {
     console.info(`Renderer: first frame of ${this.payload.name} drawn, ${view.bodies.size} objects, ${seconds} s after the payload`);
   }
 
-  frame(dt) {
+  // `size`: the drawing buffer's size in pixels, when it is not the view's (an exported frame).
+  frame(dt, size = this.viewer.size) {
     this.seconds += dt;
     this.days += dt * this.speed;
     if (this.view) this.buildStep();
@@ -305,7 +318,7 @@ export class RendererApp {
     }
     const world = this.place(view);
     this.rig.update(dt, (id) => world.get(id) ?? null, (id) => (view.bodies.get(id)?.drawnRadius ?? 0) * 1.15);
-    const { width, height } = this.viewer.size;
+    const { width, height } = size;
     view.apply({
       origin: this.rig.origin,
       camera: this.viewer.camera,
@@ -321,7 +334,12 @@ export class RendererApp {
     this.trails.visible = this.trailsVisible;
     this.trails.update(this.rig.origin);
     this.labels.update(view.screen, this.selectedId);
-    this.hud.show({
+    this.hud.show(this.hudState());
+  }
+
+  hudState() {
+    if (!this.payload) return null;
+    return {
       name: this.payload.name,
       scaleMode: this.payload.scaleMode,
       gravityMode: this.gravityMode,
@@ -329,8 +347,8 @@ export class RendererApp {
       speed: this.speed,
       days: this.days,
       quality: this.viewer.quality.name,
-      followName: this.followId && this.view.has(this.followId) ? this.view.descs.get(this.followId).name : null,
-    });
+      followName: this.followId && this.view?.has(this.followId) ? this.view.descs.get(this.followId).name : null,
+    };
   }
 
   listenForPicks(element) {

@@ -6,6 +6,26 @@ function simulatedTime(seconds) {
   return days >= 730 ? `${(days / 365.25).toFixed(2)} years` : `${days.toFixed(2)} days`;
 }
 
+// The three lines of the overlay for `state` (null: no system yet); the exported images draw
+// the same lines.
+export function hudTexts(state) {
+  const title = state ? state.name || 'Untitled system' : 'Waiting for a system...';
+  let status = '';
+  if (state) {
+    const parts = [`${state.scaleMode} scale`];
+    if (state.gravityMode) {
+      parts.push('gravity laboratory');
+      if (state.simulatedSeconds !== null) parts.push(`t = ${simulatedTime(state.simulatedSeconds)}`);
+    } else {
+      parts.push(`designed orbits at ${state.speed.toFixed(2)} days/s`);
+    }
+    if (state.followName) parts.push(`following ${state.followName}`);
+    status = parts.join(' · ');
+  }
+  const quality = state?.quality === 'light' ? 'light drawing quality' : '';
+  return { title, status, quality };
+}
+
 export class Hud {
   constructor(container) {
     this.root = document.createElement('div');
@@ -25,20 +45,7 @@ export class Hud {
   }
 
   show(state) {
-    const title = state ? state.name || 'Untitled system' : 'Waiting for a system...';
-    let status = '';
-    if (state) {
-      const parts = [`${state.scaleMode} scale`];
-      if (state.gravityMode) {
-        parts.push('gravity laboratory');
-        if (state.simulatedSeconds !== null) parts.push(`t = ${simulatedTime(state.simulatedSeconds)}`);
-      } else {
-        parts.push(`designed orbits at ${state.speed.toFixed(2)} days/s`);
-      }
-      if (state.followName) parts.push(`following ${state.followName}`);
-      status = parts.join(' · ');
-    }
-    const quality = state?.quality === 'light' ? 'light drawing quality' : '';
+    const { title, status, quality } = hudTexts(state);
     const key = `${title}\n${status}\n${quality}`;
     if (key === this.last) return;
     this.last = key;

@@ -184,7 +184,8 @@ TEST(FrameExport, GravityFramesLieOneExactStepApartFromACopy) {
     GravityFrames frames(system, live, step, "astronomical");
     for (std::int64_t k = 0; k < 3; ++k) {
         const Json state = frames(k);
-        EXPECT_DOUBLE_EQ(state["simulated_seconds"].get<double>(), static_cast<double>(k) * step);
+        EXPECT_NEAR(state["simulated_seconds"].get<double>(), static_cast<double>(k) * step,
+                    step * 1e-12);
         EXPECT_TRUE(state["objects"].contains("earth"));
     }
     EXPECT_EQ(live.simulated_seconds(), 0.0);

@@ -46,10 +46,19 @@ Run run(const QString& program, const QStringList& arguments,
     if (!process.waitForFinished(kProcessLimitMs)) {
         process.kill();
         process.waitForFinished();
-        return {};
+        return {-1, QStringLiteral("(did not end in time)")};
     }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardError())};
+    // The browser engine's banner is left out of failure messages.
+    QStringList said;
+    const QString error = QString::fromLocal8Bit(process.readAllStandardError());
+    for (const QString& line : error.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("vantorel")))
+            said << line;
+    }
+    const bool crashed = process.exitStatus() != QProcess::NormalExit;
+    if (crashed)
+        said << QStringLiteral("(crashed)");
+    return {crashed ? -1 : process.exitCode(), said.join(QLatin1Char('\n'))};
 }
 
 QString output_of(const QString& program, const QStringList& arguments) {
@@ -97,8 +106,18 @@ QString probe(const QString& video) {
                       QStringLiteral("-count_frames"), QStringLiteral("-select_streams"),
                       QStringLiteral("v:0"), QStringLiteral("-show_entries"),
                       QStringLiteral("stream=nb_read_frames,width,height"), QStringLiteral("-of"),
-                      QStringLiteral("default=nw=1")})
+                      QStringLiteral("default=nw=1"), video})
         .trimmed();
+}
+
+// Pixels that differ between two pictures of one size.
+int differing_pixels(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    }
+    return count;
 }
 
 } // namespace
@@ -217,14 +236,18 @@ void ExportE2eTest::gravity_last_frame_matches_the_cli_state() {
         QCOMPARE(state["simulated_seconds"].get<double>(), calls * kStepSeconds);
         const std::filesystem::path folder =
             std::filesystem::path(dir.path().toStdString()) / ("cli" + std::to_string(calls));
-        QCOMPARE(export_frames(folder, 1, [state](std::int64_t) { return state; }), QString());
-        const QImage drawn(QString::fromStdString((folder / "frame_000001.png").string()));
+        // The same frames, each drawing that state: the last one has the same time of day and
+        // animation clock as the run's last frame.
+        QCOMPARE(export_frames(folder, 20, [state](std::int64_t) { return state; }), QString());
+        const QImage drawn(QString::fromStdString((folder / "frame_000020.png").string()));
         // The same state draws the same picture; a frame step earlier, the planets stand
         // elsewhere.
+        QCOMPARE(drawn.size(), last.size());
+        const int differing = differing_pixels(drawn, last);
         if (calls == 19)
-            QVERIFY(drawn == last);
+            QCOMPARE(differing, 0);
         else
-            QVERIFY(drawn != last);
+            QVERIFY(differing > 0);
     }
 }
 

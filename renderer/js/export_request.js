@@ -22,15 +22,15 @@ function finite(doc, key) {
 }
 
 function readFormat(doc) {
-  const format = doc.format ?? 'rgba';
-  if (format !== 'rgba' && format !== 'png') throw new Error(`unknown frame format '${String(format)}'`);
+  const format = doc.format ?? 'rgb';
+  if (format !== 'rgb' && format !== 'png') throw new Error(`unknown frame format '${String(format)}'`);
   return format;
 }
 
 // doc: the parsed request. Returns { id, width, height, days, daysFromNow, seconds, speed,
 // labels, hud, gravity, format }: daysFromNow says that days count from the view's own time
 // when the export began; gravity is null (designed orbits) or { positions, simulatedSeconds };
-// format is 'rgba' (the default) or 'png'. Throws with a readable message for a request that
+// format is 'rgb' (the default) or 'png'. Throws with a readable message for a request that
 // cannot be drawn.
 export function readExportRequest(doc) {
   if (!isObject(doc)) throw new Error('the frame request is not a JSON object');

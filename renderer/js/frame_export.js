@@ -1,8 +1,9 @@
 // The frames of the program's image and video export. Each request names a moment (days of
 // the designed orbits, or a gravity scene state) and a size; the frame is drawn into a drawing
 // buffer of that size, the labels and the overlay are painted into the same pixels, and they go
-// back to the program as base64 text: raw RGBA rows, top row first ("rgba", for the video
-// encoder), or a PNG file ("png"). The live animation loop stands still from the first request
+// back to the program as base64 text: raw RGB rows, top row first ("rgb", for the video
+// encoder), or a PNG file ("png"). The pixels are read from WebGL directly: a copy of the
+// WebGL canvas into a 2D canvas costs many times more in software rendering. The live animation loop stands still from the first request
 // until the program says the export is over; then the view's time, mode and camera are as they
 // were before it.
 
@@ -10,17 +11,11 @@ import { parseDocument } from './json_text.js';
 import { readExportRequest } from './export_request.js';
 import { hudTexts } from './hud.js';
 import { paintLabels, paintHud } from './overlay_paint.js';
+import { composeFrame, base64Of } from './pixel_pack.js';
 
 // A system still building after this long is not going to be exported.
 const SETTLE_LIMIT_MS = 180000;
 const SETTLE_POLL_MS = 25;
-
-function base64Of(bytes) {
-  let text = '';
-  const chunk = 0x8000;
-  for (let i = 0; i < bytes.length; i += chunk) text += String.fromCharCode.apply(null, bytes.subarray(i, i + chunk));
-  return btoa(text);
-}
 
 function requestId(text) {
   try {
@@ -40,6 +35,7 @@ export class FrameExporter {
     this.saved = null;
     this.queue = Promise.resolve();
     this.canvas = document.createElement('canvas');
+    this.scenePixels = new Uint8Array(0);
   }
 
   request(text) {
@@ -130,13 +126,18 @@ export class FrameExporter {
     app.trailsVisible = false;
     app.frame(0, { width, height });
     viewer.renderer.render(viewer.scene, viewer.camera);
+    if (this.scenePixels.length !== width * height * 4) this.scenePixels = new Uint8Array(width * height * 4);
+    const gl = viewer.renderer.getContext();
+    // Read in the same task as the drawing, before the browser may clear the buffer.
+    gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, this.scenePixels);
 
     const canvas = this.canvas;
-    canvas.width = width;
-    canvas.height = height;
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
     const ctx = canvas.getContext('2d', { willReadFrequently: true });
-    // Copied in the same task as the drawing, before the browser may clear the buffer.
-    ctx.drawImage(viewer.renderer.domElement, 0, 0);
+    ctx.clearRect(0, 0, width, height);
     if (request.labels) {
       const labels = new Map();
       for (const [id, label] of app.labels.labels) {
@@ -145,7 +146,10 @@ export class FrameExporter {
       paintLabels(ctx, labels, app.drawnView().screen, app.selectedId);
     }
     if (request.hud) paintHud(ctx, hudTexts(app.hudState()));
-    if (request.format === 'png') return canvas.toDataURL('image/png').slice('data:image/png;base64,'.length);
-    return base64Of(ctx.getImageData(0, 0, width, height).data);
+    const overlay = ctx.getImageData(0, 0, width, height).data;
+    if (request.format === 'rgb') return base64Of(composeFrame(this.scenePixels, overlay, width, height, 3));
+    const rgba = composeFrame(this.scenePixels, overlay, width, height, 4);
+    ctx.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height), 0, 0);
+    return canvas.toDataURL('image/png').slice('data:image/png;base64,'.length);
   }
 }

@@ -119,8 +119,12 @@ export class Viewer {
   // The drawing buffer becomes width x height pixels whatever the view's size on screen (which
   // stays as it is); resume() gives the view its own size back.
   setDrawingSize(width, height) {
-    this.renderer.setPixelRatio(1);
-    this.renderer.setSize(width, height, false);
+    // A canvas given its size again still clears and allocates its buffer anew.
+    const canvas = this.renderer.domElement;
+    if (this.renderer.getPixelRatio() !== 1 || canvas.width !== width || canvas.height !== height) {
+      this.renderer.setPixelRatio(1);
+      this.renderer.setSize(width, height, false);
+    }
     this.camera.aspect = width / height;
     this.camera.updateProjectionMatrix();
   }

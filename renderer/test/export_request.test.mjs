@@ -7,7 +7,7 @@ const base = { id: 3, width: 320, height: 240, days: 12.5, seconds: 0.3, speed: 
 test('a frame request is read into plain values', () => {
   assert.deepEqual(
     readExportRequest(base),
-    { id: 3, width: 320, height: 240, days: 12.5, daysFromNow: false, seconds: 0.3, speed: 20, labels: false, hud: true, gravity: null, format: 'rgba' },
+    { id: 3, width: 320, height: 240, days: 12.5, daysFromNow: false, seconds: 0.3, speed: 20, labels: false, hud: true, gravity: null, format: 'rgb' },
   );
   const gravity = readExportRequest({
     ...base, format: 'png', days_from_now: true,

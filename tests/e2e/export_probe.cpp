@@ -1,7 +1,7 @@
 // `vantorel-export-probe`: measures the export against the live view in one run of the real
 // window. Once the start-up system is built in full it prints, one line each:
 //   live_fps F                 the page's animation frames per second in the window
-//   export_fps F               frames per second of a 1280x720 H.264 export (raw RGBA frames
+//   export_fps F               frames per second of a 1280x720 H.264 export (raw RGB frames
 //                              over the web channel into ffmpeg)
 //   export_to_live_ratio R     the two divided
 //   png_frames_fps F           the same frames handed over as PNG files instead

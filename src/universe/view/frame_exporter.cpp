@@ -31,7 +31,7 @@ Json FrameExporter::frame_request(const ExportJob& job, std::int64_t index, Fram
     request["labels"] = job.labels;
     request["hud"] = job.hud;
     request["gravity"] = std::move(gravity_state);
-    request["format"] = format == FrameFormat::png ? "png" : "rgba";
+    request["format"] = format == FrameFormat::png ? "png" : "rgb";
     return request;
 }
 

@@ -105,7 +105,7 @@ public:
           ffmpeg_(std::move(ffmpeg)) {}
     ~VideoSink() override { abandon(); }
 
-    FrameFormat format() const override { return FrameFormat::rgba; }
+    FrameFormat format() const override { return FrameFormat::rgb; }
 
     void open() override {
         remove_quietly(partial_);
@@ -117,7 +117,7 @@ public:
                                     QStringLiteral("-f"),
                                     QStringLiteral("rawvideo"),
                                     QStringLiteral("-pix_fmt"),
-                                    QStringLiteral("rgba"),
+                                    QStringLiteral("rgb24"),
                                     QStringLiteral("-s"),
                                     dimensions,
                                     QStringLiteral("-framerate"),
@@ -127,7 +127,7 @@ public:
                                     QStringLiteral("-c:v"),
                                     QStringLiteral("libx264"),
                                     QStringLiteral("-preset"),
-                                    QStringLiteral("medium"),
+                                    QStringLiteral("veryfast"),
                                     QStringLiteral("-crf"),
                                     QStringLiteral("18"),
                                     QStringLiteral("-pix_fmt"),
@@ -146,7 +146,7 @@ public:
     }
 
     void write(const QByteArray& frame) override {
-        const qint64 expected = qint64{size_.width} * size_.height * 4;
+        const qint64 expected = qint64{size_.width} * size_.height * 3;
         if (frame.size() != expected)
             throw ExportError("The 3D view handed over a frame of the wrong size.");
         process_.write(frame);

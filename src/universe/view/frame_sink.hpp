@@ -24,7 +24,7 @@ public:
 };
 
 // The form in which the page hands a frame over.
-enum class FrameFormat { rgba, png };
+enum class FrameFormat { rgb, png };
 
 class FrameSink {
 public:

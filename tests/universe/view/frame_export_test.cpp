@@ -47,7 +47,7 @@ struct ScriptedPage {
         if (request["format"] == "png")
             frame = QByteArray("png ") + QByteArray::number(id);
         else
-            frame = QByteArray(request["width"].get<int>() * request["height"].get<int>() * 4,
+            frame = QByteArray(request["width"].get<int>() * request["height"].get<int>() * 3,
                                static_cast<char>(id * 40));
         bridge.export_frame_ready(id, QString::fromLatin1(frame.toBase64()));
     }
@@ -170,7 +170,7 @@ TEST(FrameExport, VideoHasEveryFrameAtItsSize) {
                            make_video_sink(dir / "v.mp4", job.size, 10.0, *ffmpeg));
     const Result result = run(exporter);
     ASSERT_EQ(result.outcome, FrameExporter::Outcome::done) << result.message.toStdString();
-    EXPECT_EQ(page.requests.front()["format"], "rgba");
+    EXPECT_EQ(page.requests.front()["format"], "rgb");
     EXPECT_GT(std::filesystem::file_size(dir / "v.mp4"), 0u);
     EXPECT_FALSE(std::filesystem::exists(partial_path(dir / "v.mp4")));
 }

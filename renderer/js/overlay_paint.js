@@ -15,11 +15,14 @@ const LABEL_STYLE = {
 const DEFAULT_LABEL = { font: `11.5px ${FONT_FAMILY}`, color: 'rgba(220, 232, 250, 0.86)' };
 const LABEL_PADDING_PX = 6;
 
-function shadowed(ctx, blur, paint) {
-  ctx.shadowColor = '#000';
-  ctx.shadowBlur = blur;
-  paint();
-  ctx.shadowBlur = 0;
+// Text on a dark rim, as the page's text shadow gives it: a blurred shadow costs a software
+// canvas many times more.
+function haloText(ctx, text, x, y, width) {
+  ctx.lineJoin = 'round';
+  ctx.lineWidth = width;
+  ctx.strokeStyle = 'rgba(0, 0, 0, 0.7)';
+  ctx.strokeText(text, x, y);
+  ctx.fillText(text, x, y);
 }
 
 // labels: Map id -> { kind, size, text } of the bodies that have a label; screen: Map id ->
@@ -49,7 +52,7 @@ export function paintLabels(ctx, labels, screen, selectedId) {
       ctx.fillText(label.text, x + LABEL_PADDING_PX, y + LABEL_HEIGHT_PX / 2);
     } else {
       ctx.fillStyle = style.color;
-      shadowed(ctx, 4, () => ctx.fillText(label.text, x + LABEL_PADDING_PX, y + LABEL_HEIGHT_PX / 2));
+      haloText(ctx, label.text, x + LABEL_PADDING_PX, y + LABEL_HEIGHT_PX / 2, 3);
     }
   }
 }
@@ -67,7 +70,7 @@ export function paintHud(ctx, texts) {
     if (line.text) {
       ctx.font = line.font;
       ctx.fillStyle = line.color;
-      shadowed(ctx, 6, () => ctx.fillText(line.text, 14, y));
+      haloText(ctx, line.text, 14, y, 4);
     }
     y += line.height;
   }

@@ -16,26 +16,11 @@
 #include "ui/export_size_box.hpp"
 #include "ui/export_video_dialog.hpp"
 #include "window_fixture.hpp"
+#include "window_probes.hpp"
 
 using namespace vantorel;
 using vantorel::testing::PromptKind;
 using vantorel::testing::WindowFixture;
-
-namespace {
-
-QAction* file_entry(MainWindow& window, const QString& text) {
-    for (QAction* menu : window.menuBar()->actions()) {
-        if (menu->text() != QStringLiteral("File"))
-            continue;
-        for (QAction* entry : menu->menu()->actions()) {
-            if (entry->text() == text)
-                return entry;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
 
 class ExportDialogsTest : public QObject {
     Q_OBJECT
@@ -127,7 +112,7 @@ void ExportDialogsTest::export_the_view_cannot_draw_leaves_nothing() {
     const QString chosen = fixture.dir.filePath(file);
     fixture.prompts.dialog_answers.push_back([](QDialog&) { return true; });
     fixture.prompts.save_file_answers.push_back(chosen);
-    QAction* action = file_entry(window, entry);
+    QAction* action = menu_entry(window, QStringLiteral("File"), entry);
     QVERIFY(action);
     action->trigger();
     QTRY_COMPARE(fixture.prompts.of_kind(PromptKind::Critical).size(), std::size_t{1});

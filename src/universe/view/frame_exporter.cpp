@@ -43,30 +43,34 @@ void FrameExporter::start() {
         end(Outcome::failed, QString::fromStdString(error.what()));
         return;
     }
-    request_next();
+    // Two frames in flight: the page draws one while the other travels and is encoded.
+    for (int ahead = 0; ahead < kFramesInFlight && running_ && requested_ < job_.frames; ++ahead)
+        request_next();
 }
 
 void FrameExporter::cancel() {
-    // A frame still being drawn is dropped when it comes.
+    // Frames still being drawn are dropped when they come.
     if (running_)
         end(Outcome::cancelled, {});
 }
 
 void FrameExporter::request_next() {
+    const std::int64_t index = requested_++;
     Json gravity = nullptr;
     try {
         if (job_.gravity_state)
-            gravity = job_.gravity_state(next_);
+            gravity = job_.gravity_state(index);
     } catch (const std::exception& error) {
         end(Outcome::failed, QString::fromStdString(error.what()));
         return;
     }
     if (!bridge_.request_export_frame(
-            frame_request(job_, next_, sink_->format(), std::move(gravity))))
+            frame_request(job_, index, sink_->format(), std::move(gravity))))
         end(Outcome::failed, QStringLiteral("The 3D view is not ready."));
 }
 
 void FrameExporter::frame_arrived(int id, const QByteArray& data) {
+    // The page answers in order; anything else is a stray from an earlier export.
     if (!running_ || id != next_)
         return;
     try {
@@ -77,8 +81,11 @@ void FrameExporter::frame_arrived(int id, const QByteArray& data) {
     }
     ++next_;
     emit progressed(next_, job_.frames);
+    if (!running_)
+        return;
     if (next_ < job_.frames) {
-        request_next();
+        if (requested_ < job_.frames)
+            request_next();
         return;
     }
     try {
@@ -91,7 +98,7 @@ void FrameExporter::frame_arrived(int id, const QByteArray& data) {
 }
 
 void FrameExporter::frame_failed(int id, const QString& message) {
-    if (running_ && (id == next_ || id < 0))
+    if (running_ && (id < 0 || (id >= next_ && id < requested_)))
         end(Outcome::failed, QStringLiteral("The 3D view could not draw a frame: ") + message);
 }
 

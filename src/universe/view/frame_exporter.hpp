@@ -1,6 +1,6 @@
 #pragma once
-// Drives one image or video export through the page: asks for frame 0, 1, 2 ... one at a time,
-// each at its exact moment (t0 + k × days per second / fps), hands each frame to the sink, and
+// Drives one image or video export through the page: asks for frame 0, 1, 2 ... in order, two
+// at a time, each at its exact moment (t0 + k × days per second / fps), hands each frame to the sink, and
 // tells the page when it is over so that its live view goes on. Runs in the event loop: the
 // window stays responsive between frames, and cancel() ends the export at once.
 
@@ -68,7 +68,9 @@ private:
     RendererBridge& bridge_;
     ExportJob job_;
     std::unique_ptr<FrameSink> sink_;
-    std::int64_t next_ = 0;
+    static constexpr int kFramesInFlight = 2;
+    std::int64_t next_ = 0;      // the frame to come next
+    std::int64_t requested_ = 0; // frames asked for so far
     bool running_ = false;
 };
 

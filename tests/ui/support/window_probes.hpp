@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <functional>
 
+#include <QAction>
 #include <QByteArray>
 #include <QDialog>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStringList>
 #include <QTreeWidget>
 
@@ -30,6 +33,19 @@ inline QStringList outline(const QTreeWidget* tree, bool with_hidden = true) {
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         outline(tree->topLevelItem(i), 0, with_hidden, lines);
     return lines;
+}
+
+// The entry `entry` of the menu `menu` of the window's menu bar, or null.
+inline QAction* menu_entry(MainWindow& window, const QString& menu, const QString& entry) {
+    for (QAction* menu_action : window.menuBar()->actions()) {
+        if (menu_action->text() != menu || !menu_action->menu())
+            continue;
+        for (QAction* action : menu_action->menu()->actions()) {
+            if (action->text() == entry)
+                return action;
+        }
+    }
+    return nullptr;
 }
 
 inline QString selected_id(const MainWindow& window) {

@@ -19,6 +19,7 @@ import { motionText } from './hud.js';
 // The selected body's distance and speed in a gravity run change with every state; the overlay
 // shows them anew at most this often (seconds), so that they can be read.
 const MOTION_REFRESH_S = 0.25;
+import { FrameExporter } from './frame_export.js';
 
 function describeSkipped(payload) {
   const notes = [];
@@ -59,6 +60,12 @@ export class RendererApp {
     this.shown = null;
     this.progress = new ProgressLine(viewer.container);
     this.firstFrames = 0;
+    // Images still loading: an exported frame waits for them, so that every frame has them.
+    this.texturesLoading = 0;
+    this.exporter = new FrameExporter(this, viewer, {
+      ready: (id, data) => this.onExportFrame?.(id, data),
+      failed: (id, message) => this.onExportFailed?.(id, message),
+    });
     viewer.onFrame((dt) => this.frame(dt));
     viewer.onRendered(() => this.afterRender());
     this.listenForPicks(viewer.renderer.domElement);
@@ -78,6 +85,8 @@ export class RendererApp {
       gravityTrailsClearRequested: () => this.trails.clear(),
       interactionResetRequested: () => this.resetInteraction(),
       renderQualityChanged: (name) => this.setQuality(name),
+      exportFrameRequested: (text) => this.exporter.request(text),
+      exportFinished: () => this.exporter.finish(),
     };
   }
 
@@ -215,7 +224,9 @@ export class RendererApp {
       return;
     }
     const generation = this.generation;
+    this.texturesLoading += 1;
     this.textureLoader.load(url, (texture) => {
+      this.texturesLoading -= 1;
       texture.colorSpace = THREE.SRGBColorSpace;
       texture.anisotropy = 4;
       // The system may have been redrawn while the image loaded.
@@ -228,6 +239,7 @@ export class RendererApp {
       material.color.setRGB(1, 1, 1);
       material.needsUpdate = true;
     }, undefined, () => {
+      this.texturesLoading -= 1;
       this.log(`Renderer: texture of ${body.name} could not be loaded (${body.texture}); drawing a generated surface`);
     });
   }
@@ -312,7 +324,8 @@ export class RendererApp {
     console.info(`Renderer: first frame of ${this.payload.name} drawn, ${view.bodies.size} objects, ${seconds} s after the payload`);
   }
 
-  frame(dt) {
+  // `size`: the drawing buffer's size in pixels, when it is not the view's (an exported frame).
+  frame(dt, size = this.viewer.size) {
     this.seconds += dt;
     this.days += dt * this.speed;
     if (this.view) this.buildStep();
@@ -324,7 +337,7 @@ export class RendererApp {
     }
     const world = this.place(view);
     this.rig.update(dt, (id) => world.get(id) ?? null, (id) => (view.bodies.get(id)?.drawnRadius ?? 0) * 1.15);
-    const { width, height } = this.viewer.size;
+    const { width, height } = size;
     view.apply({
       origin: this.rig.origin,
       camera: this.viewer.camera,
@@ -341,6 +354,13 @@ export class RendererApp {
     this.trails.update(this.rig.origin);
     this.labels.update(view.screen, this.selectedId, this.viewer.size);
     this.hud.show({
+    this.labels.update(view.screen, this.selectedId);
+    this.hud.show(this.hudState());
+  }
+
+  hudState() {
+    if (!this.payload) return null;
+    return {
       name: this.payload.name,
       scaleMode: this.payload.scaleMode,
       gravityMode: this.gravityMode,
@@ -351,6 +371,8 @@ export class RendererApp {
       followName: this.followId && this.view.has(this.followId) ? this.view.descs.get(this.followId).name : null,
       motion: this.motionLine(),
     });
+      followName: this.followId && this.view?.has(this.followId) ? this.view.descs.get(this.followId).name : null,
+    };
   }
 
   // The selected body's distance to its parent and its speed, while a gravity run places it.

@@ -18,6 +18,8 @@ export const PAGE_SIGNALS = [
   'gravityTrailsClearRequested',
   'interactionResetRequested',
   'renderQualityChanged',
+  'exportFrameRequested',
+  'exportFinished',
 ];
 
 function describe(error) {
@@ -53,6 +55,14 @@ class StubBridge {
     this.automaticQuality = name;
   }
 
+  export_frame_ready(id, data) {
+    this.exportedFrames = [...(this.exportedFrames ?? []), { id, data }];
+  }
+
+  export_frame_failed(id, message) {
+    this.exportFailures = [...(this.exportFailures ?? []), { id, message }];
+  }
+
   log(message) {
     this.messages.push(message);
     console.info(message);
@@ -76,7 +86,8 @@ function qtTransport() {
   return transport && typeof globalThis.QWebChannel === 'function' ? transport : null;
 }
 
-// Answers { attach(handlers), select(id), reportQuality(name), log(text), isStub, stub };
+// Answers { attach(handlers), select(id), reportQuality(name), exportFrame(id, base64),
+// exportFailed(id, message), log(text), isStub, stub};
 // handlers maps every signal name to a function.
 export function connectBridge() {
   return new Promise((resolve) => {
@@ -101,6 +112,8 @@ export function connectBridge() {
         select: (id) => target.select_object(id),
         // A program from before the quality menu has no such slot.
         reportQuality: (name) => target.report_automatic_quality?.(name),
+        exportFrame: (id, data) => target.export_frame_ready(id, data),
+        exportFailed: (id, message) => target.export_frame_failed(id, message),
         log,
         isStub,
         stub: isStub ? target : null,

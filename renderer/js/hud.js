@@ -28,6 +28,27 @@ export function motionText(reading, name, referenceName) {
   return parts.join(' · ');
 }
 
+// The lines of the overlay for `state` (null: no system yet); the exported images draw the
+// same lines.
+export function hudTexts(state) {
+  const title = state ? state.name || 'Untitled system' : 'Waiting for a system...';
+  let status = '';
+  if (state) {
+    const parts = [`${state.scaleMode} scale`];
+    if (state.gravityMode) {
+      parts.push('gravity laboratory');
+      if (state.simulatedSeconds !== null) parts.push(`t = ${clockText(state.simulatedSeconds / 86400)}`);
+    } else {
+      parts.push(`designed orbits at ${state.speed.toFixed(2)} days/s`, `t = ${clockText(state.days)}`);
+    }
+    if (state.followName) parts.push(`following ${state.followName}`);
+    status = parts.join(' · ');
+  }
+  const motion = state?.motion ?? '';
+  const quality = state?.quality === 'light' ? 'light drawing quality' : '';
+  return { title, status, motion, quality };
+}
+
 export class Hud {
   constructor(container) {
     this.root = document.createElement('div');
@@ -49,22 +70,11 @@ export class Hud {
   }
 
   show(state) {
-    const title = state ? state.name || 'Untitled system' : 'Waiting for a system...';
-    let status = '';
-    if (state) {
-      const parts = [`${state.scaleMode} scale`];
-      if (state.gravityMode) {
-        parts.push('gravity laboratory');
-        if (state.simulatedSeconds !== null) parts.push(`t = ${clockText(state.simulatedSeconds / 86400)}`);
-      } else {
-        parts.push(`designed orbits at ${state.speed.toFixed(2)} days/s`, `t = ${clockText(state.days)}`);
-      }
-      if (state.followName) parts.push(`following ${state.followName}`);
-      status = parts.join(' · ');
-    }
-    const motion = state?.motion ?? '';
-    const quality = state?.quality === 'light' ? 'light drawing quality' : '';
-    const key = `${title}\n${status}\n${motion}\n${quality}`;
+    const { title, status, motion, quality } = hudTexts(state);
+    const key = `${title}
+${status}
+${motion}
+${quality}`;
     if (key === this.last) return;
     this.last = key;
     this.title.textContent = title;

@@ -36,8 +36,11 @@ async function startApp() {
   return { app, setLog: (fn) => { log = fn; } };
 }
 
-function inertHandlers() {
-  return Object.fromEntries(PAGE_SIGNALS.map((signal) => [signal, () => {}]));
+// Without a view, an export request is answered at once with the reason.
+function inertHandlers(bridge, notice) {
+  const handlers = Object.fromEntries(PAGE_SIGNALS.map((signal) => [signal, () => {}]));
+  handlers.exportFrameRequested = () => bridge.exportFailed(-1, notice);
+  return handlers;
 }
 
 // Answers from the moment the bridge is online; the view's answers follow once it is built.
@@ -60,11 +63,13 @@ app = started.app ?? null;
 if (app) {
   started.setLog(bridge.log);
   app.onPick = (id) => bridge.select(id);
+  app.onExportFrame = bridge.exportFrame;
+  app.onExportFailed = bridge.exportFailed;
   bridge.reportQuality(app.viewer.automaticQuality.name);
   bridge.attach(app.handlers());
 } else {
   bridge.log(started.notice);
-  bridge.attach(inertHandlers());
+  bridge.attach(inertHandlers(bridge, started.notice));
 }
 
 if (bridge.isStub && new URLSearchParams(window.location.search).has('demo')) {

@@ -104,6 +104,31 @@ export class Viewer {
     this.camera.updateProjectionMatrix();
   }
 
+  // The export draws frames of its own while the loop stands still.
+  pause() {
+    this.renderer.setAnimationLoop(null);
+  }
+
+  resume() {
+    this.renderer.setPixelRatio(this.basePixelRatio * this.resolution.scale);
+    this.resize();
+    this.lastTime = null;
+    this.renderer.setAnimationLoop((time) => this.frame(time));
+  }
+
+  // The drawing buffer becomes width x height pixels whatever the view's size on screen (which
+  // stays as it is); resume() gives the view its own size back.
+  setDrawingSize(width, height) {
+    // A canvas given its size again still clears and allocates its buffer anew.
+    const canvas = this.renderer.domElement;
+    if (this.renderer.getPixelRatio() !== 1 || canvas.width !== width || canvas.height !== height) {
+      this.renderer.setPixelRatio(1);
+      this.renderer.setSize(width, height, false);
+    }
+    this.camera.aspect = width / height;
+    this.camera.updateProjectionMatrix();
+  }
+
   // Draws `group` (objects on a sphere around the origin) into the sky cube; an empty group
   // leaves the plain background colour.
   bakeBackdrop(group) {

@@ -36,6 +36,7 @@
 #include "ui/renderer_view.hpp"
 #include "ui/system_file_drops.hpp"
 #include "ui/window_geometry.hpp"
+#include "ui/window_export.hpp"
 
 namespace vantorel {
 
@@ -270,6 +271,11 @@ void MainWindow::_build_menus() {
     add_entry(file_menu, QStringLiteral("Save"), this, &MainWindow::_save_system, "Ctrl+S");
     add_entry(file_menu, QStringLiteral("Save System As..."), this, &MainWindow::_save_system_as,
               "Ctrl+Shift+S");
+    file_menu->addSeparator();
+    add_entry(file_menu, QStringLiteral("Export Image..."), this,
+              [this] { export_image(export_context(*this)); });
+    add_entry(file_menu, QStringLiteral("Export Video..."), this,
+              [this] { export_video(export_context(*this)); });
     file_menu->addSeparator();
     add_entry(file_menu, QStringLiteral("Exit"), this, &QWidget::close);
 

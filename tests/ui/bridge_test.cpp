@@ -280,14 +280,17 @@ void BridgeTest::page_callable_surface() {
     QCOMPARE(callable,
              QStringList({QStringLiteral("renderer_ready()"),
                           QStringLiteral("select_object(QString)"), QStringLiteral("log(QString)"),
-                          QStringLiteral("report_automatic_quality(QString)")}));
+                          QStringLiteral("report_automatic_quality(QString)"),
+                          QStringLiteral("export_frame_ready(int,QString)"),
+                          QStringLiteral("export_frame_failed(int,QString)")}));
     QCOMPARE(signal_names,
              QStringList({"systemChanged", "focusRequested", "lookAtRequested", "speedChanged",
                           "followRequested", "gravityModeChanged", "gravityStateChanged",
                           "orbitLinesVisibleChanged", "gravityTrailsVisibleChanged",
                           "gravityTrailsClearRequested", "interactionResetRequested",
-                          "renderQualityChanged", "rendererMessage", "selectionChanged",
-                          "automaticQualityReported"}));
+                          "renderQualityChanged", "exportFrameRequested", "exportFinished",
+                          "rendererMessage", "selectionChanged", "automaticQualityReported",
+                          "exportFrameArrived", "exportFrameFailed"}));
 
     QCOMPARE(meta.propertyCount() - meta.propertyOffset(), 1);
     const QMetaProperty ready = meta.property(meta.propertyOffset());

@@ -172,14 +172,18 @@ private slots:
 void MainWindowTest::menu_table_data() {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("File") << "File" << QStringList{"New System... | Ctrl+N",
-                                                   "Open System... | Ctrl+O",
-                                                   "Open Recent",
-                                                   "----",
-                                                   "Save | Ctrl+S",
-                                                   "Save System As... | Ctrl+Shift+S",
-                                                   "----",
-                                                   "Exit"};
+    QTest::newRow("File") << "File"
+                          << QStringList{"New System... | Ctrl+N",
+                                         "Open System... | Ctrl+O",
+                                         "Open Recent",
+                                         "----",
+                                         "Save | Ctrl+S",
+                                         "Save System As... | Ctrl+Shift+S",
+                                         "----",
+                                         "Export Image...",
+                                         "Export Video...",
+                                         "----",
+                                         "Exit"};
     QTest::newRow("Edit") << "Edit" << QStringList{"Undo | Ctrl+Z", "Redo | Ctrl+Shift+Z"};
     QTest::newRow("Vantorel") << "Vantorel" << QStringList{"Add Object...",
                                                            "Edit Selected...",

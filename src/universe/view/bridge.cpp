@@ -85,6 +85,18 @@ void RendererBridge::set_render_quality(const QString& quality) {
         emit renderQualityChanged(_render_quality);
 }
 
+bool RendererBridge::request_export_frame(const Json& request) {
+    if (!_ready)
+        return false;
+    emit exportFrameRequested(channel_text(request));
+    return true;
+}
+
+void RendererBridge::finish_export() {
+    if (_ready)
+        emit exportFinished();
+}
+
 void RendererBridge::mark_not_ready() {
     _ready = false;
 }
@@ -119,6 +131,14 @@ void RendererBridge::log(const QString& message) {
 
 void RendererBridge::report_automatic_quality(const QString& quality) {
     emit automaticQualityReported(quality);
+}
+
+void RendererBridge::export_frame_ready(int id, const QString& base64) {
+    emit exportFrameArrived(id, QByteArray::fromBase64(base64.toLatin1()));
+}
+
+void RendererBridge::export_frame_failed(int id, const QString& message) {
+    emit exportFrameFailed(id, message);
 }
 
 } // namespace vantorel

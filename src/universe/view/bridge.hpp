@@ -43,6 +43,13 @@ public:
     // "automatic" (the page's own choice for its graphics), "full" or "light".
     void set_render_quality(const QString& quality);
 
+    // Image and video export. A frame request (channel text: id, width, height, days, seconds,
+    // speed, labels, hud, gravity, format) is answered by the page through export_frame_ready
+    // or export_frame_failed; the page's live loop stands still until finish_export. Neither is
+    // recorded: false when the page is not ready and nothing was sent.
+    bool request_export_frame(const Json& request);
+    void finish_export();
+
     // A page is being (re)loaded: nothing goes out until it calls renderer_ready. Emits nothing.
     void mark_not_ready();
 
@@ -69,10 +76,15 @@ signals:
     void gravityTrailsClearRequested();
     void interactionResetRequested();
     void renderQualityChanged(const QString& quality);
+    void exportFrameRequested(const QString& request);
+    void exportFinished();
     void rendererMessage(const QString& message);
     void selectionChanged(const QString& object_id);
     // For the window: the quality the page chooses on its own ("full" or "light").
     void automaticQualityReported(const QString& quality);
+    // For the exporter: the pixels of a requested frame, decoded from the page's base64.
+    void exportFrameArrived(int id, const QByteArray& data);
+    void exportFrameFailed(int id, const QString& message);
 
 public slots:
     // The page has connected its handlers: replay what was recorded. No guard: every call
@@ -81,6 +93,8 @@ public slots:
     void select_object(const QString& object_id);
     void log(const QString& message);
     void report_automatic_quality(const QString& quality);
+    void export_frame_ready(int id, const QString& base64);
+    void export_frame_failed(int id, const QString& message);
 
 private:
     bool _ready = false;

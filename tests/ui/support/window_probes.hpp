@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <functional>
 
+#include <QAction>
 #include <QByteArray>
 #include <QDialog>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStringList>
 #include <QTreeWidget>
 
@@ -39,6 +42,19 @@ inline void make_unsaved_change(MainWindow& window) {
     static std::int64_t changes = 0;
     window.document().set_value({"physics", "test_change"}, Json(++changes),
                                 QStringLiteral("Test change"));
+}
+
+// The entry `entry` of the menu `menu` of the window's menu bar, or null.
+inline QAction* menu_entry(MainWindow& window, const QString& menu, const QString& entry) {
+    for (QAction* menu_action : window.menuBar()->actions()) {
+        if (menu_action->text() != menu || !menu_action->menu())
+            continue;
+        for (QAction* action : menu_action->menu()->actions()) {
+            if (action->text() == entry)
+                return action;
+        }
+    }
+    return nullptr;
 }
 
 inline QString selected_id(const MainWindow& window) {

@@ -54,7 +54,8 @@ TEST(PageVocabulary, PageSignalsAreTheBridgeSignalsForThePage) {
         quoted_list(read_page_module("bridge.js"), "export const PAGE_SIGNALS");
     // The window, not the page, listens to these.
     const std::set<std::string> window_side{"rendererMessage", "selectionChanged",
-                                            "automaticQualityReported"};
+                                            "automaticQualityReported", "exportFrameArrived",
+                                            "exportFrameFailed"};
     std::set<std::string> bridge;
     const QMetaObject& meta = vantorel::RendererBridge::staticMetaObject;
     for (int index = meta.methodOffset(); index < meta.methodCount(); ++index) {

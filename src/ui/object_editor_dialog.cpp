@@ -193,7 +193,7 @@ ObjectEditorDialog::ObjectEditorDialog(std::filesystem::path project_root_,
                 parent_combo->setCurrentIndex(entry);
         }
     }
-    _building = false;
+    building_ = false;
 }
 
 QWidget* ObjectEditorDialog::_basic_tab() {
@@ -328,7 +328,7 @@ void ObjectEditorDialog::_refresh_templates() {
 }
 
 void ObjectEditorDialog::_template_changed(int index) {
-    if (_building)
+    if (building_)
         return;
     const QVariant carried = template_combo->itemData(index);
     if (!carried.isValid())

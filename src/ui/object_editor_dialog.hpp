@@ -115,7 +115,7 @@ private:
     static void _set_or_remove(Json& section, const char* key, const std::optional<double>& value);
 
     Prompts& prompts;
-    bool _building = true;
+    bool building_ = true;
 };
 
 } // namespace vantorel

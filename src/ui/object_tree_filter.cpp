@@ -44,7 +44,7 @@ bool show_matches(QTreeWidgetItem* item, const QString& needle,
 
 ObjectTreeFilter::ObjectTreeFilter(QTreeWidget* tree, std::function<const SystemModel*()> system,
                                    QWidget* parent)
-    : QLineEdit(parent), tree(tree), system(std::move(system)) {
+    : QLineEdit(parent), tree_(tree), system_(std::move(system)) {
     setPlaceholderText(QStringLiteral("Filter objects"));
     setClearButtonEnabled(true);
     connect(this, &QLineEdit::textChanged, this, &ObjectTreeFilter::apply);
@@ -52,26 +52,26 @@ ObjectTreeFilter::ObjectTreeFilter(QTreeWidget* tree, std::function<const System
 
 void ObjectTreeFilter::apply() {
     const QString needle = text().trimmed();
-    const SystemModel* document = system();
+    const SystemModel* document = system_();
     const std::unordered_map<QString, QString> texts = needle.isEmpty() || !document
                                                            ? std::unordered_map<QString, QString>{}
                                                            : searchable_texts(*document);
     if (needle.isEmpty()) {
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        for (QTreeWidgetItemIterator it(tree_); *it; ++it)
             (*it)->setHidden(false);
     } else {
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            show_matches(tree->topLevelItem(i), needle, texts);
+        for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+            show_matches(tree_->topLevelItem(i), needle, texts);
     }
     // The view's own list of selected items leaves hidden ones out: ask each item.
     bool selection_hidden = false;
-    for (QTreeWidgetItemIterator it(tree, QTreeWidgetItemIterator::Selected); *it; ++it)
+    for (QTreeWidgetItemIterator it(tree_, QTreeWidgetItemIterator::Selected); *it; ++it)
         selection_hidden = selection_hidden || (*it)->isHidden();
     if (selection_hidden) {
-        tree->setCurrentItem(nullptr);
-        tree->clearSelection();
-    } else if (QTreeWidgetItem* current = tree->currentItem()) {
-        tree->scrollToItem(current);
+        tree_->setCurrentItem(nullptr);
+        tree_->clearSelection();
+    } else if (QTreeWidgetItem* current = tree_->currentItem()) {
+        tree_->scrollToItem(current);
     }
 }
 

@@ -31,8 +31,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QTreeWidget* tree;
-    std::function<const SystemModel*()> system;
+    QTreeWidget* tree_;
+    std::function<const SystemModel*()> system_;
 };
 
 } // namespace vantorel

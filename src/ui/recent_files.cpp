@@ -14,11 +14,11 @@ const QString kKey = QStringLiteral("recent_files");
 
 } // namespace
 
-RecentFiles::RecentFiles(std::unique_ptr<QSettings> settings) : settings(std::move(settings)) {}
+RecentFiles::RecentFiles(std::unique_ptr<QSettings> settings) : settings_(std::move(settings)) {}
 
 QStringList RecentFiles::paths() const {
     QStringList result;
-    for (const QString& path : settings->value(kKey).toStringList()) {
+    for (const QString& path : settings_->value(kKey).toStringList()) {
         if (path.isEmpty() || result.contains(path))
             continue;
         result << path;
@@ -52,8 +52,8 @@ void RecentFiles::clear() {
 }
 
 void RecentFiles::store(const QStringList& paths) {
-    settings->setValue(kKey, paths);
-    settings->sync();
+    settings_->setValue(kKey, paths);
+    settings_->sync();
 }
 
 } // namespace vantorel

@@ -28,7 +28,7 @@ public:
 private:
     void store(const QStringList& paths);
 
-    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<QSettings> settings_;
 };
 
 } // namespace vantorel

@@ -10,7 +10,7 @@
 namespace vantorel {
 
 RendererRequestGuard::RendererRequestGuard(std::filesystem::path project_root, QObject* parent)
-    : QWebEngineUrlRequestInterceptor(parent), root(resolved_path(project_root)) {}
+    : QWebEngineUrlRequestInterceptor(parent), root_(resolved_path(project_root)) {}
 
 bool RendererRequestGuard::allows(const QUrl& url) const {
     const QString scheme = url.scheme().toLower();
@@ -21,7 +21,7 @@ bool RendererRequestGuard::allows(const QUrl& url) const {
     if (scheme != QLatin1String("file") || !url.host().isEmpty())
         return false;
     // Resolved first: neither ".." nor a symbolic link leads out of the project root.
-    return lies_inside(to_path(url.toLocalFile()), root);
+    return lies_inside(to_path(url.toLocalFile()), root_);
 }
 
 void RendererRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
@@ -31,19 +31,19 @@ void RendererRequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info) {
 
 RendererPage::RendererPage(const std::filesystem::path& project_root, QObject* parent)
     : QWebEnginePage(QWebEngineProfile::defaultProfile(), parent),
-      guard(new RendererRequestGuard(project_root, this)) {
-    setUrlRequestInterceptor(guard);
+      guard_(new RendererRequestGuard(project_root, this)) {
+    setUrlRequestInterceptor(guard_);
     // The page's own background (renderer/style.css): until its style sheet has loaded the view
     // would otherwise flash white.
     setBackgroundColor(QColor(0x01, 0x02, 0x07));
 }
 
 void RendererPage::set_renderer_url(const QUrl& url) {
-    renderer = url;
+    renderer_ = url;
 }
 
 bool RendererPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
-    return !renderer.isEmpty() && url.matches(renderer, QUrl::RemoveFragment);
+    return !renderer_.isEmpty() && url.matches(renderer_, QUrl::RemoveFragment);
 }
 
 QWebEnginePage* RendererPage::createWindow(WebWindowType) {

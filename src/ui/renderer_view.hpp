@@ -23,7 +23,7 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 
 private:
-    std::filesystem::path root; // absolute, symbolic links resolved
+    std::filesystem::path root_; // absolute, symbolic links resolved
 };
 
 class RendererPage : public QWebEnginePage {
@@ -41,8 +41,8 @@ public:
     QWebEnginePage* createWindow(WebWindowType type) override;
 
 private:
-    RendererRequestGuard* guard;
-    QUrl renderer;
+    RendererRequestGuard* guard_;
+    QUrl renderer_;
 };
 
 class RendererView : public QWebEngineView {

@@ -26,8 +26,8 @@ std::optional<std::filesystem::path> dropped_system_file(const QMimeData* data) 
 }
 
 SystemFileDrops::SystemFileDrops(QWidget* window, QWidget* renderer_view, Open open, Refuse refuse)
-    : QObject(window), renderer_view(renderer_view), open(std::move(open)),
-      refuse(std::move(refuse)) {
+    : QObject(window), renderer_view_(renderer_view), open_(std::move(open)),
+      refuse_(std::move(refuse)) {
     window->setAcceptDrops(true);
     window->installEventFilter(this);
     watch(renderer_view);
@@ -45,8 +45,8 @@ bool SystemFileDrops::eventFilter(QObject* watched, QEvent* event) {
         // The view makes the widget that paints the page only once the page loads.
         QObject* child = static_cast<QChildEvent*>(event)->child();
         if (child->isWidgetType() && watched->isWidgetType() &&
-            (watched == renderer_view ||
-             renderer_view->isAncestorOf(static_cast<QWidget*>(watched))))
+            (watched == renderer_view_ ||
+             renderer_view_->isAncestorOf(static_cast<QWidget*>(watched))))
             watch(static_cast<QWidget*>(child));
         return false;
     }
@@ -58,7 +58,7 @@ bool SystemFileDrops::eventFilter(QObject* watched, QEvent* event) {
         } else {
             drag->ignore();
             if (event->type() == QEvent::DragEnter)
-                refuse(kRefusal);
+                refuse_(kRefusal);
         }
         return true;
     }
@@ -69,14 +69,14 @@ bool SystemFileDrops::eventFilter(QObject* watched, QEvent* event) {
         const std::optional<std::filesystem::path> file = dropped_system_file(drop->mimeData());
         if (!file) {
             drop->ignore();
-            refuse(kRefusal);
+            refuse_(kRefusal);
             return true;
         }
         drop->acceptProposedAction();
         // Opened once the drop has ended: the unsaved-changes question must not run inside
         // the platform's drag and drop.
         QMetaObject::invokeMethod(
-            this, [this, path = *file] { open(path); }, Qt::QueuedConnection);
+            this, [this, path = *file] { open_(path); }, Qt::QueuedConnection);
         return true;
     }
     default:

@@ -36,9 +36,9 @@ protected:
 private:
     void watch(QWidget* widget);
 
-    QWidget* renderer_view;
-    Open open;
-    Refuse refuse;
+    QWidget* renderer_view_;
+    Open open_;
+    Refuse refuse_;
 };
 
 } // namespace vantorel

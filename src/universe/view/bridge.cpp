@@ -17,107 +17,107 @@ void RendererBridge::send_system(const Json& payload) {
 }
 
 void RendererBridge::send_system_text(std::string_view payload_text) {
-    _pending_payload =
+    pending_payload_ =
         QString::fromUtf8(payload_text.data(), static_cast<qsizetype>(payload_text.size()));
-    if (_ready)
-        emit systemChanged(_pending_payload);
+    if (ready_)
+        emit systemChanged(pending_payload_);
 }
 
 void RendererBridge::focus(const QString& object_id) {
-    if (_ready)
+    if (ready_)
         emit focusRequested(object_id);
 }
 
 void RendererBridge::look_at(const QString& object_id) {
-    if (_ready)
+    if (ready_)
         emit lookAtRequested(object_id);
 }
 
 void RendererBridge::set_speed(double speed) {
-    if (_ready)
+    if (ready_)
         emit speedChanged(speed);
 }
 
 void RendererBridge::follow(const QString& object_id, bool enabled) {
-    _follow_object_id = object_id;
-    _follow_enabled = enabled;
-    if (_ready)
-        emit followRequested(_follow_object_id, _follow_enabled);
+    follow_object_id_ = object_id;
+    follow_enabled_ = enabled;
+    if (ready_)
+        emit followRequested(follow_object_id_, follow_enabled_);
 }
 
 void RendererBridge::set_gravity_mode(bool enabled) {
-    _gravity_mode = enabled;
-    if (_ready)
-        emit gravityModeChanged(_gravity_mode);
+    gravity_mode_ = enabled;
+    if (ready_)
+        emit gravityModeChanged(gravity_mode_);
 }
 
 void RendererBridge::set_orbit_lines_visible(bool visible) {
-    _orbit_lines_visible = visible;
-    if (_ready)
-        emit orbitLinesVisibleChanged(_orbit_lines_visible);
+    orbit_lines_visible_ = visible;
+    if (ready_)
+        emit orbitLinesVisibleChanged(orbit_lines_visible_);
 }
 
 void RendererBridge::set_gravity_trails_visible(bool visible) {
-    _gravity_trails_visible = visible;
-    if (_ready)
-        emit gravityTrailsVisibleChanged(_gravity_trails_visible);
+    gravity_trails_visible_ = visible;
+    if (ready_)
+        emit gravityTrailsVisibleChanged(gravity_trails_visible_);
 }
 
 void RendererBridge::clear_gravity_trails() {
-    if (_ready)
+    if (ready_)
         emit gravityTrailsClearRequested();
 }
 
 void RendererBridge::reset_interaction() {
-    if (_ready)
+    if (ready_)
         emit interactionResetRequested();
 }
 
 void RendererBridge::send_gravity_state(const Json& state) {
-    _pending_gravity_state = channel_text(state);
-    if (_ready && _gravity_mode)
-        emit gravityStateChanged(_pending_gravity_state);
+    pending_gravity_state_ = channel_text(state);
+    if (ready_ && gravity_mode_)
+        emit gravityStateChanged(pending_gravity_state_);
 }
 
 void RendererBridge::set_render_quality(const QString& quality) {
-    _render_quality = quality;
-    if (_ready)
-        emit renderQualityChanged(_render_quality);
+    render_quality_ = quality;
+    if (ready_)
+        emit renderQualityChanged(render_quality_);
 }
 
 bool RendererBridge::request_export_frame(const Json& request) {
-    if (!_ready)
+    if (!ready_)
         return false;
     emit exportFrameRequested(channel_text(request));
     return true;
 }
 
 void RendererBridge::finish_export() {
-    if (_ready)
+    if (ready_)
         emit exportFinished();
 }
 
 void RendererBridge::mark_not_ready() {
-    _ready = false;
+    ready_ = false;
 }
 
 void RendererBridge::renderer_ready() {
-    _ready = true;
+    ready_ = true;
     emit rendererMessage(QStringLiteral("Renderer bridge online"));
     // The page starts with its own choice: only an override is news to it, and it comes before
     // the system so that the system is built once, in that quality.
-    if (_render_quality != QStringLiteral("automatic"))
-        emit renderQualityChanged(_render_quality);
-    if (!_pending_payload.isEmpty())
-        emit systemChanged(_pending_payload);
-    if (_follow_enabled && !_follow_object_id.isEmpty())
-        emit followRequested(_follow_object_id, true);
-    emit orbitLinesVisibleChanged(_orbit_lines_visible);
-    emit gravityTrailsVisibleChanged(_gravity_trails_visible);
-    if (_gravity_mode) {
+    if (render_quality_ != QStringLiteral("automatic"))
+        emit renderQualityChanged(render_quality_);
+    if (!pending_payload_.isEmpty())
+        emit systemChanged(pending_payload_);
+    if (follow_enabled_ && !follow_object_id_.isEmpty())
+        emit followRequested(follow_object_id_, true);
+    emit orbitLinesVisibleChanged(orbit_lines_visible_);
+    emit gravityTrailsVisibleChanged(gravity_trails_visible_);
+    if (gravity_mode_) {
         emit gravityModeChanged(true);
-        if (!_pending_gravity_state.isEmpty())
-            emit gravityStateChanged(_pending_gravity_state);
+        if (!pending_gravity_state_.isEmpty())
+            emit gravityStateChanged(pending_gravity_state_);
     }
 }
 

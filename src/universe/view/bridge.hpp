@@ -22,7 +22,7 @@ class RendererBridge : public QObject {
 public:
     explicit RendererBridge(QObject* parent = nullptr);
 
-    bool ready() const { return _ready; }
+    bool ready() const { return ready_; }
 
     // Window side. Not slots and not Q_INVOKABLE: the channel publishes only the slots.
     void send_system(const Json& payload);
@@ -54,14 +54,14 @@ public:
     void mark_not_ready();
 
     // The recorded state, for the window and for tests.
-    const QString& pending_payload() const { return _pending_payload; }
-    const QString& pending_gravity_state() const { return _pending_gravity_state; }
-    const QString& follow_object_id() const { return _follow_object_id; }
-    bool follow_enabled() const { return _follow_enabled; }
-    bool gravity_mode() const { return _gravity_mode; }
-    bool orbit_lines_visible() const { return _orbit_lines_visible; }
-    bool gravity_trails_visible() const { return _gravity_trails_visible; }
-    const QString& render_quality() const { return _render_quality; }
+    const QString& pending_payload() const { return pending_payload_; }
+    const QString& pending_gravity_state() const { return pending_gravity_state_; }
+    const QString& follow_object_id() const { return follow_object_id_; }
+    bool follow_enabled() const { return follow_enabled_; }
+    bool gravity_mode() const { return gravity_mode_; }
+    bool orbit_lines_visible() const { return orbit_lines_visible_; }
+    bool gravity_trails_visible() const { return gravity_trails_visible_; }
+    const QString& render_quality() const { return render_quality_; }
 
 signals:
     void systemChanged(const QString& payload);
@@ -97,15 +97,15 @@ public slots:
     void export_frame_failed(int id, const QString& message);
 
 private:
-    bool _ready = false;
-    QString _pending_payload;
-    QString _follow_object_id;
-    bool _follow_enabled = false;
-    bool _gravity_mode = false;
-    QString _pending_gravity_state;
-    bool _orbit_lines_visible = true;
-    bool _gravity_trails_visible = true;
-    QString _render_quality = QStringLiteral("automatic");
+    bool ready_ = false;
+    QString pending_payload_;
+    QString follow_object_id_;
+    bool follow_enabled_ = false;
+    bool gravity_mode_ = false;
+    QString pending_gravity_state_;
+    bool orbit_lines_visible_ = true;
+    bool gravity_trails_visible_ = true;
+    QString render_quality_ = QStringLiteral("automatic");
 };
 
 } // namespace vantorel

@@ -6,6 +6,9 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#include "universe/physics/gravity.hpp"
 
 namespace vantorel::cli {
 
@@ -17,9 +20,17 @@ public:
 
 using Args = std::span<const std::string>;
 
-// Prints one warning line on standard error when a --mode value names no scale mode: the
-// command still runs, scaling as "astronomical" while echoing the text.
+// Prints "vantorel-cli: warning: MESSAGE" as one line on standard error. Warnings never change
+// standard output or the exit status.
+void warn(std::string_view message);
+
+// Warns when a --mode value names no scale mode: the command still runs, scaling as
+// "astronomical" while echoing the text.
 void warn_if_unknown_mode(const std::optional<std::string>& mode);
+
+// Warns when the file's physics.gravity.integrator named no integrator the initialized engine
+// knows (empty text included): it runs velocity Verlet instead.
+void warn_if_unknown_integrator(const GravityEngine& engine);
 
 int resave(Args args);
 int payload(Args args);

@@ -81,43 +81,53 @@ double gravitational_parameter(double parent_mass_kg, double child_mass_kg) {
 
 } // namespace
 
-double GravityEngine::_mass_kg(const CelestialObject& object) {
+std::optional<DeclaredAmount> GravityEngine::_declared_mass_kg(const CelestialObject& object) {
     if (const auto kg =
             object_number(object, object.physical, "physical", "mass_kg", kNullIsAbsent)) {
-        return std::max(*kg, 0.0);
+        return DeclaredAmount{"physical.mass_kg", *kg};
     }
     if (object.type == object_type::black_hole) {
         if (const auto solar = object_number(object, object.black_hole, "black_hole", "mass_solar",
                                              kNullIsAbsent)) {
-            return std::max(*solar * SOLAR_MASS_KG, 0.0);
+            return DeclaredAmount{"black_hole.mass_solar", *solar * SOLAR_MASS_KG};
         }
     }
     if (object.type == "star") {
         if (const auto solar =
                 object_number(object, object.physical, "physical", "mass_solar", kNullIsAbsent)) {
-            return std::max(*solar * SOLAR_MASS_KG, 0.0);
+            return DeclaredAmount{"physical.mass_solar", *solar * SOLAR_MASS_KG};
         }
     }
-    return 0.0;
+    return std::nullopt;
 }
 
-double GravityEngine::_radius_km(const CelestialObject& object) {
+double GravityEngine::_mass_kg(const CelestialObject& object) {
+    const auto declared = _declared_mass_kg(object);
+    return declared ? std::max(declared->amount, 0.0) : 0.0;
+}
+
+std::optional<DeclaredAmount> GravityEngine::_declared_radius_km(const CelestialObject& object) {
     if (const auto radius =
             object_number(object, object.physical, "physical", "radius_km", kNullIsAbsent)) {
-        return std::max(*radius, 0.0);
+        return DeclaredAmount{"physical.radius_km", *radius};
     }
     if (object.type != object_type::black_hole) {
-        return 0.0;
+        return std::nullopt;
     }
     if (const auto schwarzschild = object_number(object, object.black_hole, "black_hole",
                                                  "schwarzschild_radius_km", kNullIsAbsent)) {
-        return std::max(*schwarzschild, 0.0);
+        return DeclaredAmount{"black_hole.schwarzschild_radius_km", *schwarzschild};
     }
     if (const auto solar =
             object_number(object, object.black_hole, "black_hole", "mass_solar", kNullIsAbsent)) {
-        return std::max(*solar * SCHWARZSCHILD_KM_PER_SOLAR_MASS, 0.0);
+        return DeclaredAmount{"black_hole.mass_solar", *solar * SCHWARZSCHILD_KM_PER_SOLAR_MASS};
     }
-    return 0.0;
+    return std::nullopt;
+}
+
+double GravityEngine::_radius_km(const CelestialObject& object) {
+    const auto declared = _declared_radius_km(object);
+    return declared ? std::max(declared->amount, 0.0) : 0.0;
 }
 
 Matrix3 GravityEngine::_rotation_matrix(const CelestialObject& object) {
@@ -172,6 +182,7 @@ GravityEngine::place_designed_bodies(const SystemModel& system) {
     std::vector<const CelestialObject*> bodies;
     _select_bodies(system, bodies);
     _place_bodies(bodies);
+    _apply_run_settings(system, bodies);
     return bodies;
 }
 
@@ -182,7 +193,6 @@ GravityDiagnostics GravityEngine::initialize(const SystemModel& system,
         _check_same_position();
     }
     _remove_barycentre();
-    _apply_run_settings(system, bodies);
     _choose_integrator(system.physics, integrator);
 
     _accelerations(positions_, accelerations_);
@@ -350,19 +360,9 @@ void GravityEngine::_choose_integrator(const Json& physics, std::optional<Integr
         integrator_ = *chosen;
         return;
     }
-    const Json* named = gravity_inputs::gravity_value(physics, "integrator");
-    if (named == nullptr) {
-        return; // files written before the choice existed
-    }
-    const auto known =
-        named->is_string() ? integrator_from_key(named->get<std::string>()) : std::nullopt;
-    if (known) {
-        integrator_ = *known;
-    } else {
-        // Stored files must keep working: velocity Verlet runs, and the caller says so.
-        unknown_integrator_ =
-            named->is_string() ? named->get<std::string>() : to_channel_text(*named);
-    }
+    // Stored files must keep working: an unknown name runs velocity Verlet, and the caller says so.
+    integrator_ = integrator_in(physics);
+    unknown_integrator_ = unknown_integrator_in(physics);
 }
 
 void GravityEngine::reset() {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -58,6 +59,14 @@ struct BodyRuntimeDiagnostics {
 // Rows of a 3×3 matrix, applied to column vectors.
 using Matrix3 = std::array<Vec3, 3>;
 
+// The value that decides an object's mass or radius, before the floor at 0: the key it was read
+// from ("physical.mass_kg", ...) and the amount it gives (kg or km; negative when the file says
+// so).
+struct DeclaredAmount {
+    std::string_view key;
+    double amount = 0.0;
+};
+
 // Position (km) and velocity (km/s) of a body relative to its parent.
 struct RelativeState {
     Vec3 position_km{};
@@ -72,10 +81,11 @@ public:
     // physics.gravity.integrator.
     GravityDiagnostics initialize(const SystemModel& system,
                                   std::optional<Integrator> integrator = std::nullopt);
-    // The first steps of initialize: selects the bodies and places them at their designed start,
-    // relative to the system origin (no barycentric correction, no same-position refusal), so
-    // that the system check sees the start the laboratory would use. Returns the bodies' objects
-    // in body order; throws as initialize does. Leaves the engine not initialized.
+    // The first steps of initialize: selects the bodies, places them at their designed start,
+    // relative to the system origin (no barycentric correction, no same-position refusal), and
+    // chooses the time step, so that the system check sees the start and step the laboratory
+    // would use. Returns the bodies' objects in body order; throws as initialize does. Leaves the
+    // engine not initialized.
     std::vector<const CelestialObject*> place_designed_bodies(const SystemModel& system);
     // Back to the state of the last initialization; the energy reference stays.
     void reset();
@@ -112,12 +122,15 @@ public:
     double softening_km() const { return softening_km_; }
     Integrator integrator() const { return integrator_; }
     // The value of physics.gravity.integrator when the engine does not know it (then velocity
-    // Verlet runs), in the file's text form; empty otherwise.
-    const std::string& unknown_integrator() const { return unknown_integrator_; }
+    // Verlet runs), as unknown_integrator_in gives it; nullopt otherwise.
+    const std::optional<std::string>& unknown_integrator() const { return unknown_integrator_; }
     const GravityDiagnostics& diagnostics() const { return diagnostics_; }
 
     static double _mass_kg(const CelestialObject& object);
     static double _radius_km(const CelestialObject& object);
+    // nullopt when no mass (radius) rule applies, so that the object has none.
+    static std::optional<DeclaredAmount> _declared_mass_kg(const CelestialObject& object);
+    static std::optional<DeclaredAmount> _declared_radius_km(const CelestialObject& object);
     static Matrix3 _rotation_matrix(const CelestialObject& object);
     static RelativeState _relative_kepler_state(const CelestialObject& child, double parent_mass_kg,
                                                 double child_mass_kg);
@@ -162,7 +175,7 @@ private:
     std::int64_t max_substeps_ = 256;
     double softening_km_ = 1.0;
     Integrator integrator_ = Integrator::velocity_verlet;
-    std::string unknown_integrator_;
+    std::optional<std::string> unknown_integrator_;
     GravityDiagnostics diagnostics_;
 
     SoftenedForces forces_;

@@ -182,7 +182,6 @@ GravityEngine::place_designed_bodies(const SystemModel& system) {
     std::vector<const CelestialObject*> bodies;
     _select_bodies(system, bodies);
     _place_bodies(bodies);
-    _apply_run_settings(system, bodies);
     return bodies;
 }
 
@@ -193,6 +192,7 @@ GravityDiagnostics GravityEngine::initialize(const SystemModel& system,
         _check_same_position();
     }
     _remove_barycentre();
+    _apply_run_settings(system, bodies);
     _choose_integrator(system.physics, integrator);
 
     _accelerations(positions_, accelerations_);

@@ -81,12 +81,16 @@ public:
     // physics.gravity.integrator.
     GravityDiagnostics initialize(const SystemModel& system,
                                   std::optional<Integrator> integrator = std::nullopt);
-    // The first steps of initialize: selects the bodies, places them at their designed start,
-    // relative to the system origin (no barycentric correction, no same-position refusal), and
-    // chooses the time step, so that the system check sees the start and step the laboratory
-    // would use. Returns the bodies' objects in body order; throws as initialize does. Leaves the
-    // engine not initialized.
+    // The first steps of initialize: selects the bodies and places them at their designed start,
+    // relative to the system origin (no barycentric correction, no same-position refusal), so
+    // that the system check sees the start the laboratory would use. Returns the bodies' objects
+    // in body order; throws as initialize does. Leaves the engine not initialized.
     std::vector<const CelestialObject*> place_designed_bodies(const SystemModel& system);
+    // The step of initialize that chooses the time step, the substep cap and the softening from
+    // physics.gravity and the orbits of the placed bodies, for the check to see the step the
+    // laboratory would take. Throws std::invalid_argument for a setting that is not a number.
+    void _apply_run_settings(const SystemModel& system,
+                             const std::vector<const CelestialObject*>& bodies);
     // Back to the state of the last initialization; the energy reference stays.
     void reset();
     // Integrates requested_seconds of simulated time, at most timestep × max_substeps of it. Stops
@@ -140,8 +144,6 @@ private:
     void _place_bodies(const std::vector<const CelestialObject*>& bodies);
     void _check_same_position() const;
     void _remove_barycentre();
-    void _apply_run_settings(const SystemModel& system,
-                             const std::vector<const CelestialObject*>& bodies);
     void _choose_integrator(const Json& physics, std::optional<Integrator> chosen);
     std::optional<std::size_t> _parent_body(const CelestialObject& object) const;
     std::size_t _body_index(const std::string& object_id) const;

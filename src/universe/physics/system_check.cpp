@@ -129,6 +129,11 @@ public:
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             check_object(i);
         }
+        // After every object's own values, so that a parent's negative mass comes before the
+        // finding it causes for its children, wherever the file puts them.
+        for (Entry& entry : entries_) {
+            check_parent_mass(entry);
+        }
         check_sibling_spacing();
         check_designed_start();
         return findings_.take();
@@ -295,7 +300,6 @@ private:
             return;
         }
         check_declared_values(entry);
-        check_parent_mass(entry);
         if (entry.parent && entry.a_km > 0.0 && !(entry.e >= 0.0 && entry.e < 1.0)) {
             bad_eccentricity_ = true;
             add(FindingLevel::error, "eccentricity", {object(i).id}, "Eccentricity outside 0 to 1",
@@ -367,7 +371,7 @@ private:
     // A body whose parent has no mass is not placed on its orbit: the laboratory starts it as a
     // root, where it may land on another body; that overlap is this finding's consequence.
     void check_parent_mass(Entry& entry) {
-        if (!entry.parent || entry.mass_kg <= 0.0 || !entries_[*entry.parent].readable ||
+        if (!entry.readable || !entry.parent || entry.mass_kg <= 0.0 || !entries_[*entry.parent].readable ||
             entries_[*entry.parent].mass_kg > 0.0) {
             return;
         }
@@ -578,6 +582,7 @@ private:
         std::vector<const CelestialObject*> bodies;
         try {
             bodies = engine.place_designed_bodies(system_);
+            engine._apply_run_settings(system_, bodies);
         } catch (const std::exception& error) {
             add(FindingLevel::error, "gravity_refused", {},
                 "The gravity laboratory refuses the system", error.what(),

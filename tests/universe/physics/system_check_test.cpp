@@ -66,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"values.json",
                     {"error negative_mass anti: Negative mass",
                      "error negative_mass sink: Negative mass",
+                     "error negative_radius flat: Negative radius",
                      "error parent_without_mass luna: Parent has no mass",
                      "error parent_without_mass pebble: Parent has no mass",
-                     "error negative_radius flat: Negative radius",
                      "warning zero_radius point: Zero radius",
                      "warning period_not_positive still: Period is not positive",
                      "warning start_vector_ignored wanderer: Start vector is not three numbers",
@@ -137,9 +137,9 @@ TEST(SystemCheck, NumbersShowBothSidesWithUnits) {
     // A negative mass is shown as the file gives it, never as the 0 kg the laboratory takes.
     const std::vector<Finding> values =
         check_file(std::string(VANTOREL_TEST_DATA) + "/check/values.json");
-    ASSERT_GE(values.size(), 3u);
+    ASSERT_GE(values.size(), 9u);
     EXPECT_EQ(values[1].numbers, "physical.mass_kg gives -6e+24 kg");
-    EXPECT_EQ(values[2].numbers, "parent \"sink\" has a negative mass");
+    EXPECT_EQ(values[3].numbers, "parent \"sink\" has a negative mass");
     EXPECT_EQ(values[8].numbers, "orbit.initial_velocity_km_s is an array of 2 elements");
 
     const std::vector<Finding> encounter =

@@ -41,8 +41,8 @@ struct Range {
 
 } // namespace
 
-DiagnosticsChartDock::DiagnosticsChartDock(QWidget* parent)
-    : QDockWidget(QStringLiteral("Gravity Diagnostics Chart"), parent) {
+DiagnosticsChartDock::DiagnosticsChartDock(const DiagnosticsSeries& series, QWidget* parent)
+    : QDockWidget(QStringLiteral("Gravity Diagnostics Chart"), parent), series_(series) {
     setObjectName(QStringLiteral("diagnosticsChartDock"));
 
     error_line = new QLineSeries(this);
@@ -113,21 +113,13 @@ void DiagnosticsChartDock::closeEvent(QCloseEvent* event) {
     QDockWidget::closeEvent(event);
 }
 
-void DiagnosticsChartDock::start_run(const GravityEngine& engine) {
-    series_.clear();
-    record(engine);
-}
-
-void DiagnosticsChartDock::record(const GravityEngine& engine) {
-    series_.append(diagnostics_sample(engine));
-    if (!redraw_timer_->isActive())
+void DiagnosticsChartDock::refresh() {
+    if (series_.samples().empty()) {
+        redraw_timer_->stop();
+        redraw();
+    } else if (!redraw_timer_->isActive()) {
         redraw_timer_->start();
-}
-
-void DiagnosticsChartDock::clear() {
-    series_.clear();
-    redraw_timer_->stop();
-    redraw();
+    }
 }
 
 void DiagnosticsChartDock::redraw() {

@@ -1,13 +1,12 @@
 #pragma once
 // The live chart of a gravity run: the relative energy error (log scale) and the closest-pair
 // distance against simulated time, in a dock beside the renderer. It is on screen only in
-// gravity mode and while its View menu entry is checked; the data live in a bounded
-// DiagnosticsSeries, and the chart is redrawn at most a few times a second however fast the
-// ticks come.
+// gravity mode and while its View menu entry is checked; it draws the run's bounded
+// DiagnosticsSeries (the laboratory session keeps it), at most a few times a second however
+// fast the ticks come.
 
 #include <QDockWidget>
 
-#include "universe/physics/gravity.hpp"
 #include "universe/view/diagnostics_series.hpp"
 
 class QAction;
@@ -23,17 +22,16 @@ class DiagnosticsChartDock : public QDockWidget {
     Q_OBJECT
 
 public:
-    explicit DiagnosticsChartDock(QWidget* parent);
+    // `series` outlives the dock.
+    DiagnosticsChartDock(const DiagnosticsSeries& series, QWidget* parent);
 
     // The checkable View menu entry; closing the dock unchecks it.
     QAction* show_action() const { return show_action_; }
     void set_gravity_mode(bool on);
 
-    // A new run: the series starts again from the engine's record.
-    void start_run(const GravityEngine& engine);
-    // Adds the engine's latest record; the chart follows within one redraw interval.
-    void record(const GravityEngine& engine);
-    void clear();
+    // The series changed: the chart follows within one redraw interval, or at once when it
+    // was emptied.
+    void refresh();
 
     const DiagnosticsSeries& series() const { return series_; }
     // Puts the series into the chart now.
@@ -48,7 +46,7 @@ protected:
 private:
     void update_visibility();
 
-    DiagnosticsSeries series_;
+    const DiagnosticsSeries& series_;
     QAction* show_action_ = nullptr;
     QTimer* redraw_timer_ = nullptr;
     QValueAxis* time_axis_ = nullptr;

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -18,21 +19,23 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTimer>
 #include <QTreeWidget>
-#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWebChannel>
 
 #include "ui/diagnostics_chart_dock.hpp"
+#include "ui/display_text.hpp"
 #include "ui/file_paths.hpp"
 #include "ui/object_tree_filter.hpp"
 #include "ui/recent_files.hpp"
 #include "ui/renderer_view.hpp"
 #include "ui/system_file_drops.hpp"
+#include "ui/window_geometry.hpp"
 
 namespace vantorel {
 
@@ -55,111 +58,128 @@ public:
     }
 };
 
-constexpr int kGravityTickMs = 33;
 constexpr int kPanelMinWidth = 330;
 constexpr int kPanelMaxWidth = 470;
+// About eight rows of the object tree, whatever else the window shows.
+constexpr int kTreeMinHeight = 180;
 
 } // namespace
 
 MainWindow::MainWindow(std::filesystem::path root, Prompts* prompts, MonotonicClock monotonic_clock)
-    : project_root(std::move(root)), system_path(project_root / "systems" / "solar_system.json"),
+    : project_root_(std::move(root)),
       owned_prompts_(prompts ? nullptr : std::make_unique<QtPrompts>()),
       prompts_(prompts ? prompts : owned_prompts_.get()),
       monotonic_clock_(monotonic_clock ? std::move(monotonic_clock)
                                        : MonotonicClock(steady_seconds)) {
-    gravity_last_tick = monotonic_clock_();
-    gravity_last_warning = 0.0;
-    gravity_timer = new QTimer(this);
-    gravity_timer->setInterval(kGravityTickMs);
-    connect(gravity_timer, &QTimer::timeout, this, &MainWindow::_gravity_tick);
+    document_ = new SystemDocument(this);
+    connect(document_, &SystemDocument::changed, this, &MainWindow::_document_changed);
+    connect(document_, &SystemDocument::modifiedChanged, this, &MainWindow::_update_title);
+    // The speed box is read at every tick; no tick comes before the panel exists.
+    session_ = new GravitySession(
+        monotonic_clock_, [this] { return speed_->value(); }, this);
+    connect(session_, &GravitySession::stateChanged, this, &MainWindow::_gravity_state_changed);
+    connect(session_, &GravitySession::advanced, this, &MainWindow::_gravity_advanced);
+    connect(session_, &GravitySession::failed, this, &MainWindow::_gravity_failed);
 
-    resize(1500, 900);
-    const std::filesystem::path icon = project_root / "assets" / "images" / "icon.png";
+    // The docks take their room from the 3D view, never by growing the window: the left panel
+    // scrolls rather than push the window past the screen.
+    resize(initial_window_size(screen() ? screen()->availableGeometry().size() : QSize()));
+    const std::filesystem::path icon = project_root_ / "assets" / "images" / "icon.png";
     std::error_code no_icon;
     if (std::filesystem::is_regular_file(icon, no_icon))
         setWindowIcon(QIcon(to_qstring(icon)));
 
-    bridge = new RendererBridge(this);
-    web = new RendererView(project_root, this);
-    channel = new QWebChannel(web->page());
-    channel->registerObject(QStringLiteral("universeBridge"), bridge);
-    web->page()->setWebChannel(channel);
+    bridge_ = new RendererBridge(this);
+    web_ = new RendererView(project_root_, this);
+    channel_ = new QWebChannel(web_->page());
+    channel_->registerObject(QStringLiteral("universeBridge"), bridge_);
+    web_->page()->setWebChannel(channel_);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(_build_left_panel());
-    splitter->addWidget(web);
+    splitter->addWidget(web_);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
     new SystemFileDrops(
-        this, web, [this](const std::filesystem::path& path) { _open_dropped(path); },
+        this, web_, [this](const std::filesystem::path& path) { _open_dropped(path); },
         [this](const QString& message) { _show_status(message); });
 
     installEventFilter(new StatusTipFilter(this));
     _show_status(QStringLiteral("Starting Vantorel..."));
-    connect(bridge, &RendererBridge::rendererMessage, this, &MainWindow::_show_status);
-    connect(bridge, &RendererBridge::selectionChanged, this, &MainWindow::_renderer_selected);
+    check_note_ = new QPushButton(this);
+    check_note_->setObjectName(QStringLiteral("checkNote"));
+    check_note_->setFlat(true);
+    check_note_->hide();
+    connect(check_note_, &QPushButton::clicked, this, &MainWindow::_check_system);
+    statusBar()->addPermanentWidget(check_note_);
+    connect(bridge_, &RendererBridge::rendererMessage, this, &MainWindow::_show_status);
+    connect(bridge_, &RendererBridge::selectionChanged, this, &MainWindow::_renderer_selected);
 
     _build_diagnostics_chart();
-    history = new QUndoStack(this);
-    connect(history, &QUndoStack::indexChanged, this, &MainWindow::_history_changed);
-    connect(history, &QUndoStack::cleanChanged, this, &MainWindow::_history_changed);
-    recent_files = std::make_unique<RecentFiles>();
+    recent_files_ = std::make_unique<RecentFiles>();
     _build_menus();
-    _load_system(*system_path);
+    _build_view_keys();
+    _load_system(project_root_ / "systems" / "solar_system.json");
     _reload_renderer();
 }
 
 MainWindow::~MainWindow() = default;
 
 QWidget* MainWindow::_build_left_panel() {
-    auto* panel = new QWidget(this);
-    panel->setMinimumWidth(kPanelMinWidth);
-    panel->setMaximumWidth(kPanelMaxWidth);
+    // The panel scrolls when the window is shorter than all it holds.
+    auto* scroller = new QScrollArea(this);
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setMinimumWidth(kPanelMinWidth);
+    scroller->setMaximumWidth(kPanelMaxWidth);
+    auto* panel = new QWidget(scroller);
 
-    tree = new QTreeWidget(panel);
-    tree->setColumnCount(1);
-    tree->setHeaderLabel(QStringLiteral("System Objects"));
-    tree_filter = new ObjectTreeFilter(
-        tree, [this] { return system ? &*system : nullptr; }, panel);
+    tree_ = new QTreeWidget(panel);
+    tree_->setMinimumHeight(kTreeMinHeight);
+    tree_->setColumnCount(1);
+    tree_->setHeaderLabel(QStringLiteral("System Objects"));
+    tree_filter_ = new ObjectTreeFilter(
+        tree_, [this] { return system() ? &*system() : nullptr; }, panel);
 
-    details_title = new QLabel(panel);
-    details_title->setObjectName(QStringLiteral("detailsTitle"));
+    details_title_ = new QLabel(panel);
+    details_title_->setObjectName(QStringLiteral("detailsTitle"));
     // Names and descriptions come from system files: shown as they are, never as markup.
-    details_title->setTextFormat(Qt::PlainText);
+    details_title_->setTextFormat(Qt::PlainText);
 
-    details = new QLabel(panel);
-    details->setTextFormat(Qt::PlainText);
-    details->setWordWrap(true);
-    details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    details_ = new QLabel(panel);
+    details_->setTextFormat(Qt::PlainText);
+    details_->setWordWrap(true);
+    details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     _show_no_selection();
 
     // The value widgets get their initial items and values with their signals blocked, and are
     // connected only afterwards: building the window emits no value change.
-    scale_combo = new QComboBox(panel);
+    scale_combo_ = new QComboBox(panel);
     {
-        const QSignalBlocker blocker(scale_combo);
+        const QSignalBlocker blocker(scale_combo_);
         for (const std::string_view mode : SCALE_MODES) {
-            scale_combo->addItem(
+            scale_combo_->addItem(
                 QString::fromUtf8(mode.data(), static_cast<qsizetype>(mode.size())));
         }
-        scale_combo->setCurrentIndex(0);
+        scale_combo_->setCurrentIndex(0);
     }
 
-    speed = new QDoubleSpinBox(panel);
+    speed_ = new QDoubleSpinBox(panel);
     {
-        const QSignalBlocker blocker(speed);
+        const QSignalBlocker blocker(speed_);
         // The shown number reads "1.00×" whatever the user's locale.
-        speed->setLocale(QLocale::c());
-        speed->setRange(0.0, 10000.0);
-        speed->setDecimals(2);
-        speed->setValue(1.0);
-        speed->setSuffix(QStringLiteral("×"));
+        speed_->setLocale(QLocale::c());
+        speed_->setRange(0.0, 10000.0);
+        speed_->setDecimals(2);
+        speed_->setValue(1.0);
+        speed_->setSuffix(QStringLiteral("×"));
     }
 
-    follow_button = new QPushButton(QStringLiteral("Follow Selected"), panel);
-    follow_button->setCheckable(true);
-    follow_button->setChecked(false);
+    follow_button_ = new QPushButton(QStringLiteral("Follow Selected"), panel);
+    follow_button_->setCheckable(true);
+    follow_button_->setChecked(false);
 
     auto* add_button = new QPushButton(QStringLiteral("+ Add Object"), panel);
     auto* edit_button = new QPushButton(QStringLiteral("Edit Selected"), panel);
@@ -167,10 +187,10 @@ QWidget* MainWindow::_build_left_panel() {
     auto* delete_button = new QPushButton(QStringLiteral("Delete"), panel);
     auto* reload_button = new QPushButton(QStringLiteral("Reload Renderer"), panel);
 
-    connect(tree, &QTreeWidget::itemSelectionChanged, this, &MainWindow::_tree_selection_changed);
-    connect(scale_combo, &QComboBox::currentTextChanged, this, &MainWindow::_scale_changed);
-    connect(speed, &QDoubleSpinBox::valueChanged, bridge, &RendererBridge::set_speed);
-    connect(follow_button, &QPushButton::toggled, this, &MainWindow::_toggle_follow_selected);
+    connect(tree_, &QTreeWidget::itemSelectionChanged, this, &MainWindow::_tree_selection_changed);
+    connect(scale_combo_, &QComboBox::currentTextChanged, this, &MainWindow::_scale_changed);
+    connect(speed_, &QDoubleSpinBox::valueChanged, bridge_, &RendererBridge::set_speed);
+    connect(follow_button_, &QPushButton::toggled, this, &MainWindow::_toggle_follow_selected);
     connect(reload_button, &QPushButton::clicked, this, &MainWindow::_reload_renderer);
     connect(add_button, &QPushButton::clicked, this, &MainWindow::_add_object);
     connect(edit_button, &QPushButton::clicked, this, &MainWindow::_edit_selected);
@@ -181,8 +201,8 @@ QWidget* MainWindow::_build_left_panel() {
     heading->setObjectName(QStringLiteral("appHeading"));
 
     auto* form = new QFormLayout();
-    form->addRow(QStringLiteral("Display scale"), scale_combo);
-    form->addRow(QStringLiteral("Simulation speed"), speed);
+    form->addRow(QStringLiteral("Display scale"), scale_combo_);
+    form->addRow(QStringLiteral("Simulation speed"), speed_);
 
     auto* buttons = new QGroupBox(QStringLiteral("VANTOREL"), panel);
     auto* grid = new QGridLayout(buttons);
@@ -195,13 +215,14 @@ QWidget* MainWindow::_build_left_panel() {
     layout->addWidget(heading);
     layout->addLayout(form);
     layout->addWidget(buttons);
-    layout->addWidget(tree_filter);
-    layout->addWidget(tree, 1);
-    layout->addWidget(details_title);
-    layout->addWidget(details);
-    layout->addWidget(follow_button);
+    layout->addWidget(tree_filter_);
+    layout->addWidget(tree_, 1);
+    layout->addWidget(details_title_);
+    layout->addWidget(details_);
+    layout->addWidget(follow_button_);
     layout->addWidget(reload_button);
-    return panel;
+    scroller->setWidget(panel);
+    return scroller;
 }
 
 namespace {
@@ -241,8 +262,8 @@ void MainWindow::_build_menus() {
     add_entry(file_menu, QStringLiteral("New System..."), this, &MainWindow::_new_system, "Ctrl+N");
     add_entry(file_menu, QStringLiteral("Open System..."), this, &MainWindow::_open_system,
               "Ctrl+O");
-    recent_menu = file_menu->addMenu(QStringLiteral("Open Recent"));
-    connect(recent_menu, &QMenu::aboutToShow, this, &MainWindow::_fill_recent_menu);
+    recent_menu_ = file_menu->addMenu(QStringLiteral("Open Recent"));
+    connect(recent_menu_, &QMenu::aboutToShow, this, &MainWindow::_fill_recent_menu);
     _fill_recent_menu();
     file_menu->addSeparator();
     add_entry(file_menu, QStringLiteral("Save"), this, &MainWindow::_save_system, "Ctrl+S");
@@ -263,70 +284,75 @@ void MainWindow::_build_menus() {
     add_entry(objects_menu, QStringLiteral("Check System..."), this, &MainWindow::_check_system);
 
     QMenu* gravity_menu = bar->addMenu(QStringLiteral("Gravitational Simulation"));
-    gravity_initialize_action =
+    gravity_initialize_action_ =
         add_entry(gravity_menu, QStringLiteral("Initialize from Designed Orbits"), this,
                   &MainWindow::_gravity_initialize);
     gravity_menu->addSeparator();
-    gravity_start_action = add_entry(gravity_menu, QStringLiteral("Start Gravity Simulation"), this,
-                                     &MainWindow::_gravity_start);
-    gravity_pause_action = add_entry(gravity_menu, QStringLiteral("Pause Gravity Simulation"), this,
-                                     &MainWindow::_gravity_pause);
+    gravity_start_action_ = add_entry(gravity_menu, QStringLiteral("Start Gravity Simulation"),
+                                      this, &MainWindow::_gravity_start);
+    gravity_pause_action_ = add_entry(gravity_menu, QStringLiteral("Pause Gravity Simulation"),
+                                      this, &MainWindow::_gravity_pause);
     gravity_menu->addSeparator();
-    gravity_reset_action = add_entry(gravity_menu, QStringLiteral("Return to Designed Orbits"),
-                                     this, &MainWindow::_gravity_reset_to_designed);
+    gravity_reset_action_ = add_entry(gravity_menu, QStringLiteral("Return to Designed Orbits"),
+                                      this, &MainWindow::_gravity_reset_to_designed);
     gravity_menu->addSeparator();
-    gravity_perturb_action =
+    gravity_perturb_action_ =
         add_entry(gravity_menu, QStringLiteral("Perturb Selected Body Velocity..."), this,
                   &MainWindow::_gravity_perturb_selected);
-    gravity_diagnostics_action = add_entry(gravity_menu, QStringLiteral("Diagnostics..."), this,
-                                           &MainWindow::_gravity_show_diagnostics);
-    gravity_export_action = add_entry(gravity_menu, QStringLiteral("Export Diagnostics..."), this,
-                                      &MainWindow::_gravity_export_diagnostics);
+    gravity_diagnostics_action_ = add_entry(gravity_menu, QStringLiteral("Diagnostics..."), this,
+                                            &MainWindow::_gravity_show_diagnostics);
+    gravity_export_action_ = add_entry(gravity_menu, QStringLiteral("Export Diagnostics..."), this,
+                                       &MainWindow::_gravity_export_diagnostics);
     gravity_menu->addSeparator();
+    // One integrator at a time: the entries show as a choice.
+    auto* integrator_group = new QActionGroup(gravity_menu);
     for (const Integrator integrator : kIntegrators) {
         const std::string_view title = integrator_title(integrator);
         QAction* action = gravity_menu->addAction(
             QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
         action->setCheckable(true);
+        integrator_group->addAction(action);
         QObject::connect(action, &QAction::triggered, this,
                          [this, integrator] { _gravity_choose_integrator(integrator); });
-        gravity_integrator_actions.push_back(action);
+        gravity_integrator_actions_.push_back(action);
     }
     _update_gravity_actions();
 
     QMenu* view_menu = bar->addMenu(QStringLiteral("View"));
-    orbit_lines_action = add_toggle(view_menu, QStringLiteral("Show Orbital Lines"), bridge,
-                                    &RendererBridge::set_orbit_lines_visible);
-    gravity_trails_action = add_toggle(view_menu, QStringLiteral("Show Gravity Trails"), bridge,
-                                       &RendererBridge::set_gravity_trails_visible);
-    view_menu->addAction(diagnostics_chart->show_action());
+    orbit_lines_action_ = add_toggle(view_menu, QStringLiteral("Show Orbital Lines"), bridge_,
+                                     &RendererBridge::set_orbit_lines_visible);
+    gravity_trails_action_ = add_toggle(view_menu, QStringLiteral("Show Gravity Trails"), bridge_,
+                                        &RendererBridge::set_gravity_trails_visible);
+    view_menu->addAction(diagnostics_chart_->show_action());
     _build_quality_menu(view_menu);
     view_menu->addSeparator();
-    add_entry(view_menu, QStringLiteral("Reset Camera Controls"), bridge,
+    add_entry(view_menu, QStringLiteral("Reset Camera Controls"), bridge_,
               &RendererBridge::reset_interaction);
     add_entry(view_menu, QStringLiteral("Reload Renderer"), this, &MainWindow::_reload_renderer);
 
     QMenu* help_menu = bar->addMenu(QStringLiteral("Help"));
+    add_entry(help_menu, QStringLiteral("Keyboard Shortcuts"), this,
+              &MainWindow::_show_keyboard_shortcuts);
     add_entry(help_menu, QStringLiteral("About"), this, &MainWindow::_about);
 }
 
 void MainWindow::_show_status(const QString& message) {
     // No time-out: each message stays until the next replaces it.
-    statusBar()->showMessage(message);
+    statusBar()->showMessage(one_line(message));
 }
 
 void MainWindow::_update_title() {
-    if (!system)
+    if (!system())
         return;
     QString title = QStringLiteral("Vantorel ") + QLatin1String(VERSION) + QStringLiteral(" — ") +
-                    QString::fromStdString(system->name);
-    if (dirty)
+                    one_line(QString::fromStdString(system()->name));
+    if (dirty())
         title += QStringLiteral(" *");
     setWindowTitle(title);
 }
 
 bool MainWindow::_confirm_discard_changes(const QString& action) {
-    if (!dirty)
+    if (!dirty())
         return true;
     return prompts().ask_yes_no(
         this, QMessageBox::Question, QStringLiteral("Unsaved Universe"),

@@ -1,8 +1,10 @@
 #pragma once
 // The main window: left panel (scale, speed, object buttons, tree, details, follow), the
-// renderer view, menus, title and close handling. One class, split across files by concern:
+// renderer view, menus, title and close handling. The document (SystemDocument) and the
+// laboratory's run (GravitySession) are objects of their own that the window follows; the
+// window wires them to its widgets and the page. One class, split across files by concern:
 // main_window.cpp (frame, menus, title, close), main_window_documents.cpp, _renderer.cpp,
-// _tree.cpp, _objects.cpp, _gravity.cpp. Each operation wires widgets to the core.
+// _tree.cpp, _objects.cpp, _gravity.cpp.
 
 #include <filesystem>
 #include <functional>
@@ -14,7 +16,9 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "ui/gravity_session.hpp"
 #include "ui/prompts.hpp"
+#include "ui/system_document.hpp"
 #include "universe/model/model.hpp"
 #include "universe/model/vocabulary.hpp"
 #include "universe/physics/gravity.hpp"
@@ -53,52 +57,61 @@ public:
                         MonotonicClock monotonic_clock = {});
     ~MainWindow() override;
 
-    // Members and operations are public: tests drive the window the way its signals do.
-    // Members in the order the constructor sets them.
-    std::filesystem::path project_root;
-    std::optional<std::filesystem::path> system_path;
-    std::optional<SystemModel> system;
-    std::unordered_map<std::string, QTreeWidgetItem*> object_items;
-    bool follow_enabled = false;
-    bool dirty = false;
+    // The window's parts, read by the operations below and by tests; none can be replaced from
+    // outside. The document and the laboratory's run live in their own objects.
+    SystemDocument& document() const { return *document_; }
+    GravitySession& session() const { return *session_; }
+    const std::filesystem::path& project_root() const { return project_root_; }
+    const std::optional<std::filesystem::path>& system_path() const { return document_->path(); }
+    const std::optional<SystemModel>& system() const { return document_->system(); }
+    const std::unordered_map<std::string, QTreeWidgetItem*>& object_items() const {
+        return object_items_;
+    }
+    bool follow_enabled() const { return follow_enabled_; }
+    // Unsaved changes: the history does not stand at its clean point.
+    bool dirty() const { return document_->modified(); }
     // The display scale mode the views are built for; follows the scale box.
-    std::string scale_mode{DEFAULT_SCALE_MODE};
-    GravityEngine gravity;
-    bool gravity_initialized = false;
-    bool gravity_running = false;
-    double gravity_last_tick = 0.0;    // seconds of monotonic_clock
-    double gravity_last_warning = 0.0; // seconds of monotonic_clock
-    QTimer* gravity_timer = nullptr;
-    RendererBridge* bridge = nullptr;
-    RendererView* web = nullptr;
-    QWebChannel* channel = nullptr;
-    QTreeWidget* tree = nullptr;
-    QLabel* details_title = nullptr;
-    QLabel* details = nullptr;
-    QComboBox* scale_combo = nullptr;
-    QDoubleSpinBox* speed = nullptr;
-    QPushButton* follow_button = nullptr;
-    DiagnosticsChartDock* diagnostics_chart = nullptr;
-    QAction* gravity_initialize_action = nullptr;
-    QAction* gravity_start_action = nullptr;
-    QAction* gravity_pause_action = nullptr;
-    QAction* gravity_reset_action = nullptr;
-    QAction* gravity_diagnostics_action = nullptr;
-    QAction* gravity_perturb_action = nullptr;
-    QAction* gravity_export_action = nullptr;
+    const std::string& scale_mode() const { return scale_mode_; }
+    const GravityEngine& gravity() const { return session_->engine(); }
+    bool gravity_initialized() const { return session_->initialized(); }
+    bool gravity_running() const { return session_->running(); }
+    double gravity_last_tick() const { return session_->last_tick(); }
+    double gravity_last_warning() const { return session_->last_warning(); }
+    QTimer* gravity_timer() const { return session_->timer(); }
+    RendererBridge* bridge() const { return bridge_; }
+    RendererView* web() const { return web_; }
+    QWebChannel* channel() const { return channel_; }
+    QTreeWidget* tree() const { return tree_; }
+    QLabel* details_title() const { return details_title_; }
+    QLabel* details() const { return details_; }
+    QComboBox* scale_combo() const { return scale_combo_; }
+    QDoubleSpinBox* speed() const { return speed_; }
+    QPushButton* follow_button() const { return follow_button_; }
+    DiagnosticsChartDock* diagnostics_chart() const { return diagnostics_chart_; }
+    QAction* gravity_initialize_action() const { return gravity_initialize_action_; }
+    QAction* gravity_start_action() const { return gravity_start_action_; }
+    QAction* gravity_pause_action() const { return gravity_pause_action_; }
+    QAction* gravity_reset_action() const { return gravity_reset_action_; }
+    QAction* gravity_diagnostics_action() const { return gravity_diagnostics_action_; }
+    QAction* gravity_perturb_action() const { return gravity_perturb_action_; }
+    QAction* gravity_export_action() const { return gravity_export_action_; }
     // The integrator entries of the Gravitational Simulation menu, in kIntegrators order.
-    std::vector<QAction*> gravity_integrator_actions;
-    QAction* orbit_lines_action = nullptr;
-    QAction* gravity_trails_action = nullptr;
+    const std::vector<QAction*>& gravity_integrator_actions() const {
+        return gravity_integrator_actions_;
+    }
+    QAction* orbit_lines_action() const { return orbit_lines_action_; }
+    QAction* gravity_trails_action() const { return gravity_trails_action_; }
     // View > Rendering Quality: Automatic, Full, Light (checkable, one at a time).
-    std::vector<QAction*> quality_actions;
-    // Authoring comfort: the undo history of the object commands, Open Recent, the tree filter.
-    QUndoStack* history = nullptr;
-    QAction* undo_action = nullptr;
-    QAction* redo_action = nullptr;
-    QMenu* recent_menu = nullptr;
-    ObjectTreeFilter* tree_filter = nullptr;
-    std::unique_ptr<RecentFiles> recent_files;
+    const std::vector<QAction*>& quality_actions() const { return quality_actions_; }
+    QUndoStack* history() const { return document_->history(); }
+    QAction* undo_action() const { return undo_action_; }
+    QAction* redo_action() const { return redo_action_; }
+    QMenu* recent_menu() const { return recent_menu_; }
+    ObjectTreeFilter* tree_filter() const { return tree_filter_; }
+    RecentFiles& recent_files() const { return *recent_files_; }
+    // The status-bar note of the last gravity initialization's system check; hidden when the
+    // check found no error.
+    QPushButton* check_note() const { return check_note_; }
 
     Prompts& prompts() { return *prompts_; }
     double monotonic_now() const { return monotonic_clock_(); }
@@ -109,6 +122,13 @@ public:
     void _about();
     void _build_menus();
     void _show_status(const QString& message);
+
+    // Keys of the tree and the 3D view, and the list of every key (main_window_keys.cpp).
+    void _build_view_keys();
+    void _gravity_toggle_running();
+    void _toggle_follow_key();
+    void _close_key();
+    void _show_keyboard_shortcuts();
 
     // Documents (main_window_documents.cpp).
     // True when the file became the document.
@@ -125,7 +145,8 @@ public:
     // Undo history (main_window_history.cpp). New and Open start a fresh history; a save marks
     // its clean point, and `dirty` follows whether the history stands there.
     void _build_edit_menu();
-    void _history_changed();
+    // The one follower of the document's changes: the refresh of an edit, in its fixed order.
+    void _document_changed(const DocumentChange& change);
     void _undo();
     void _redo();
     void _document_saved(const std::filesystem::path& path);
@@ -146,6 +167,9 @@ public:
 
     // Tree, details and camera follow (main_window_tree.cpp).
     void _populate_tree(const std::optional<std::string>& select_id = std::nullopt);
+    // Empties the filter box quietly; the next rebuild shows every object. New and Open do it,
+    // and so does an added or edited object that the filter would hide.
+    void _clear_tree_filter();
     static QString _icon_for(const CelestialObject& obj);
     const CelestialObject* _selected_object() const;
     void _tree_selection_changed();
@@ -176,11 +200,17 @@ public:
     void _gravity_perturb_selected();
     void _gravity_show_diagnostics();
     void _gravity_choose_integrator(Integrator integrator);
+    // The page, the chart and the menus follow the run's state.
+    void _gravity_state_changed(GravitySession::State from, GravitySession::State to);
+    void _gravity_advanced(const GravityDiagnostics& record, bool cap_warning_due);
+    void _gravity_failed(const QString& message);
+    void _show_gravity_paused();
 
     // System check (main_window_check.cpp).
     void _check_system();
-    // True when the check found no error, or the user chose to run anyway.
-    bool _gravity_check_allows_run();
+    // Runs the check before a gravity initialization and shows its errors in the status bar's
+    // note, without asking: the run goes ahead as the engine decides.
+    void _announce_check_findings();
     // Live diagnostics chart and its export (main_window_diagnostics.cpp).
     void _build_diagnostics_chart();
     void _gravity_export_diagnostics();
@@ -191,9 +221,42 @@ protected:
 private:
     QWidget* _build_left_panel();
 
+    std::filesystem::path project_root_;
     std::unique_ptr<Prompts> owned_prompts_;
     Prompts* prompts_;
     MonotonicClock monotonic_clock_;
+    SystemDocument* document_ = nullptr;
+    GravitySession* session_ = nullptr;
+    std::unordered_map<std::string, QTreeWidgetItem*> object_items_;
+    bool follow_enabled_ = false;
+    std::string scale_mode_{DEFAULT_SCALE_MODE};
+    RendererBridge* bridge_ = nullptr;
+    RendererView* web_ = nullptr;
+    QWebChannel* channel_ = nullptr;
+    QTreeWidget* tree_ = nullptr;
+    QLabel* details_title_ = nullptr;
+    QLabel* details_ = nullptr;
+    QComboBox* scale_combo_ = nullptr;
+    QDoubleSpinBox* speed_ = nullptr;
+    QPushButton* follow_button_ = nullptr;
+    DiagnosticsChartDock* diagnostics_chart_ = nullptr;
+    QAction* gravity_initialize_action_ = nullptr;
+    QAction* gravity_start_action_ = nullptr;
+    QAction* gravity_pause_action_ = nullptr;
+    QAction* gravity_reset_action_ = nullptr;
+    QAction* gravity_diagnostics_action_ = nullptr;
+    QAction* gravity_perturb_action_ = nullptr;
+    QAction* gravity_export_action_ = nullptr;
+    std::vector<QAction*> gravity_integrator_actions_;
+    QAction* orbit_lines_action_ = nullptr;
+    QAction* gravity_trails_action_ = nullptr;
+    std::vector<QAction*> quality_actions_;
+    QAction* undo_action_ = nullptr;
+    QAction* redo_action_ = nullptr;
+    QMenu* recent_menu_ = nullptr;
+    ObjectTreeFilter* tree_filter_ = nullptr;
+    std::unique_ptr<RecentFiles> recent_files_;
+    QPushButton* check_note_ = nullptr;
 };
 
 } // namespace vantorel

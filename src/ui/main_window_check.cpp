@@ -1,26 +1,21 @@
-// The system check in the window: the findings dialog, and the question before a gravity run
-// of a system with errors.
+// The system check in the window: the findings dialog, and the note in the status bar when a
+// gravity run starts from a system with errors. The note never stops the run: the engine decides
+// what it can run, and the dialog is one click away.
 
-#include <QMessageBox>
+#include <QPushButton>
 
+#include "ui/document_commands.hpp"
 #include "ui/main_window.hpp"
 #include "ui/system_check_dialog.hpp"
 #include "universe/physics/system_check.hpp"
 
 namespace vantorel {
 
-namespace {
-
-// Enough lines to show what is wrong without a box taller than the screen.
-constexpr std::size_t kMaxListedErrors = 8;
-
-} // namespace
-
 void MainWindow::_check_system() {
-    if (!system)
+    if (!system())
         return;
     SystemCheckDialog dialog(
-        check_system(*system), *system,
+        check_system(*system()), *system(),
         [this](const std::string& object_id) {
             // The same path as a pick in the 3D view: tree, details, focus.
             _renderer_selected(QString::fromStdString(object_id));
@@ -29,25 +24,16 @@ void MainWindow::_check_system() {
     prompts().run_dialog(dialog);
 }
 
-bool MainWindow::_gravity_check_allows_run() {
-    std::vector<Finding> errors = check_system(*system);
-    std::erase_if(errors, [](const Finding& f) { return f.level != FindingLevel::error; });
-    if (errors.empty())
-        return true;
-    QString text = QStringLiteral("The system check found errors:\n");
-    for (std::size_t i = 0; i < errors.size() && i < kMaxListedErrors; ++i) {
-        text += QStringLiteral("\n• ") + QString::fromStdString(errors[i].title);
-        if (!errors[i].object_ids.empty()) {
-            text += QStringLiteral(" (") + QString::fromStdString(errors[i].object_ids.front()) +
-                    QStringLiteral(")");
-        }
-    }
-    if (errors.size() > kMaxListedErrors) {
-        text += QStringLiteral("\n• ...");
-    }
-    text += QStringLiteral("\n\nInitialize the gravity simulation anyway?");
-    return prompts().ask_yes_no(this, QMessageBox::Warning, QStringLiteral("System Check"), text,
-                                false);
+void MainWindow::_announce_check_findings() {
+    std::size_t errors = 0;
+    for (const Finding& finding : check_system(*system()))
+        errors += finding.level == FindingLevel::error ? 1 : 0;
+    check_note_->setVisible(errors > 0);
+    if (errors == 0)
+        return;
+    check_note_->setText(QStringLiteral("System check: ") + count_text(errors) +
+                         (errors == 1 ? QStringLiteral(" error") : QStringLiteral(" errors")) +
+                         QStringLiteral(" — Vantorel > Check System..."));
 }
 
 } // namespace vantorel

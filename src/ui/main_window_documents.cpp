@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QUndoStack>
 
@@ -46,32 +47,33 @@ bool MainWindow::_load_system(const std::filesystem::path& path) {
     std::optional<std::string> selected_id;
     if (const CelestialObject* selected = _selected_object())
         selected_id = selected->id;
+    SystemModel loaded;
     try {
-        system = SystemModel::load(path);
+        loaded = SystemModel::load(path);
     } catch (const std::exception& error) {
         prompts().critical(this, QStringLiteral("System Load Failed"),
                            QString::fromStdString(error.what()));
         return false;
     }
-    system_path = path;
-    history->clear();
-    dirty = false;
+    document_->open(std::move(loaded), path);
+    _clear_tree_filter();
+    check_note_->hide();
     // The details panel never keeps describing an object of the previous document: the
     // selection stays only when the new document has an object with that identifier.
     _populate_tree(selected_id);
-    if (!selected_id || !object_items.count(*selected_id))
+    if (!selected_id || !object_items_.count(*selected_id))
         _show_no_selection();
-    const int mode_index = scale_combo->findText(scale_mode_of(*system),
-                                                 Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    const int mode_index = scale_combo_->findText(scale_mode_of(*system()),
+                                                  Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (mode_index >= 0) {
-        const QSignalBlocker blocker(scale_combo);
-        scale_combo->setCurrentIndex(mode_index);
-        scale_mode = scale_combo->currentText().toStdString();
+        const QSignalBlocker blocker(scale_combo_);
+        scale_combo_->setCurrentIndex(mode_index);
+        scale_mode_ = scale_combo_->currentText().toStdString();
     }
     _push_system();
     _update_title();
     _update_gravity_actions();
-    _show_status(QStringLiteral("Loaded ") + QString::fromStdString(system->name));
+    _show_status(QStringLiteral("Loaded ") + QString::fromStdString(system()->name));
     return true;
 }
 
@@ -89,23 +91,21 @@ void MainWindow::_new_system() {
 
     _deactivate_gravity();
     _release_follow();
-    system = SystemModel::create(name.toStdString());
-    system_path.reset();
     // Never saved: no step of its history is a saved state.
-    history->clear();
-    history->resetClean();
-    dirty = true;
+    document_->create(SystemModel::create(name.toStdString()));
+    _clear_tree_filter();
+    check_note_->hide();
     {
-        const QSignalBlocker blocker(scale_combo);
-        scale_combo->setCurrentIndex(0);
-        scale_mode = DEFAULT_SCALE_MODE;
+        const QSignalBlocker blocker(scale_combo_);
+        scale_combo_->setCurrentIndex(0);
+        scale_mode_ = DEFAULT_SCALE_MODE;
     }
     _populate_tree();
     _push_system();
     _update_title();
     _update_gravity_actions();
-    details_title->setText(QStringLiteral("Empty system"));
-    details->setText(
+    details_title_->setText(QStringLiteral("Empty system"));
+    details_->setText(
         QStringLiteral("Use + Add Object to create the first star, planet, moon, or black hole."));
     _show_status(QStringLiteral("Created ") + name);
 }
@@ -114,38 +114,37 @@ void MainWindow::_open_system() {
     if (!_confirm_discard_changes(QStringLiteral("open another system")))
         return;
     const QString chosen = prompts().open_file_name(
-        this, QStringLiteral("Open System"), to_qstring(project_root / "systems"), kSystemFilter);
+        this, QStringLiteral("Open System"), to_qstring(project_root_ / "systems"), kSystemFilter);
     if (chosen.isEmpty())
         return;
     _open_path(to_path(chosen));
 }
 
 void MainWindow::_save_system() {
-    if (!system)
+    if (!system())
         return;
-    if (!system_path || _is_reference_path(*system_path)) {
+    if (!system_path() || _is_reference_path(*system_path())) {
         _save_system_as();
         return;
     }
     try {
-        system->save(*system_path);
+        system()->save(*system_path());
     } catch (const std::exception& error) {
         prompts().critical(this, QStringLiteral("Save Failed"),
                            QString::fromStdString(error.what()));
         return;
     }
-    _document_saved(*system_path);
-    dirty = false;
+    _document_saved(*system_path());
     _update_title();
-    _show_status(QStringLiteral("Saved ") + to_qstring(*system_path));
+    _show_status(QStringLiteral("Saved ") + to_qstring(*system_path()));
 }
 
 void MainWindow::_save_system_as() {
-    if (!system)
+    if (!system())
         return;
     const QString suggested =
-        _safe_filename(QString::fromStdString(system->name)) + QStringLiteral(".json");
-    const SaveFolder folder = save_folder_for(project_root);
+        _safe_filename(QString::fromStdString(system()->name)) + QStringLiteral(".json");
+    const SaveFolder folder = save_folder_for(project_root_);
     if (folder.is_fallback) {
         _show_status(QStringLiteral("The program's saves folder is not writable; saving in ") +
                      to_qstring(folder.path));
@@ -170,21 +169,19 @@ void MainWindow::_save_system_as() {
             return;
     }
     try {
-        system->save(target);
+        system()->save(target);
     } catch (const std::exception& failure) {
         prompts().critical(this, QStringLiteral("Save Failed"),
                            QString::fromStdString(failure.what()));
         return;
     }
-    system_path = target;
     _document_saved(target);
-    dirty = false;
     _update_title();
     _show_status(QStringLiteral("Saved ") + to_qstring(target));
 }
 
 bool MainWindow::_is_reference_path(const std::filesystem::path& path) const {
-    return lies_inside(path, project_root / "systems");
+    return lies_inside(path, project_root_ / "systems");
 }
 
 QString MainWindow::_safe_filename(const QString& name) {

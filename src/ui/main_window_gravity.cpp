@@ -24,14 +24,6 @@ namespace vantorel {
 
 namespace {
 
-// Seconds; a stall of the event loop is not caught up.
-constexpr double kMaxTickSeconds = 0.25;
-// Seconds between two cap warnings, strictly more.
-constexpr double kCapWarningSpacingSeconds = 2.0;
-// Seconds of stepping a tick may take, about a frame: what cannot be integrated within it is
-// dropped like capped time, so the window keeps answering at any speed and step.
-constexpr double kTickBudgetSeconds = 0.030;
-
 QString text_of(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
@@ -39,46 +31,62 @@ QString text_of(const std::string& utf8) {
 } // namespace
 
 void MainWindow::_update_gravity_actions() {
-    if (!gravity_initialize_action)
+    if (!gravity_initialize_action_)
         return; // the menu is not built yet
-    const bool loaded = system.has_value();
-    gravity_initialize_action->setEnabled(loaded && !gravity_running);
-    gravity_start_action->setEnabled(loaded && !gravity_running);
-    gravity_pause_action->setEnabled(gravity_running);
-    gravity_reset_action->setEnabled(gravity_initialized);
-    gravity_perturb_action->setEnabled(gravity_initialized);
-    gravity_diagnostics_action->setEnabled(gravity_initialized);
-    gravity_export_action->setEnabled(gravity_initialized);
-    diagnostics_chart->set_gravity_mode(gravity_initialized);
-    const Integrator chosen = loaded ? integrator_in(system->physics) : Integrator::velocity_verlet;
-    for (std::size_t k = 0; k < gravity_integrator_actions.size(); ++k) {
-        QAction* action = gravity_integrator_actions[k];
-        action->setEnabled(loaded && !gravity_running);
+    const bool loaded = system().has_value();
+    const bool running = gravity_running();
+    gravity_initialize_action_->setEnabled(loaded && !running);
+    gravity_start_action_->setEnabled(loaded && !running);
+    gravity_pause_action_->setEnabled(running);
+    gravity_reset_action_->setEnabled(gravity_initialized());
+    gravity_perturb_action_->setEnabled(gravity_initialized());
+    gravity_diagnostics_action_->setEnabled(gravity_initialized());
+    gravity_export_action_->setEnabled(gravity_initialized());
+    diagnostics_chart_->set_gravity_mode(gravity_initialized());
+    const Integrator chosen =
+        loaded ? integrator_in(system()->physics) : Integrator::velocity_verlet;
+    for (std::size_t k = 0; k < gravity_integrator_actions_.size(); ++k) {
+        QAction* action = gravity_integrator_actions_[k];
+        action->setEnabled(loaded && !running);
         // Set quietly: the check marks follow the document, they are not the user's choice.
         const QSignalBlocker blocker(action);
         action->setChecked(kIntegrators[k] == chosen);
     }
 }
 
-void MainWindow::_deactivate_gravity() {
-    gravity_timer->stop();
-    gravity_running = false;
-    gravity_initialized = false;
-    bridge->set_gravity_mode(false);
-    bridge->clear_gravity_trails();
-    bridge->reset_interaction();
-    diagnostics_chart->clear();
+void MainWindow::_gravity_state_changed(GravitySession::State from, GravitySession::State to) {
+    using State = GravitySession::State;
+    if (to == State::designed) {
+        bridge_->set_gravity_mode(false);
+        bridge_->clear_gravity_trails();
+        bridge_->reset_interaction();
+    } else if (to == State::paused && from != State::running) {
+        // A new run: the page is in gravity mode before the first state reaches it.
+        bridge_->clear_gravity_trails();
+        bridge_->reset_interaction();
+        bridge_->set_gravity_mode(true);
+        if (!_send_gravity_state()) {
+            // A run the page cannot be shown is no run.
+            session_->leave();
+            return;
+        }
+    } else if (to == State::paused) {
+        bridge_->reset_interaction();
+    }
+    diagnostics_chart_->refresh();
     _update_gravity_actions();
 }
 
-bool MainWindow::_gravity_initialize() {
-    if (!system || !_gravity_check_allows_run())
-        return false;
-    gravity_timer->stop();
-    gravity_running = false;
+void MainWindow::_deactivate_gravity() {
+    session_->leave();
+}
 
+bool MainWindow::_gravity_initialize() {
+    if (!system())
+        return false;
+    _announce_check_findings();
     try {
-        gravity.initialize(*system);
+        session_->initialize(*system());
     } catch (const GravityError& error) {
         prompts().warning(this, QStringLiteral("Gravity Initialization Failed"),
                           QString::fromUtf8(error.what()));
@@ -90,48 +98,38 @@ bool MainWindow::_gravity_initialize() {
         _deactivate_gravity();
         return false;
     }
-
-    gravity_initialized = true;
-    // The page is in gravity mode before the first state reaches it.
-    bridge->clear_gravity_trails();
-    bridge->reset_interaction();
-    bridge->set_gravity_mode(true);
-    if (!_send_gravity_state()) {
-        // A run the page cannot be shown is no run.
-        _deactivate_gravity();
-        return false;
-    }
-    diagnostics_chart->start_run(gravity);
-    _update_gravity_actions();
-
-    _show_status(text_of(gravity_initialized_text(gravity)));
+    if (!gravity_initialized())
+        return false; // the page could not be given the run
+    _show_status(text_of(gravity_initialized_text(gravity())));
     return true;
 }
 
 void MainWindow::_gravity_start() {
-    if (!gravity_initialized && !_gravity_initialize())
+    if (!gravity_initialized() && !_gravity_initialize())
         return;
-    gravity_running = true;
-    gravity_last_tick = monotonic_now();
-    gravity_timer->start();
-    _update_gravity_actions();
+    session_->start();
     _show_status(QStringLiteral("Gravitational Simulation running"));
 }
 
 void MainWindow::_gravity_pause() {
-    if (!gravity_initialized)
+    if (!gravity_initialized())
         return;
-    gravity_timer->stop();
-    gravity_running = false;
-    bridge->reset_interaction();
-    _update_gravity_actions();
+    if (gravity_running()) {
+        session_->pause();
+    } else {
+        bridge_->reset_interaction();
+    }
+    _show_gravity_paused();
+}
+
+void MainWindow::_show_gravity_paused() {
     _show_status(QStringLiteral("Gravitational Simulation paused at ") +
-                 text_of(format_N4(gravity.simulated_seconds() / SECONDS_PER_DAY)) +
+                 text_of(format_N4(gravity().simulated_seconds() / SECONDS_PER_DAY)) +
                  QStringLiteral(" simulated days"));
 }
 
 void MainWindow::_gravity_reset_to_designed() {
-    if (!system)
+    if (!system())
         return;
     // Leaving gravity mode is the same whatever asks for it; only here the designed system is
     // shown again at once. The engine keeps its state until the next initialization.
@@ -141,47 +139,32 @@ void MainWindow::_gravity_reset_to_designed() {
 }
 
 bool MainWindow::_send_gravity_state() {
-    if (!system || !gravity_initialized)
+    if (!system() || !gravity_initialized())
         return true;
     Json state;
     try {
-        state = build_gravity_scene_state(*system, gravity.physical_positions(), scale_mode);
+        state = build_gravity_scene_state(*system(), gravity().physical_positions(), scale_mode_);
     } catch (const std::exception& error) {
         // Stopped before the box opens, so that no tick fails again behind it.
-        if (gravity_running)
+        if (gravity_running())
             _gravity_pause();
         prompts().warning(this, QStringLiteral("Render Payload Failed"),
                           QString::fromUtf8(error.what()));
         return false;
     }
-    state["simulated_seconds"] = gravity.simulated_seconds();
-    bridge->send_gravity_state(state);
+    state["simulated_seconds"] = gravity().simulated_seconds();
+    bridge_->send_gravity_state(state);
     return true;
 }
 
 void MainWindow::_gravity_tick() {
-    if (!gravity_running || !gravity_initialized)
-        return;
+    session_->tick();
+}
 
-    const double now = monotonic_now();
-    const double real_dt = std::clamp(now - gravity_last_tick, 0.0, kMaxTickSeconds);
-    gravity_last_tick = now;
-    const double requested = real_dt * std::max(speed->value(), 0.0) * SECONDS_PER_DAY;
-
-    GravityDiagnostics record;
-    try {
-        record = gravity.advance(
-            requested, [this, now] { return monotonic_now() - now > kTickBudgetSeconds; });
-    } catch (const std::exception& error) {
-        _gravity_pause();
-        prompts().critical(this, QStringLiteral("Gravity Engine Error"),
-                           QString::fromUtf8(error.what()));
-        return;
-    }
-    diagnostics_chart->record(gravity);
+void MainWindow::_gravity_advanced(const GravityDiagnostics& record, bool cap_warning_due) {
+    diagnostics_chart_->refresh();
     if (!_send_gravity_state())
         return;
-
     if (!record.last_event.empty()) {
         // The touching state is on the page before the box opens.
         _gravity_pause();
@@ -191,16 +174,21 @@ void MainWindow::_gravity_tick() {
                                              "collision/accretion behavior was invented."));
         return;
     }
-    if (record.capped_seconds > 0.0 && now - gravity_last_warning > kCapWarningSpacingSeconds) {
-        gravity_last_warning = now;
+    if (cap_warning_due) {
         _show_status(QStringLiteral("Gravity timestep safety cap active · lower Simulation speed "
                                     "for full requested time progression"));
     }
 }
 
+void MainWindow::_gravity_failed(const QString& message) {
+    // The session has paused the run and stopped its timer before the box opens.
+    _show_gravity_paused();
+    prompts().critical(this, QStringLiteral("Gravity Engine Error"), message);
+}
+
 void MainWindow::_gravity_perturb_selected() {
     const QString title = QStringLiteral("Gravity Perturbation");
-    if (!gravity_initialized) {
+    if (!gravity_initialized()) {
         prompts().information(this, title,
                               QStringLiteral("Initialize the Gravitational Simulation first."));
         return;
@@ -225,13 +213,13 @@ void MainWindow::_gravity_perturb_selected() {
 
     const double factor = *percent / 100.0;
     try {
-        gravity.velocity_multiplier(object_id, factor);
+        session_->perturb(object_id, factor);
     } catch (const GravityError& error) {
         prompts().warning(this, QStringLiteral("Gravity Perturbation Failed"),
                           QString::fromUtf8(error.what()));
         return;
     }
-    bridge->clear_gravity_trails();
+    bridge_->clear_gravity_trails();
     if (!_send_gravity_state())
         return;
     _show_status(QStringLiteral("Gravity test perturbation applied: ") + name +
@@ -241,25 +229,27 @@ void MainWindow::_gravity_perturb_selected() {
 
 void MainWindow::_gravity_show_diagnostics() {
     const QString title = QStringLiteral("Gravity Diagnostics");
-    if (!gravity_initialized) {
+    if (!gravity_initialized()) {
         prompts().information(this, title,
                               QStringLiteral("Initialize the Gravitational Simulation first."));
         return;
     }
     prompts().information(this, title,
-                          text_of(gravity_diagnostics_text(gravity, _selected_object())));
+                          text_of(gravity_diagnostics_text(gravity(), _selected_object())));
 }
 
 void MainWindow::_gravity_choose_integrator(Integrator integrator) {
-    if (!system || gravity_running)
+    if (!system() || gravity_running())
         return;
-    if (!set_integrator_in(system->physics, integrator)) {
+    const std::string_view key = integrator_key(integrator);
+    const std::string_view title = integrator_title(integrator);
+    const bool changed =
+        document_->set_value({"physics", "gravity", "integrator"}, Json(std::string(key)),
+                             QStringLiteral("Integrator ") + text_of(std::string(title)));
+    if (!changed) {
         _update_gravity_actions(); // a click on the checked entry leaves it checked
         return;
     }
-    const CelestialObject* selected = _selected_object();
-    _system_modified(selected ? std::optional<std::string>(selected->id) : std::nullopt);
-    _update_gravity_actions();
     _show_status(QStringLiteral("Gravity integrator: ") +
                  text_of(std::string(integrator_title(integrator))));
 }

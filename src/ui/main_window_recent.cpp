@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QMenu>
 
+#include "ui/display_text.hpp"
 #include "ui/file_paths.hpp"
 #include "ui/main_window.hpp"
 #include "ui/recent_files.hpp"
@@ -14,22 +15,20 @@
 namespace vantorel {
 
 void MainWindow::_fill_recent_menu() {
-    recent_menu->clear();
-    const QStringList paths = recent_files->paths();
+    recent_menu_->clear();
+    const QStringList paths = recent_files_->paths();
     for (const QString& path : paths) {
         // The path is data, not a label: "&" in a file name must not become a mnemonic.
-        QString label = QDir::toNativeSeparators(path);
-        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* entry = recent_menu->addAction(label);
+        QAction* entry = recent_menu_->addAction(menu_label(QDir::toNativeSeparators(path)));
         connect(entry, &QAction::triggered, this, [this, path] { _open_recent(path); });
     }
     if (paths.isEmpty())
-        recent_menu->addAction(QStringLiteral("No Recent Systems"))->setEnabled(false);
-    recent_menu->addSeparator();
-    QAction* clear = recent_menu->addAction(QStringLiteral("Clear Recent"));
+        recent_menu_->addAction(QStringLiteral("No Recent Systems"))->setEnabled(false);
+    recent_menu_->addSeparator();
+    QAction* clear = recent_menu_->addAction(QStringLiteral("Clear Recent"));
     clear->setEnabled(!paths.isEmpty());
     connect(clear, &QAction::triggered, this, [this] {
-        recent_files->clear();
+        recent_files_->clear();
         _fill_recent_menu();
     });
 }
@@ -37,7 +36,7 @@ void MainWindow::_fill_recent_menu() {
 void MainWindow::_open_recent(const QString& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(to_path(path), error)) {
-        recent_files->remove(path);
+        recent_files_->remove(path);
         _fill_recent_menu();
         _show_status(QDir::toNativeSeparators(path) +
                      QStringLiteral(" no longer exists; removed from Open Recent"));
@@ -57,7 +56,7 @@ void MainWindow::_open_dropped(const std::filesystem::path& path) {
 void MainWindow::_open_path(const std::filesystem::path& path) {
     if (!_load_system(path))
         return;
-    recent_files->add(path);
+    recent_files_->add(path);
     _fill_recent_menu();
 }
 

@@ -15,45 +15,38 @@
 namespace vantorel {
 
 void MainWindow::_reload_renderer() {
-    bridge->mark_not_ready();
+    bridge_->mark_not_ready();
     // Resolved without an existence check: a missing page simply never reports ready.
-    const std::filesystem::path page = project_root / "renderer" / "index.html";
+    const std::filesystem::path page = project_root_ / "renderer" / "index.html";
     const std::filesystem::path resolved = resolved_path(page);
-    web->load_renderer(resolved.empty() ? page : resolved);
+    web_->load_renderer(resolved.empty() ? page : resolved);
 }
 
 void MainWindow::_scale_changed() {
-    scale_mode = scale_combo->currentText().toStdString();
-    if (system) {
-        // Written into the document without marking it modified; the next save keeps it.
-        if (system->display.is_null())
-            system->display = Json::object();
-        if (system->display.is_object()) {
-            system->display["scale_mode"] = scale_mode;
-        }
-    }
+    scale_mode_ = scale_combo_->currentText().toStdString();
+    document_->set_scale_mode_quietly(scale_mode_);
     _push_system();
-    if (gravity_initialized) {
-        bridge->set_gravity_mode(true);
+    if (gravity_initialized()) {
+        bridge_->set_gravity_mode(true);
         _send_gravity_state();
     }
 }
 
 void MainWindow::_push_system() {
-    if (!system)
+    if (!system())
         return;
     std::string payload_text;
     try {
         // Written as text straight from the model: the page gets the same text as from the
         // built document, at a fraction of the cost for large systems.
-        payload_text = render_payload_text(*system, scale_mode);
+        payload_text = render_payload_text(*system(), scale_mode_);
     } catch (const std::exception& error) {
         // The page keeps the last payload that could be built.
         prompts().warning(this, QStringLiteral("Render Payload Failed"),
                           QString::fromStdString(error.what()));
         return;
     }
-    bridge->send_system_text(payload_text);
+    bridge_->send_system_text(payload_text);
 }
 
 namespace {
@@ -83,7 +76,7 @@ void MainWindow::_build_quality_menu(QMenu* view_menu) {
     // leaves the page to choose.
     const QString saved = QSettings().value(kQualityKey).toString();
     if (known_quality(saved))
-        bridge->set_render_quality(saved);
+        bridge_->set_render_quality(saved);
     QMenu* menu = view_menu->addMenu(QStringLiteral("Rendering Quality"));
     auto* group = new QActionGroup(menu);
     for (const QualityEntry& entry : kQualities) {
@@ -92,17 +85,17 @@ void MainWindow::_build_quality_menu(QMenu* view_menu) {
             // Checked quietly: building the menu toggles nothing.
             const QSignalBlocker blocker(action);
             action->setCheckable(true);
-            action->setChecked(bridge->render_quality() == QLatin1String(entry.name));
+            action->setChecked(bridge_->render_quality() == QLatin1String(entry.name));
             group->addAction(action);
         }
         const QString name = QString::fromLatin1(entry.name);
-        connect(action, &QAction::triggered, bridge, [this, name] {
-            bridge->set_render_quality(name);
+        connect(action, &QAction::triggered, bridge_, [this, name] {
+            bridge_->set_render_quality(name);
             QSettings().setValue(kQualityKey, name);
         });
-        quality_actions.push_back(action);
+        quality_actions_.push_back(action);
     }
-    connect(bridge, &RendererBridge::automaticQualityReported, this,
+    connect(bridge_, &RendererBridge::automaticQualityReported, this,
             &MainWindow::_automatic_quality_reported);
 }
 
@@ -110,7 +103,7 @@ void MainWindow::_build_quality_menu(QMenu* view_menu) {
 void MainWindow::_automatic_quality_reported(const QString& quality) {
     for (const QualityEntry& entry : kQualities) {
         if (quality == QLatin1String(entry.name) && quality != QLatin1String("automatic")) {
-            quality_actions.front()->setText(
+            quality_actions_.front()->setText(
                 QStringLiteral("Automatic (%1)").arg(QLatin1String(entry.title)));
             return;
         }

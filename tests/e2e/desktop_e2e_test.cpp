@@ -97,7 +97,7 @@ private:
     void answer_next_editor(std::function<void(ObjectEditorDialog&)> fill, const QString& shot);
     void expect_drawing(const QString& shot);
     QString status() const { return window->statusBar()->currentMessage(); }
-    QString details_title() const { return window->details_title->text(); }
+    QString details_title() const { return window->details_title()->text(); }
     QString current_tree_id() const;
     QPushButton* panel_button(const QString& text) const;
 
@@ -121,10 +121,10 @@ void DesktopE2eTest::initTestCase() {
     apply_stylesheet(*qobject_cast<QApplication*>(QCoreApplication::instance()), project->root());
 
     window = std::make_unique<MainWindow>(project->root(), &prompts);
-    bridge_log = std::make_unique<BridgeRecorder>(*window->bridge);
+    bridge_log = std::make_unique<BridgeRecorder>(*window->bridge());
     connect(window->statusBar(), &QStatusBar::messageChanged, this,
             [this](const QString& message) { status_log << message; });
-    page = std::make_unique<PageProbe>(*window->web);
+    page = std::make_unique<PageProbe>(*window->web());
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     window->activateWindow();
@@ -152,13 +152,13 @@ void DesktopE2eTest::startup_shows_the_system() {
     QCOMPARE(prompts.box_count(), 0);
 
     // The tree lists every object of the start-up system, the page draws every one of them.
-    QVERIFY(window->system.has_value());
-    const int object_count = static_cast<int>(window->system->objects.size());
-    QCOMPARE(static_cast<int>(window->object_items.size()), object_count);
-    QCOMPARE(window->tree->topLevelItemCount(), 1);
-    QCOMPARE(window->tree->topLevelItem(0)->text(0), QStringLiteral("☀  Sun"));
-    QCOMPARE(window->object_items.at("earth")->text(0), QStringLiteral("●  Earth"));
-    QCOMPARE(window->object_items.at("moon")->parent(), window->object_items.at("earth"));
+    QVERIFY(window->system().has_value());
+    const int object_count = static_cast<int>(window->system()->objects.size());
+    QCOMPARE(static_cast<int>(window->object_items().size()), object_count);
+    QCOMPARE(window->tree()->topLevelItemCount(), 1);
+    QCOMPARE(window->tree()->topLevelItem(0)->text(0), QStringLiteral("☀  Sun"));
+    QCOMPARE(window->object_items().at("earth")->text(0), QStringLiteral("●  Earth"));
+    QCOMPARE(window->object_items().at("moon")->parent(), window->object_items().at("earth"));
     QTRY_COMPARE_WITH_TIMEOUT(page->query(QStringLiteral("objectCount()")).toInt(), object_count,
                               kWaitMs);
     QCOMPARE(page->query(QStringLiteral("lastPayloadMode()")).toString(),
@@ -166,7 +166,7 @@ void DesktopE2eTest::startup_shows_the_system() {
 
     // Hold the designed orbits still, so that bodies stay where the page says they are.
     set_speed_by_keyboard(QStringLiteral("0"));
-    QCOMPARE(window->speed->value(), 0.0);
+    QCOMPARE(window->speed()->value(), 0.0);
     QVERIFY(bridge_log->lines.contains(QStringLiteral("speedChanged 0")));
     STEP(expect_drawing(QStringLiteral("01-startup")));
 }
@@ -176,7 +176,7 @@ void DesktopE2eTest::tree_selection_focuses_the_page() {
     STEP(click_tree_item("earth"));
     QCOMPARE(current_tree_id(), QStringLiteral("earth"));
     QCOMPARE(details_title(), QStringLiteral("Earth  [planet]"));
-    QVERIFY(window->details->text().contains(QStringLiteral("Radius: 6,371.000 km")));
+    QVERIFY(window->details()->text().contains(QStringLiteral("Radius: 6,371.000 km")));
     QVERIFY(bridge_log->lines.contains(QStringLiteral("focusRequested earth")));
     QTRY_COMPARE_WITH_TIMEOUT(page->query(QStringLiteral("selectedId()")).toString(),
                               QStringLiteral("earth"), kWaitMs);
@@ -190,7 +190,7 @@ void DesktopE2eTest::pick_in_the_view_selects_in_the_tree() {
     STEP(choose_menu_entry(QStringLiteral("View"), QStringLiteral("Reset Camera Controls")));
     const std::optional<QPoint> mars = page->settled_position(QStringLiteral("mars"));
     QVERIFY2(mars.has_value(), "Mars is not drawn on screen in the home view");
-    QVERIFY(window->web->rect().contains(*mars));
+    QVERIFY(window->web()->rect().contains(*mars));
 
     bridge_log->clear();
     page->click(*mars);
@@ -206,9 +206,9 @@ void DesktopE2eTest::pick_in_the_view_selects_in_the_tree() {
 
 void DesktopE2eTest::follow_selected_and_release() {
     bridge_log->clear();
-    QTest::mouseClick(window->follow_button, Qt::LeftButton);
-    QVERIFY(window->follow_enabled);
-    QCOMPARE(window->follow_button->text(), QStringLiteral("Stop Following"));
+    QTest::mouseClick(window->follow_button(), Qt::LeftButton);
+    QVERIFY(window->follow_enabled());
+    QCOMPARE(window->follow_button()->text(), QStringLiteral("Stop Following"));
     QCOMPARE(status(), QStringLiteral("Following Mars"));
     QCOMPARE(bridge_log->lines, QStringList{QStringLiteral("followRequested mars true")});
     QTRY_VERIFY_WITH_TIMEOUT(page->overlay_status().endsWith(QStringLiteral("following Mars")),
@@ -216,9 +216,9 @@ void DesktopE2eTest::follow_selected_and_release() {
     QVERIFY(page->settled_position(QStringLiteral("mars")).has_value());
     STEP(expect_drawing(QStringLiteral("04-following-mars")));
 
-    QTest::mouseClick(window->follow_button, Qt::LeftButton);
-    QVERIFY(!window->follow_enabled);
-    QCOMPARE(window->follow_button->text(), QStringLiteral("Follow Selected"));
+    QTest::mouseClick(window->follow_button(), Qt::LeftButton);
+    QVERIFY(!window->follow_enabled());
+    QCOMPARE(window->follow_button()->text(), QStringLiteral("Follow Selected"));
     QCOMPARE(status(), QStringLiteral("Camera follow released"));
     QCOMPARE(bridge_log->lines.last(), QStringLiteral("followRequested  false"));
     QTRY_VERIFY_WITH_TIMEOUT(!page->overlay_status().contains(QStringLiteral("following")),
@@ -227,41 +227,41 @@ void DesktopE2eTest::follow_selected_and_release() {
 
 void DesktopE2eTest::scale_mode_redraws_the_page() {
     bridge_log->clear();
-    window->scale_combo->setFocus();
-    QTest::keyClick(window->scale_combo, Qt::Key_Down);
-    QCOMPARE(window->scale_combo->currentText(), QStringLiteral("educational"));
+    window->scale_combo()->setFocus();
+    QTest::keyClick(window->scale_combo(), Qt::Key_Down);
+    QCOMPARE(window->scale_combo()->currentText(), QStringLiteral("educational"));
     QCOMPARE(bridge_log->names().count(QStringLiteral("systemChanged")), 1);
     QTRY_COMPARE_WITH_TIMEOUT(page->query(QStringLiteral("lastPayloadMode()")).toString(),
                               QStringLiteral("educational"), kWaitMs);
     QCOMPARE(page->query(QStringLiteral("objectCount()")).toInt(),
-             static_cast<int>(window->system->objects.size()));
+             static_cast<int>(window->system()->objects.size()));
     QTRY_VERIFY_WITH_TIMEOUT(
         page->overlay_status().startsWith(QStringLiteral("educational scale · designed orbits")),
         kWaitMs);
     // The mode goes into the document, yet a display change is no unsaved change.
-    QCOMPARE(window->system->display.value("scale_mode", std::string()), "educational");
-    QVERIFY(!window->dirty);
+    QCOMPARE(window->system()->display.value("scale_mode", std::string()), "educational");
+    QVERIFY(!window->dirty());
     QVERIFY(!window->windowTitle().endsWith(QStringLiteral(" *")));
     STEP(expect_drawing(QStringLiteral("05-educational-scale")));
 }
 
 void DesktopE2eTest::gravity_run_pause_diagnostics_perturb_return() {
-    QVERIFY(window->gravity_start_action->isEnabled());
-    QVERIFY(!window->gravity_pause_action->isEnabled());
+    QVERIFY(window->gravity_start_action()->isEnabled());
+    QVERIFY(!window->gravity_pause_action()->isEnabled());
     set_speed_by_keyboard(QStringLiteral("20"));
-    QCOMPARE(window->speed->value(), 20.0);
+    QCOMPARE(window->speed()->value(), 20.0);
 
     bridge_log->clear();
     STEP(choose_menu_entry(QStringLiteral("Gravitational Simulation"),
                            QStringLiteral("Start Gravity Simulation")));
     QCOMPARE(status(), QStringLiteral("Gravitational Simulation running"));
     QVERIFY(status_log.filter(QStringLiteral("Gravity initialized · ")).size() == 1);
-    QVERIFY(window->gravity_running);
+    QVERIFY(window->gravity_running());
     QVERIFY(bridge_log->lines.contains(QStringLiteral("gravityModeChanged true")));
     // Let it run: the timer sends the page a new state on every tick.
     QTRY_VERIFY_WITH_TIMEOUT(bridge_log->names().count(QStringLiteral("gravityStateChanged")) >= 10,
                              kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(window->gravity.simulated_seconds() > 86400.0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(window->gravity().simulated_seconds() > 86400.0, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(
         page->overlay_status().startsWith(QStringLiteral("educational scale · gravity laboratory")),
         kWaitMs);
@@ -269,13 +269,13 @@ void DesktopE2eTest::gravity_run_pause_diagnostics_perturb_return() {
 
     STEP(choose_menu_entry(QStringLiteral("Gravitational Simulation"),
                            QStringLiteral("Pause Gravity Simulation")));
-    QVERIFY(!window->gravity_running);
-    QVERIFY(window->gravity_initialized);
-    const double days = window->gravity.simulated_seconds() / 86400.0;
+    QVERIFY(!window->gravity_running());
+    QVERIFY(window->gravity_initialized());
+    const double days = window->gravity().simulated_seconds() / 86400.0;
     QCOMPARE(status(), QStringLiteral("Gravitational Simulation paused at %1 simulated days")
                            .arg(qtext(format_N4(days))));
     // Paused means paused: while the page draws on, no more states go out.
-    QVERIFY(!window->gravity_timer->isActive());
+    QVERIFY(!window->gravity_timer()->isActive());
     const int states = bridge_log->names().count(QStringLiteral("gravityStateChanged"));
     QVERIFY(page->wait_for_frames());
     QCOMPARE(bridge_log->names().count(QStringLiteral("gravityStateChanged")), states);
@@ -312,15 +312,15 @@ void DesktopE2eTest::gravity_run_pause_diagnostics_perturb_return() {
     STEP(choose_menu_entry(QStringLiteral("Gravitational Simulation"),
                            QStringLiteral("Return to Designed Orbits")));
     QCOMPARE(status(), QStringLiteral("Returned to Designed Orbit mode"));
-    QVERIFY(!window->gravity_initialized);
+    QVERIFY(!window->gravity_initialized());
     QVERIFY(bridge_log->lines.contains(QStringLiteral("gravityModeChanged false")));
     QCOMPARE(bridge_log->names().count(QStringLiteral("systemChanged")), 1);
-    QVERIFY(!window->gravity_reset_action->isEnabled());
+    QVERIFY(!window->gravity_reset_action()->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(
         page->overlay_status().startsWith(QStringLiteral("educational scale · designed orbits")),
         kWaitMs);
     // A gravity run is never written into the document.
-    QVERIFY(!window->dirty);
+    QVERIFY(!window->dirty());
     set_speed_by_keyboard(QStringLiteral("0"));
     STEP(expect_drawing(QStringLiteral("08-designed-orbits-again")));
 }
@@ -357,7 +357,7 @@ void DesktopE2eTest::object_commands_through_the_editor() {
     QCOMPARE(status(), QStringLiteral("Created Vesta Prime"));
     QCOMPARE(current_tree_id(), QStringLiteral("vesta_prime"));
     QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
-    const CelestialObject* added = window->system->object_by_id("vesta_prime");
+    const CelestialObject* added = window->system()->object_by_id("vesta_prime");
     QVERIFY(added);
     QCOMPARE(added->parent.value_or(std::string()), "sun");
     QCOMPARE(qtext(format_G12(added->physical.at("radius_km").get<double>())), template_radius);
@@ -384,9 +384,9 @@ void DesktopE2eTest::object_commands_through_the_editor() {
     QCOMPARE(prompts.unanswered, 0);
     QCOMPARE(status(), QStringLiteral("Updated Vesta Prime"));
     QCOMPARE(current_tree_id(), QStringLiteral("vesta_prime"));
-    QCOMPARE(window->system->object_by_id("vesta_prime")->physical.at("radius_km").get<double>(),
+    QCOMPARE(window->system()->object_by_id("vesta_prime")->physical.at("radius_km").get<double>(),
              4000.0);
-    QVERIFY(window->details->text().contains(QStringLiteral("Radius: 4,000.000 km")));
+    QVERIFY(window->details()->text().contains(QStringLiteral("Radius: 4,000.000 km")));
     QCOMPARE(page->query(QStringLiteral("objectCount()")).toInt(), drawn + 1);
 
     // Duplicate: the copy is selected, drawn and focused.
@@ -410,8 +410,8 @@ void DesktopE2eTest::object_commands_through_the_editor() {
                             "was previously saved."));
     QCOMPARE(status(), QStringLiteral("Deleted Vesta Prime Copy"));
     QCOMPARE(details_title(), QStringLiteral("No object selected"));
-    QCOMPARE(window->details->text(), QStringLiteral("Deleted 1 object(s)."));
-    QVERIFY(!window->system->object_by_id("vesta_prime_copy"));
+    QCOMPARE(window->details()->text(), QStringLiteral("Deleted 1 object(s)."));
+    QVERIFY(!window->system()->object_by_id("vesta_prime_copy"));
     QTRY_COMPARE_WITH_TIMEOUT(page->query(QStringLiteral("objectCount()")).toInt(), drawn + 1,
                               kWaitMs);
     // The page forgets a selection whose body is gone.
@@ -420,7 +420,7 @@ void DesktopE2eTest::object_commands_through_the_editor() {
 }
 
 void DesktopE2eTest::save_as_then_open_gives_the_same_file() {
-    QVERIFY(window->dirty);
+    QVERIFY(window->dirty());
     // Typed without an extension: the window adds ".json".
     const std::filesystem::path saves = project->root() / "saves";
     prompts.save_file_answers.push_back(qtext((saves / "e2e-session").string()));
@@ -432,7 +432,7 @@ void DesktopE2eTest::save_as_then_open_gives_the_same_file() {
     const std::filesystem::path saved = saves / "e2e-session.json";
     QVERIFY2(std::filesystem::exists(saved), "Save As wrote no e2e-session.json");
     QCOMPARE(status(), QStringLiteral("Saved ") + qtext(saved.string()));
-    QVERIFY(!window->dirty);
+    QVERIFY(!window->dirty());
     QCOMPARE(window->windowTitle(), QStringLiteral("Vantorel 0.2.6 — Solar System"));
     const std::string written = file_bytes(saved);
     QVERIFY(written.find("\"vesta_prime\"") != std::string::npos);
@@ -448,12 +448,12 @@ void DesktopE2eTest::save_as_then_open_gives_the_same_file() {
     STEP(press_shortcut(Qt::Key_O, Qt::ControlModifier));
     QCOMPARE(prompts.of_kind(PromptKind::OpenFile).size(), std::size_t{1});
     QCOMPARE(status(), QStringLiteral("Loaded Solar System"));
-    QCOMPARE(window->system_path.value_or(std::filesystem::path()), saved);
-    QVERIFY(window->object_items.count("vesta_prime"));
-    QCOMPARE(window->scale_combo->currentText(), QStringLiteral("educational"));
+    QCOMPARE(window->system_path().value_or(std::filesystem::path()), saved);
+    QVERIFY(window->object_items().count("vesta_prime"));
+    QCOMPARE(window->scale_combo()->currentText(), QStringLiteral("educational"));
     QCOMPARE(bridge_log->names().count(QStringLiteral("systemChanged")), 1);
     QTRY_COMPARE_WITH_TIMEOUT(page->query(QStringLiteral("objectCount()")).toInt(),
-                              static_cast<int>(window->system->objects.size()), kWaitMs);
+                              static_cast<int>(window->system()->objects.size()), kWaitMs);
     QCOMPARE(page->query(QStringLiteral("lastPayloadMode()")).toString(),
              QStringLiteral("educational"));
 
@@ -468,7 +468,7 @@ void DesktopE2eTest::save_as_then_open_gives_the_same_file() {
 void DesktopE2eTest::close_with_and_without_unsaved_changes() {
     STEP(click_tree_item("vesta_prime"));
     QTest::mouseClick(panel_button(QStringLiteral("Duplicate")), Qt::LeftButton);
-    QVERIFY(window->dirty);
+    QVERIFY(window->dirty());
 
     // The window's close button with unsaved changes: asked, No keeps everything.
     prompts.yes_no_answers.push_back(false);
@@ -479,14 +479,14 @@ void DesktopE2eTest::close_with_and_without_unsaved_changes() {
              QStringLiteral("This system has unsaved changes. Continue and exit Vantorel?"));
     QVERIFY(!questions.back().default_yes);
     QVERIFY(window->isVisible());
-    QVERIFY(window->dirty);
+    QVERIFY(window->dirty());
     QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
-    QVERIFY(window->system->object_by_id("vesta_prime_copy"));
+    QVERIFY(window->system()->object_by_id("vesta_prime_copy"));
 
     // Saved, then File / Exit closes without a question. No window is left on screen, which
     // is what ends the program's event loop.
     STEP(press_shortcut(Qt::Key_S, Qt::ControlModifier));
-    QVERIFY(!window->dirty);
+    QVERIFY(!window->dirty());
     const std::size_t asked = prompts.of_kind(PromptKind::YesNo).size();
     STEP(choose_menu_entry(QStringLiteral("File"), QStringLiteral("Exit")));
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), kWaitMs);
@@ -516,16 +516,16 @@ QPushButton* DesktopE2eTest::panel_button(const QString& text) const {
 }
 
 QString DesktopE2eTest::current_tree_id() const {
-    const QTreeWidgetItem* item = window->tree->currentItem();
+    const QTreeWidgetItem* item = window->tree()->currentItem();
     return item ? item->data(0, Qt::UserRole).toString() : QString();
 }
 
 void DesktopE2eTest::click_tree_item(const std::string& id) {
-    QTreeWidgetItem* item = window->object_items.at(id);
-    window->tree->scrollToItem(item);
-    const QRect place = window->tree->visualItemRect(item);
+    QTreeWidgetItem* item = window->object_items().at(id);
+    window->tree()->scrollToItem(item);
+    const QRect place = window->tree()->visualItemRect(item);
     QVERIFY(!place.isEmpty());
-    QTest::mouseClick(window->tree->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+    QTest::mouseClick(window->tree()->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
     QCOMPARE(current_tree_id(), qtext(id));
 }
 
@@ -555,10 +555,10 @@ void DesktopE2eTest::choose_menu_entry(const QString& menu_title, const QString&
 }
 
 void DesktopE2eTest::set_speed_by_keyboard(const QString& typed) {
-    window->speed->setFocus();
-    window->speed->selectAll();
-    QTest::keyClicks(window->speed, typed);
-    QTest::keyClick(window->speed, Qt::Key_Enter);
+    window->speed()->setFocus();
+    window->speed()->selectAll();
+    QTest::keyClicks(window->speed(), typed);
+    QTest::keyClick(window->speed(), Qt::Key_Enter);
 }
 
 void DesktopE2eTest::press_shortcut(Qt::Key key, Qt::KeyboardModifiers modifiers) {
@@ -592,7 +592,7 @@ void DesktopE2eTest::expect_drawing(const QString& shot) {
     QVERIFY2(page->wait_for_frames(), "the page draws no frames");
     artifacts->save(*window, shot);
     // The view alone: the left panel has plenty of colours of its own.
-    const PixelCensus census = take_census(window->web->grab().toImage());
+    const PixelCensus census = take_census(window->web()->grab().toImage());
     QVERIFY2(shows_a_drawing(census),
              qPrintable(QStringLiteral("the 3D view looks blank in %1: %2 colours, a share of %3 "
                                        "of the pixels off the background")

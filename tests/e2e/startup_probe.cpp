@@ -39,7 +39,7 @@ int main(int argc, char* argv[]) {
         app.exit(1);
     });
     window.show();
-    QWebEnginePage* page = window.web->page();
+    QWebEnginePage* page = window.web()->page();
     const auto drawn = [](int systems) {
         return QStringLiteral(
                    "window.vantorelTest && window.vantorelTest.systemsDrawn() >= %1 ? 1 : -1")

@@ -51,16 +51,16 @@ void ApplicationStartTest::system_file_argument() {
         QVERIFY(!critical[0].text.isEmpty());
         QVERIFY(!critical[0].parent_shown); // before the window is shown, as at start-up
     }
-    QVERIFY(window.system);
-    QCOMPARE(QString::fromStdString(window.system->name), opened_name);
+    QVERIFY(window.system());
+    QCOMPARE(QString::fromStdString(window.system()->name), opened_name);
     const std::filesystem::path expected_path =
         load_failed ? window_fixture.root() / "systems" / "solar_system.json"
                     : window_fixture.root() / "elsewhere" / "system.json";
-    QCOMPARE(to_qstring(*window.system_path), to_qstring(expected_path));
-    QVERIFY(!window.dirty);
+    QCOMPARE(to_qstring(*window.system_path()), to_qstring(expected_path));
+    QVERIFY(!window.dirty());
     // The page, not ready yet, will be sent the opened system only.
     QVERIFY(
-        window.bridge->pending_payload().contains(QStringLiteral("\"name\": \"") + opened_name));
+        window.bridge()->pending_payload().contains(QStringLiteral("\"name\": \"") + opened_name));
 }
 
 QTEST_MAIN(ApplicationStartTest)

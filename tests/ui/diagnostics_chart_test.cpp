@@ -27,7 +27,7 @@ namespace {
 struct ChartLab {
     ChartLab() : files("gravity/pair.json") {
         window = &files.open();
-        window->bridge->renderer_ready();
+        window->bridge()->renderer_ready();
     }
 
     void run(const QString& command) {
@@ -47,8 +47,8 @@ struct ChartLab {
         }
     }
 
-    DiagnosticsChartDock& dock() const { return *window->diagnostics_chart; }
-    bool dock_shown() const { return !window->diagnostics_chart->isHidden(); }
+    DiagnosticsChartDock& dock() const { return *window->diagnostics_chart(); }
+    bool dock_shown() const { return !window->diagnostics_chart()->isHidden(); }
 
     // The entry of the View menu with this text, as the user finds it.
     QAction* view_entry(const QString& text) const {
@@ -113,10 +113,10 @@ void DiagnosticsChartTest::follows_the_run() {
     const auto& points = lab.dock().series().samples();
     QCOMPARE(int(points.size()), samples);
     QCOMPARE(lab.dock_shown(), shown);
-    QCOMPARE(lab.window->gravity_export_action->isEnabled(), shown);
+    QCOMPARE(lab.window->gravity_export_action()->isEnabled(), shown);
     if (samples > 0) {
         QCOMPARE(points.front().simulated_seconds, 0.0);
-        QCOMPARE(points.back().simulated_seconds, lab.window->gravity.simulated_seconds());
+        QCOMPARE(points.back().simulated_seconds, lab.window->gravity().simulated_seconds());
         QVERIFY(points.back().closest_pair_ids.has_value());
         QCOMPARE(points.back().closest_pair_ids->first, std::string("sun"));
         QCOMPARE(points.back().closest_pair_ids->second, std::string("earth"));
@@ -176,7 +176,7 @@ void DiagnosticsChartTest::export_writes_the_series() {
     const std::filesystem::path target = lab.files.root() / "saves" / "run.csv";
     lab.files.prompts.save_file_answers.push_back(QString::fromStdString(target.string()));
 
-    lab.window->gravity_export_action->trigger();
+    lab.window->gravity_export_action()->trigger();
 
     const auto dialogs = lab.files.prompts.of_kind(PromptKind::SaveFile);
     QCOMPARE(int(dialogs.size()), 1);

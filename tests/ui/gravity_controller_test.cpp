@@ -11,10 +11,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUndoStack>
 
 #include "bridge_recorder.hpp"
 #include "universe/json/json.hpp"
@@ -53,13 +55,13 @@ public:
             now += per_read;
             return now;
         });
-        window->bridge->renderer_ready();
-        recorder = std::make_unique<BridgeRecorder>(*window->bridge);
+        window->bridge()->renderer_ready();
+        recorder = std::make_unique<BridgeRecorder>(*window->bridge());
     }
 
     // Selects an object in the tree as the user does; what that sends to the page is forgotten.
     void select(const std::string& object_id) {
-        window->tree->setCurrentItem(window->object_items.at(object_id));
+        window->tree()->setCurrentItem(window->object_items().at(object_id));
         recorder->clear();
     }
 
@@ -83,9 +85,9 @@ public:
 QString gravity_enablement(const MainWindow& window) {
     QString flags;
     for (const QAction* action :
-         {window.gravity_initialize_action, window.gravity_start_action,
-          window.gravity_pause_action, window.gravity_reset_action, window.gravity_perturb_action,
-          window.gravity_diagnostics_action}) {
+         {window.gravity_initialize_action(), window.gravity_start_action(),
+          window.gravity_pause_action(), window.gravity_reset_action(),
+          window.gravity_perturb_action(), window.gravity_diagnostics_action()}) {
         flags += action->isEnabled() ? '1' : '0';
     }
     return flags;
@@ -119,8 +121,8 @@ Json last_state(const BridgeRecorder& recorder) {
 }
 
 bool in_designed_mode(const MainWindow& window) {
-    return !window.gravity_initialized && !window.gravity_running &&
-           !window.gravity_timer->isActive() && !window.bridge->gravity_mode();
+    return !window.gravity_initialized() && !window.gravity_running() &&
+           !window.gravity_timer()->isActive() && !window.bridge()->gravity_mode();
 }
 
 const QString kContactBoxTail =
@@ -200,9 +202,9 @@ void GravityControllerTest::initialize_enters_gravity_mode() {
     MainWindow& window = *lab.window;
 
     QVERIFY(window._gravity_initialize());
-    QVERIFY(window.gravity_initialized);
-    QVERIFY(!window.gravity_running);
-    QVERIFY(!window.gravity_timer->isActive());
+    QVERIFY(window.gravity_initialized());
+    QVERIFY(!window.gravity_running());
+    QVERIFY(!window.gravity_timer()->isActive());
     // The page is in gravity mode before the first state reaches it.
     QCOMPARE(lab.recorder->names(),
              QStringList({"gravityTrailsClearRequested", "interactionResetRequested",
@@ -221,16 +223,16 @@ void GravityControllerTest::initialize_enters_gravity_mode() {
     QCOMPARE(lab.status(), QStringLiteral("Gravity initialized · 2 massive bodies · Velocity "
                                           "Verlet · step 1800.0 s"));
     QCOMPARE(lab.prompts.box_count(), 0);
-    QVERIFY(!window.dirty);
+    QVERIFY(!window.dirty());
 
     // Initializing again while paused starts afresh from the model.
     window._gravity_start();
     lab.tick_after(0.25);
-    QVERIFY(window.gravity.simulated_seconds() > 0.0);
+    QVERIFY(window.gravity().simulated_seconds() > 0.0);
     window._gravity_pause();
     lab.recorder->clear();
     QVERIFY(window._gravity_initialize());
-    QCOMPARE(window.gravity.simulated_seconds(), 0.0);
+    QCOMPARE(window.gravity().simulated_seconds(), 0.0);
     QCOMPARE(lab.recorder->names().first(), QStringLiteral("gravityTrailsClearRequested"));
     QCOMPARE(last_state(*lab.recorder)["simulated_seconds"].get<double>(), 0.0);
 }
@@ -241,7 +243,7 @@ void GravityControllerTest::initialize_failures_data() {
     QTest::addColumn<PromptKind>("kind");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    // Whether the system check finds an error first, and the user runs anyway.
+    // Whether the system check finds an error first: the status bar notes it, nothing asks.
     QTest::addColumn<bool>("checked_first");
     const struct {
         const char* name;
@@ -278,13 +280,12 @@ void GravityControllerTest::initialize_failures() {
     MainWindow& window = *lab.window;
     const int boxes_before = lab.prompts.box_count(); // loading the unscalable system warns too
     const QString status_before = lab.status();
-    if (checked_first)
-        lab.prompts.yes_no_answers = {true};
 
     run_command(window, command);
 
-    QCOMPARE(lab.prompts.box_count(), boxes_before + (checked_first ? 2 : 1));
-    QCOMPARE(lab.prompts.of_kind(PromptKind::YesNo).size(), std::size_t(checked_first));
+    QCOMPARE(lab.prompts.box_count(), boxes_before + 1);
+    QCOMPARE(lab.prompts.of_kind(PromptKind::YesNo).size(), std::size_t(0));
+    QCOMPARE(window.check_note()->isVisibleTo(&window), checked_first);
     const ShownPrompt& box = lab.prompts.shown.back();
     QCOMPARE(box.kind, kind);
     QCOMPARE(box.title, title);
@@ -300,7 +301,7 @@ void GravityControllerTest::failed_initialize_while_paused_leaves_gravity_mode()
     MainWindow& window = *lab.window;
     QVERIFY(window._gravity_initialize());
     // The model changes behind the controller's back: nothing has mass any more.
-    for (CelestialObject& object : window.system->objects)
+    for (CelestialObject& object : window.document().model().objects)
         object.physical["mass_kg"] = 0.0;
     lab.recorder->clear();
 
@@ -321,11 +322,11 @@ void GravityControllerTest::start_from_designed_initializes_first() {
 
     window._gravity_start();
 
-    QVERIFY(window.gravity_initialized);
-    QVERIFY(window.gravity_running);
-    QVERIFY(window.gravity_timer->isActive());
-    QCOMPARE(window.gravity_timer->interval(), 33);
-    QCOMPARE(window.gravity_last_tick, 1234.5);
+    QVERIFY(window.gravity_initialized());
+    QVERIFY(window.gravity_running());
+    QVERIFY(window.gravity_timer()->isActive());
+    QCOMPARE(window.gravity_timer()->interval(), 33);
+    QCOMPARE(window.gravity_last_tick(), 1234.5);
     QCOMPARE(count_of(*lab.recorder, "gravityStateChanged"), 1);
     QCOMPARE(lab.status(), QStringLiteral("Gravitational Simulation running"));
 }
@@ -336,7 +337,7 @@ void GravityControllerTest::start_from_paused_continues_the_run() {
     window._gravity_start();
     lab.tick_after(0.25);
     window._gravity_pause();
-    const double simulated = window.gravity.simulated_seconds();
+    const double simulated = window.gravity().simulated_seconds();
     QCOMPARE(simulated, 21600.0);
 
     lab.now += 60.0; // time spent paused is never simulated
@@ -345,8 +346,8 @@ void GravityControllerTest::start_from_paused_continues_the_run() {
     QCOMPARE(lab.recorder->lines, QStringList()); // no new run, no new state
     lab.tick_after(0.125);
 
-    QCOMPARE(window.gravity.diagnostics().requested_seconds, 0.125 * 86400.0);
-    QCOMPARE(window.gravity.simulated_seconds(), simulated + 0.125 * 86400.0);
+    QCOMPARE(window.gravity().diagnostics().requested_seconds, 0.125 * 86400.0);
+    QCOMPARE(window.gravity().simulated_seconds(), simulated + 0.125 * 86400.0);
 }
 
 void GravityControllerTest::tick_arithmetic_data() {
@@ -370,25 +371,25 @@ void GravityControllerTest::tick_arithmetic() {
     QFETCH(double, advanced);
     GravityLab lab("pair.json");
     MainWindow& window = *lab.window;
-    window.speed->setValue(speed);
+    window.speed()->setValue(speed);
     window._gravity_start();
     lab.recorder->clear();
 
     lab.tick_after(elapsed);
 
-    const GravityDiagnostics& record = window.gravity.diagnostics();
+    const GravityDiagnostics& record = window.gravity().diagnostics();
     QVERIFY2(qAbs(record.requested_seconds - requested) <= 1e-6 * requested,
              qPrintable(QString::fromStdString(format_real(record.requested_seconds))));
     QCOMPARE(record.advanced_seconds,
              record.requested_seconds > advanced ? advanced : record.requested_seconds);
     QCOMPARE(record.capped_seconds, record.requested_seconds - record.advanced_seconds);
-    QCOMPARE(window.gravity.simulated_seconds(), record.advanced_seconds);
-    QCOMPARE(window.gravity_last_tick, lab.now);
+    QCOMPARE(window.gravity().simulated_seconds(), record.advanced_seconds);
+    QCOMPARE(window.gravity_last_tick(), lab.now);
     // Every tick sends a state, also when no time passes.
     QCOMPARE(lab.recorder->names(), QStringList({"gravityStateChanged"}));
     QCOMPARE(last_state(*lab.recorder)["simulated_seconds"].get<double>(),
-             window.gravity.simulated_seconds());
-    QVERIFY(window.gravity_running);
+             window.gravity().simulated_seconds());
+    QVERIFY(window.gravity_running());
 }
 
 void GravityControllerTest::cap_warning_spacing() {
@@ -397,7 +398,7 @@ void GravityControllerTest::cap_warning_spacing() {
     const QString warning = QStringLiteral(
         "Gravity timestep safety cap active · lower Simulation speed for full requested time "
         "progression");
-    window.speed->setValue(10000.0);
+    window.speed()->setValue(10000.0);
     window._gravity_start();
 
     // Clock readings chosen to be exact in binary, so that "2 s later" is exactly 2.0.
@@ -414,13 +415,13 @@ void GravityControllerTest::cap_warning_spacing() {
         {1010.0, 1.0, false}, // no cap, no warning however long ago the last one was
     };
     for (const auto& tick : ticks) {
-        window.speed->setValue(tick.speed);
+        window.speed()->setValue(tick.speed);
         window._show_status(QStringLiteral("marker"));
         lab.now = tick.now;
         window._gravity_tick();
         QCOMPARE(lab.status(), tick.warned ? warning : QStringLiteral("marker"));
     }
-    QVERIFY(window.gravity_running);
+    QVERIFY(window.gravity_running());
 }
 
 void GravityControllerTest::pause_shows_simulated_days() {
@@ -431,35 +432,36 @@ void GravityControllerTest::pause_shows_simulated_days() {
     QCOMPARE(lab.status(), QStringLiteral("marker"));
     QCOMPARE(lab.recorder->lines, QStringList());
 
-    window.speed->setValue(2.0);
+    window.speed()->setValue(2.0);
     window._gravity_start();
     lab.tick_after(3.0); // clamped to 0.25 s: half a simulated day at speed 2
     lab.recorder->clear();
     window._gravity_pause();
 
-    QVERIFY(window.gravity_initialized);
-    QVERIFY(!window.gravity_running);
-    QVERIFY(!window.gravity_timer->isActive());
+    QVERIFY(window.gravity_initialized());
+    QVERIFY(!window.gravity_running());
+    QVERIFY(!window.gravity_timer()->isActive());
     QCOMPARE(lab.recorder->names(), QStringList({"interactionResetRequested"}));
     QCOMPARE(lab.status(),
              QStringLiteral("Gravitational Simulation paused at 0.5000 simulated days"));
     lab.tick_after(0.25); // a tick that was already queued does nothing
-    QCOMPARE(window.gravity.simulated_seconds(), 43200.0);
+    QCOMPARE(window.gravity().simulated_seconds(), 43200.0);
 }
 
 void GravityControllerTest::contact_pauses_after_sending_the_state() {
     GravityLab lab("touching.json");
     MainWindow& window = *lab.window;
-    // Bodies that touch from the start: the system check asks, and initialization still succeeds.
-    lab.prompts.yes_no_answers = {true};
+    // Bodies that touch from the start: the system check's note shows, and initialization
+    // succeeds without a question.
     QVERIFY(window._gravity_initialize());
-    QCOMPARE(lab.prompts.box_count(), 1);
+    QCOMPARE(lab.prompts.box_count(), 0);
+    QVERIFY(window.check_note()->isVisibleTo(&window));
 
     QStringList signals_at_box;
     bool timer_active_at_box = true;
     lab.prompts.on_box = [&] {
         signals_at_box = lab.recorder->names();
-        timer_active_at_box = window.gravity_timer->isActive();
+        timer_active_at_box = window.gravity_timer()->isActive();
     };
     const QString event = QStringLiteral("Physical contact detected: Anvil / Hammer");
     for (int run = 0; run < 2; ++run) {
@@ -467,7 +469,7 @@ void GravityControllerTest::contact_pauses_after_sending_the_state() {
         lab.recorder->clear();
         lab.tick_after(0.001); // 86.4 s: the bodies still overlap at the second start
 
-        QCOMPARE(lab.prompts.box_count(), run + 2);
+        QCOMPARE(lab.prompts.box_count(), run + 1);
         const ShownPrompt& box = lab.prompts.shown.back();
         QCOMPARE(box.kind, PromptKind::Warning);
         QCOMPARE(box.title, QStringLiteral("Gravitational Simulation Paused"));
@@ -475,8 +477,8 @@ void GravityControllerTest::contact_pauses_after_sending_the_state() {
         // The touching state went out, then the run paused, then the box opened.
         QCOMPARE(signals_at_box, QStringList({"gravityStateChanged", "interactionResetRequested"}));
         QVERIFY(!timer_active_at_box);
-        QVERIFY(window.gravity_initialized);
-        QVERIFY(!window.gravity_running);
+        QVERIFY(window.gravity_initialized());
+        QVERIFY(!window.gravity_running());
         QVERIFY(lab.status().startsWith(QStringLiteral("Gravitational Simulation paused at ")));
     }
 }
@@ -487,9 +489,9 @@ void GravityControllerTest::failing_advance_pauses_before_its_box() {
     GravityLab lab("pair.json");
     MainWindow& window = *lab.window;
     window._gravity_start();
-    window.gravity = GravityEngine{};
+    window.session().engine() = GravityEngine{};
     bool timer_active_at_box = true;
-    lab.prompts.on_box = [&] { timer_active_at_box = window.gravity_timer->isActive(); };
+    lab.prompts.on_box = [&] { timer_active_at_box = window.gravity_timer()->isActive(); };
     lab.recorder->clear();
 
     lab.tick_after(0.033);
@@ -500,8 +502,8 @@ void GravityControllerTest::failing_advance_pauses_before_its_box() {
     QCOMPARE(box.text, QStringLiteral("Gravity has not been initialized."));
     QVERIFY(!timer_active_at_box);
     QCOMPARE(lab.recorder->names(), QStringList({"interactionResetRequested"})); // nothing sent
-    QVERIFY(window.gravity_initialized);
-    QVERIFY(!window.gravity_running);
+    QVERIFY(window.gravity_initialized());
+    QVERIFY(!window.gravity_running());
     QCOMPARE(lab.status(),
              QStringLiteral("Gravitational Simulation paused at 0.0000 simulated days"));
     QCOMPARE(gravity_enablement(window), QStringLiteral("110111"));
@@ -526,7 +528,7 @@ void GravityControllerTest::return_to_designed_orbits() {
 
     // The next run starts from the designed orbits again.
     QVERIFY(window._gravity_initialize());
-    QCOMPARE(window.gravity.simulated_seconds(), 0.0);
+    QCOMPARE(window.gravity().simulated_seconds(), 0.0);
 }
 
 void GravityControllerTest::document_changes_leave_gravity_mode_data() {
@@ -588,14 +590,14 @@ void GravityControllerTest::perturbation_applies() {
     QFETCH(QString, factor_text);
     GravityLab lab("pair.json");
     MainWindow& window = *lab.window;
-    const Json designed_earth = window.system->objects[1].to_dict();
+    const Json designed_earth = window.system()->objects[1].to_dict();
     window._gravity_start();
     lab.tick_after(3.0);
     if (!running)
         window._gravity_pause();
-    QVERIFY(window.gravity.diagnostics().relative_energy_drift != 0.0);
-    const Vec3 before = window.gravity.velocities().row(1);
-    const double simulated = window.gravity.simulated_seconds();
+    QVERIFY(window.gravity().diagnostics().relative_energy_drift != 0.0);
+    const Vec3 before = window.gravity().velocities().row(1);
+    const double simulated = window.gravity().simulated_seconds();
     lab.select("earth");
     lab.prompts.number_answers.push_back(percent);
 
@@ -611,21 +613,21 @@ void GravityControllerTest::perturbation_applies() {
     QCOMPARE(dialog.decimals, 2);
 
     const double factor = percent / 100.0;
-    const Vec3 after = window.gravity.velocities().row(1);
+    const Vec3 after = window.gravity().velocities().row(1);
     for (std::size_t axis = 0; axis < 3; ++axis)
         QCOMPARE(after[axis], before[axis] * factor);
-    QCOMPARE(window.gravity.diagnostics().relative_energy_drift, 0.0); // the drift starts again
-    QCOMPARE(window.gravity.simulated_seconds(), simulated);
+    QCOMPARE(window.gravity().diagnostics().relative_energy_drift, 0.0); // the drift starts again
+    QCOMPARE(window.gravity().simulated_seconds(), simulated);
     QCOMPARE(lab.recorder->names(),
              QStringList({"gravityTrailsClearRequested", "gravityStateChanged"}));
     QCOMPARE(lab.status(), QStringLiteral("Gravity test perturbation applied: Earth velocity × ") +
                                factor_text + QStringLiteral(". Designed orbit unchanged."));
-    QCOMPARE(window.gravity_running, running);
-    QCOMPARE(window.gravity_timer->isActive(), running);
+    QCOMPARE(window.gravity_running(), running);
+    QCOMPARE(window.gravity_timer()->isActive(), running);
     QCOMPARE(lab.prompts.box_count(), 0);
     // The runtime state never reaches the document.
-    QVERIFY(!window.dirty);
-    QVERIFY(same_json(window.system->objects[1].to_dict(), designed_earth));
+    QVERIFY(!window.dirty());
+    QVERIFY(same_json(window.system()->objects[1].to_dict(), designed_earth));
 }
 
 void GravityControllerTest::perturbation_refused_data() {
@@ -662,14 +664,14 @@ void GravityControllerTest::perturbation_refused() {
     if (initialize)
         QVERIFY(window._gravity_initialize());
     if (selection.isEmpty())
-        window.tree->clearSelection();
+        window.tree()->clearSelection();
     else
         lab.select(selection.toStdString());
     lab.prompts.number_answers.push_back(percent);
     lab.recorder->clear();
     const QString status = lab.status();
-    const Vec3 before = initialize ? window.gravity.velocities().row(1) : Vec3{};
-    const double reference = window.gravity.initial_energy_j();
+    const Vec3 before = initialize ? window.gravity().velocities().row(1) : Vec3{};
+    const double reference = window.gravity().initial_energy_j();
 
     window._gravity_perturb_selected();
 
@@ -678,13 +680,13 @@ void GravityControllerTest::perturbation_refused() {
     QCOMPARE(lab.prompts.shown.back().text, text);
     QCOMPARE(lab.recorder->lines, QStringList());
     QCOMPARE(lab.status(), status);
-    QCOMPARE(window.gravity.initial_energy_j(), reference);
+    QCOMPARE(window.gravity().initial_energy_j(), reference);
     if (initialize) {
-        const Vec3 after = window.gravity.velocities().row(1);
+        const Vec3 after = window.gravity().velocities().row(1);
         for (std::size_t axis = 0; axis < 3; ++axis)
             QCOMPARE(after[axis], before[axis]);
     }
-    QCOMPARE(window.gravity_initialized, initialize);
+    QCOMPARE(window.gravity_initialized(), initialize);
 }
 
 void GravityControllerTest::diagnostics_outside_gravity_mode() {
@@ -702,7 +704,7 @@ void GravityControllerTest::diagnostics_of_a_one_body_run() {
     MainWindow& window = *lab.window;
     window._gravity_start();
     lab.tick_after(0.25);
-    window.tree->clearSelection();
+    window.tree()->clearSelection();
 
     window._gravity_show_diagnostics();
 
@@ -722,7 +724,7 @@ void GravityControllerTest::diagnostics_of_a_one_body_run() {
                             "\n"
                             "Population fields remain visual-only in 0.2.6. Runtime gravity state "
                             "is not written into the system JSON."));
-    QVERIFY(window.gravity_running); // a snapshot: the run goes on
+    QVERIFY(window.gravity_running()); // a snapshot: the run goes on
 }
 
 void GravityControllerTest::diagnostics_body_block_data() {
@@ -754,28 +756,28 @@ void GravityControllerTest::scale_change_in_gravity_mode() {
     QVERIFY(window._gravity_initialize());
     lab.recorder->clear();
 
-    window.scale_combo->setCurrentText(QStringLiteral("compact"));
+    window.scale_combo()->setCurrentText(QStringLiteral("compact"));
 
     QCOMPARE(lab.recorder->names(),
              QStringList({"systemChanged", "gravityModeChanged", "gravityStateChanged"}));
     QCOMPARE(lab.recorder->lines[1], QStringLiteral("gravityModeChanged true"));
     QCOMPARE(last_state(*lab.recorder)["scale_mode"].get<std::string>(), std::string("compact"));
-    QVERIFY(window.gravity_initialized);
-    QVERIFY(!window.gravity_running);
+    QVERIFY(window.gravity_initialized());
+    QVERIFY(!window.gravity_running());
 }
 
 void GravityControllerTest::null_display_and_physics_blocks() {
     GravityLab lab("null_blocks.json");
     MainWindow& window = *lab.window;
-    QVERIFY(window.system->physics.is_null());
+    QVERIFY(window.system()->physics.is_null());
 
     window._gravity_start();
     lab.tick_after(0.25);
-    window.scale_combo->setCurrentText(QStringLiteral("educational"));
+    window.scale_combo()->setCurrentText(QStringLiteral("educational"));
 
     QCOMPARE(lab.prompts.box_count(), 0);
-    QVERIFY(window.gravity_running);
-    QCOMPARE(window.gravity.timestep_seconds(), 1800.0); // the engine's defaults
+    QVERIFY(window.gravity_running());
+    QCOMPARE(window.gravity().timestep_seconds(), 1800.0); // the engine's defaults
     QCOMPARE(last_state(*lab.recorder)["scale_mode"].get<std::string>(),
              std::string("educational"));
     QCOMPARE(last_state(*lab.recorder)["simulated_seconds"].get<double>(), 21600.0);
@@ -786,23 +788,23 @@ void GravityControllerTest::tick_keeps_to_its_budget() {
     // budget one tick would step for hours.
     GravityLab lab("tight_steps.json");
     MainWindow& window = *lab.window;
-    window.speed->setValue(window.speed->maximum());
+    window.speed()->setValue(window.speed()->maximum());
     window._gravity_start();
-    QCOMPARE(window.gravity.timestep_seconds(), 0.1);
+    QCOMPARE(window.gravity().timestep_seconds(), 0.1);
     lab.per_read = 0.001; // each step reads the clock: a millisecond a step
     lab.tick_after(0.25);
 
-    const GravityDiagnostics& record = window.gravity.diagnostics();
-    QCOMPARE(record.requested_seconds, 0.25 * window.speed->maximum() * 86400.0);
+    const GravityDiagnostics& record = window.gravity().diagnostics();
+    QCOMPARE(record.requested_seconds, 0.25 * window.speed()->maximum() * 86400.0);
     // About 30 steps of 0.1 s fit in the 30 ms budget; the rest falls behind real time.
     QVERIFY(record.advanced_seconds > 0.0);
     QVERIFY(record.advanced_seconds <= 4.0);
     QCOMPARE(record.capped_seconds, record.requested_seconds - record.advanced_seconds);
     QCOMPARE(lab.status(), QStringLiteral("Gravity timestep safety cap active · lower Simulation "
                                           "speed for full requested time progression"));
-    QVERIFY(window.gravity_running);
+    QVERIFY(window.gravity_running());
     window._gravity_pause();
-    QVERIFY(!window.gravity_running);
+    QVERIFY(!window.gravity_running());
     QVERIFY(lab.status().startsWith(QStringLiteral("Gravitational Simulation paused at ")));
 }
 
@@ -811,27 +813,27 @@ void GravityControllerTest::integrator_choice_edits_the_document() {
     MainWindow& window = *lab.window;
     const auto checked = [&window] {
         QString flags;
-        for (const QAction* action : window.gravity_integrator_actions)
+        for (const QAction* action : window.gravity_integrator_actions())
             flags += action->isChecked() ? '1' : '0';
         return flags;
     };
-    QCOMPARE(window.gravity_integrator_actions.size(), std::size_t{2});
-    QCOMPARE(window.gravity_integrator_actions[0]->text(), QStringLiteral("Velocity Verlet"));
-    QCOMPARE(window.gravity_integrator_actions[1]->text(), QStringLiteral("Yoshida 4th order"));
+    QCOMPARE(window.gravity_integrator_actions().size(), std::size_t{2});
+    QCOMPARE(window.gravity_integrator_actions()[0]->text(), QStringLiteral("Velocity Verlet"));
+    QCOMPARE(window.gravity_integrator_actions()[1]->text(), QStringLiteral("Yoshida 4th order"));
     QCOMPARE(checked(), QStringLiteral("10"));
 
     window._gravity_start();
-    for (const QAction* action : window.gravity_integrator_actions)
+    for (const QAction* action : window.gravity_integrator_actions())
         QVERIFY(!action->isEnabled());
     window._gravity_pause();
-    for (const QAction* action : window.gravity_integrator_actions)
+    for (const QAction* action : window.gravity_integrator_actions())
         QVERIFY(action->isEnabled());
 
     // Like any edit: the document changes and is marked, and gravity mode ends.
-    window.gravity_integrator_actions[1]->trigger();
-    QVERIFY(window.system->physics["gravity"]["integrator"] == Json("yoshida4"));
-    QVERIFY(window.dirty);
-    QVERIFY(!window.gravity_initialized);
+    window.gravity_integrator_actions()[1]->trigger();
+    QVERIFY(window.system()->physics["gravity"]["integrator"] == Json("yoshida4"));
+    QVERIFY(window.dirty());
+    QVERIFY(!window.gravity_initialized());
     QCOMPARE(checked(), QStringLiteral("01"));
 
     QVERIFY(window._gravity_initialize());
@@ -841,11 +843,11 @@ void GravityControllerTest::integrator_choice_edits_the_document() {
     QVERIFY(lab.prompts.shown.back().text.contains(
         QStringLiteral("\nIntegrator: Yoshida 4th order\n")));
 
-    // Choosing what the document already says changes nothing.
-    window.dirty = false;
-    window.gravity_integrator_actions[1]->trigger();
-    QVERIFY(!window.dirty);
-    QVERIFY(window.gravity_initialized);
+    // Choosing what the document already says changes nothing: no step, no end of the run.
+    const int steps = window.history()->count();
+    window.gravity_integrator_actions()[1]->trigger();
+    QCOMPARE(window.history()->count(), steps);
+    QVERIFY(window.gravity_initialized());
     QCOMPARE(checked(), QStringLiteral("01"));
 }
 
@@ -873,8 +875,8 @@ void GravityControllerTest::integrator_named_in_the_file() {
     QFETCH(QString, status);
     GravityLab lab("pair.json");
     MainWindow& window = *lab.window;
-    window.system->physics = Json::object();
-    window.system->physics["gravity"]["integrator"] = parse_json(value.toStdString());
+    window.document().model().physics = Json::object();
+    window.document().model().physics["gravity"]["integrator"] = parse_json(value.toStdString());
     QVERIFY(window._gravity_initialize());
     QCOMPARE(lab.status(), status);
 }

@@ -6,25 +6,34 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUndoStack>
 
 #include "bridge_recorder.hpp"
 #include "ui/file_paths.hpp"
 #include "ui/renderer_view.hpp"
+#include "ui/diagnostics_chart_dock.hpp"
+#include "ui/object_tree_filter.hpp"
+#include "ui/window_geometry.hpp"
 #include "universe/view/details_report.hpp"
 #include "window_fixture.hpp"
+#include "window_probes.hpp"
 
 using namespace vantorel;
 using namespace vantorel::testing;
@@ -116,6 +125,12 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void first_size_fits_the_screen_data();
+    void first_size_fits_the_screen();
+    void chart_takes_room_from_the_view();
+    void view_keys_act_in_tree_never_in_filter();
+    void integrator_entries_are_one_choice();
+    void separators_in_names_show_as_spaces();
     void menu_table_data();
     void menu_table();
     void gravity_entries_disabled_without_document();
@@ -194,7 +209,7 @@ void MainWindowTest::menu_table_data() {
                                          "----",
                                          "Reset Camera Controls",
                                          "Reload Renderer"};
-    QTest::newRow("Help") << "Help" << QStringList{"About"};
+    QTest::newRow("Help") << "Help" << QStringList{"Keyboard Shortcuts", "About"};
 }
 
 void MainWindowTest::menu_table() {
@@ -237,8 +252,8 @@ void MainWindowTest::gravity_entries_disabled_without_document() {
 void MainWindowTest::view_entries_reach_the_bridge() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
-    BridgeRecorder recorder(*window.bridge);
+    window.bridge()->renderer_ready();
+    BridgeRecorder recorder(*window.bridge());
     entry(window, "View", "Show Orbital Lines")->trigger();
     entry(window, "View", "Show Gravity Trails")->trigger();
     entry(window, "View", "Reset Camera Controls")->trigger();
@@ -246,7 +261,7 @@ void MainWindowTest::view_entries_reach_the_bridge() {
              QStringList({"orbitLinesVisibleChanged false", "gravityTrailsVisibleChanged false",
                           "interactionResetRequested"}));
     entry(window, "View", "Reload Renderer")->trigger();
-    QVERIFY(!window.bridge->ready());
+    QVERIFY(!window.bridge()->ready());
     QCOMPARE(recorder.lines.size(), 3); // a reload itself says nothing to the page
 }
 
@@ -263,25 +278,25 @@ void MainWindowTest::rendering_quality_menu() {
     };
     QCOMPARE(lines(), QStringList({"Automatic [x]", "Full [ ]", "Light [ ]"}));
     // The page tells what it chose on its own; a name it cannot mean changes nothing.
-    window.bridge->report_automatic_quality(QStringLiteral("light"));
-    window.bridge->report_automatic_quality(QStringLiteral("automatic"));
-    window.bridge->report_automatic_quality(QStringLiteral("ultra"));
+    window.bridge()->report_automatic_quality(QStringLiteral("light"));
+    window.bridge()->report_automatic_quality(QStringLiteral("automatic"));
+    window.bridge()->report_automatic_quality(QStringLiteral("ultra"));
     QCOMPARE(lines(), QStringList({"Automatic (Light) [x]", "Full [ ]", "Light [ ]"}));
 
-    window.bridge->renderer_ready();
-    BridgeRecorder recorder(*window.bridge);
+    window.bridge()->renderer_ready();
+    BridgeRecorder recorder(*window.bridge());
     quality->actions().at(1)->trigger();
     QCOMPARE(lines(), QStringList({"Automatic (Light) [ ]", "Full [x]", "Light [ ]"}));
     quality->actions().at(0)->trigger();
     QCOMPARE(recorder.lines,
              QStringList({"renderQualityChanged full", "renderQualityChanged automatic"}));
-    QCOMPARE(window.bridge->render_quality(), QStringLiteral("automatic"));
+    QCOMPARE(window.bridge()->render_quality(), QStringLiteral("automatic"));
 
     // The choice outlives the window; a value edited by hand into nonsense is not taken.
     const auto reopened_quality = [&fixture] {
         fixture.window.reset();
         fixture.open();
-        return fixture.window->bridge->render_quality();
+        return fixture.window->bridge()->render_quality();
     };
     quality->actions().at(2)->trigger();
     QCOMPARE(reopened_quality(), QStringLiteral("light"));
@@ -314,29 +329,30 @@ void MainWindowTest::about_box() {
 void MainWindowTest::frame_layout() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    QCOMPARE(window.size(), QSize(1500, 900));
-    QCOMPARE(window.tree->headerItem()->text(0), QStringLiteral("System Objects"));
-    QCOMPARE(window.details_title->objectName(), QStringLiteral("detailsTitle"));
+    // The designed size, within the screen (the offscreen screen is smaller).
+    QCOMPARE(window.size(), initial_window_size(window.screen()->availableGeometry().size()));
+    QCOMPARE(window.tree()->headerItem()->text(0), QStringLiteral("System Objects"));
+    QCOMPARE(window.details_title()->objectName(), QStringLiteral("detailsTitle"));
     QVERIFY(window.findChild<QLabel*>("appHeading"));
-    QVERIFY(window.details->wordWrap());
-    QVERIFY(window.details->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QVERIFY(window.details()->wordWrap());
+    QVERIFY(window.details()->textInteractionFlags() & Qt::TextSelectableByMouse);
     QStringList modes;
-    for (int i = 0; i < window.scale_combo->count(); ++i)
-        modes << window.scale_combo->itemText(i);
+    for (int i = 0; i < window.scale_combo()->count(); ++i)
+        modes << window.scale_combo()->itemText(i);
     QCOMPARE(modes, QStringList({"astronomical", "educational", "compact", "true_scale"}));
-    QCOMPARE(window.speed->value(), 1.0);
-    QCOMPARE(window.speed->minimum(), 0.0);
-    QCOMPARE(window.speed->maximum(), 10000.0);
-    QCOMPARE(window.speed->decimals(), 2);
-    QCOMPARE(window.speed->text(), QStringLiteral("1.00×"));
-    QVERIFY(window.follow_button->isCheckable() && !window.follow_button->isChecked());
-    QCOMPARE(window.follow_button->text(), QStringLiteral("Follow Selected"));
+    QCOMPARE(window.speed()->value(), 1.0);
+    QCOMPARE(window.speed()->minimum(), 0.0);
+    QCOMPARE(window.speed()->maximum(), 10000.0);
+    QCOMPARE(window.speed()->decimals(), 2);
+    QCOMPARE(window.speed()->text(), QStringLiteral("1.00×"));
+    QVERIFY(window.follow_button()->isCheckable() && !window.follow_button()->isChecked());
+    QCOMPARE(window.follow_button()->text(), QStringLiteral("Follow Selected"));
 
     // Only the renderer view grows with the window; the panel stays within 330-470 px.
     auto* splitter = qobject_cast<QSplitter*>(window.centralWidget());
     QVERIFY(splitter);
     QCOMPARE(splitter->count(), 2);
-    QCOMPARE(splitter->widget(1), static_cast<QWidget*>(window.web));
+    QCOMPARE(splitter->widget(1), static_cast<QWidget*>(window.web()));
     QWidget* panel = splitter->widget(0);
     QCOMPARE(panel->minimumWidth(), 330);
     QCOMPARE(panel->maximumWidth(), 470);
@@ -346,7 +362,7 @@ void MainWindowTest::frame_layout() {
     QCoreApplication::processEvents();
     const int panel_width = panel->width();
     window.resize(1900, 900);
-    QTRY_COMPARE(window.web->width() > 0, true);
+    QTRY_COMPARE(window.web()->width() > 0, true);
     QCOMPARE(panel->width(), panel_width);
 }
 
@@ -358,7 +374,7 @@ void MainWindowTest::construction_emits_no_widget_signal() {
     MainWindow& window = fixture.open();
     qt_register_signal_spy_callbacks(nullptr);
     // Loading selected "compact" with the box's signals blocked.
-    QCOMPARE(window.scale_combo->currentText(), QStringLiteral("compact"));
+    QCOMPARE(window.scale_combo()->currentText(), QStringLiteral("compact"));
     QStringList value_signals;
     for (const QString& signal : g_widget_signals) {
         if (signal.endsWith("::currentTextChanged") || signal.endsWith("::currentIndexChanged") ||
@@ -419,8 +435,8 @@ void MainWindowTest::close_requests() {
         QVERIFY(!asked[0].default_yes);
     }
     if (modified) {
-        QCOMPARE(QString::fromStdString(window.system->name), QStringLiteral("Orion"));
-        QVERIFY(window.dirty);
+        QCOMPARE(QString::fromStdString(window.system()->name), QStringLiteral("Orion"));
+        QVERIFY(window.dirty());
     }
 }
 
@@ -452,28 +468,28 @@ void MainWindowTest::startup_load_failure() {
     QVERIFY(!critical[0].text.isEmpty());
     QVERIFY(!critical[0].parent_shown); // shown before the window
 
-    QVERIFY(!window.system);
-    QCOMPARE(window.tree->topLevelItemCount(), 0);
+    QVERIFY(!window.system());
+    QCOMPARE(window.tree()->topLevelItemCount(), 0);
     QCOMPARE(window.windowTitle(), QString());
-    QCOMPARE(window.scale_combo->currentText(), QStringLiteral("astronomical"));
-    for (QAction* action : {window.gravity_initialize_action, window.gravity_start_action,
-                            window.gravity_pause_action, window.gravity_reset_action,
-                            window.gravity_perturb_action, window.gravity_diagnostics_action}) {
+    QCOMPARE(window.scale_combo()->currentText(), QStringLiteral("astronomical"));
+    for (QAction* action : {window.gravity_initialize_action(), window.gravity_start_action(),
+                            window.gravity_pause_action(), window.gravity_reset_action(),
+                            window.gravity_perturb_action(), window.gravity_diagnostics_action()}) {
         QVERIFY(!action->isEnabled());
     }
     // Commands that need a document do nothing.
     window._save_system();
     window._save_system_as();
     QCOMPARE(fixture.prompts.shown.size(), std::size_t(1));
-    QVERIFY(window.bridge->pending_payload().isEmpty());
+    QVERIFY(window.bridge()->pending_payload().isEmpty());
 }
 
 void MainWindowTest::new_system() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    window.scale_combo->setCurrentText(QStringLiteral("compact"));
-    window.bridge->renderer_ready();
-    BridgeRecorder recorder(*window.bridge);
+    window.scale_combo()->setCurrentText(QStringLiteral("compact"));
+    window.bridge()->renderer_ready();
+    BridgeRecorder recorder(*window.bridge());
     fixture.prompts.text_answers.push_back(QStringLiteral("  Orion Arm  "));
     window._new_system();
 
@@ -484,20 +500,20 @@ void MainWindowTest::new_system() {
     QCOMPARE(asked[0].initial_text, QStringLiteral("Untitled System"));
     QCOMPARE(fixture.prompts.of_kind(PromptKind::YesNo).size(), std::size_t(0));
 
-    QCOMPARE(QString::fromStdString(window.system->name), QStringLiteral("Orion Arm"));
-    QVERIFY(window.system->objects.empty());
-    QVERIFY(!window.system_path);
-    QVERIFY(window.dirty);
-    QCOMPARE(window.tree->topLevelItemCount(), 0);
-    QVERIFY(window.object_items.empty());
-    QCOMPARE(window.scale_combo->currentText(), QStringLiteral("astronomical"));
-    QCOMPARE(window.details_title->text(), QStringLiteral("Empty system"));
+    QCOMPARE(QString::fromStdString(window.system()->name), QStringLiteral("Orion Arm"));
+    QVERIFY(window.system()->objects.empty());
+    QVERIFY(!window.system_path());
+    QVERIFY(window.dirty());
+    QCOMPARE(window.tree()->topLevelItemCount(), 0);
+    QVERIFY(window.object_items().empty());
+    QCOMPARE(window.scale_combo()->currentText(), QStringLiteral("astronomical"));
+    QCOMPARE(window.details_title()->text(), QStringLiteral("Empty system"));
     QCOMPARE(
-        window.details->text(),
+        window.details()->text(),
         QStringLiteral("Use + Add Object to create the first star, planet, moon, or black hole."));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Created Orion Arm"));
-    QVERIFY(window.gravity_initialize_action->isEnabled());
-    QVERIFY(window.gravity_start_action->isEnabled());
+    QVERIFY(window.gravity_initialize_action()->isEnabled());
+    QVERIFY(window.gravity_start_action()->isEnabled());
     // Gravity left first, then exactly one payload for the new document, in the box's mode.
     QCOMPARE(recorder.names(), QStringList({"gravityModeChanged", "gravityTrailsClearRequested",
                                             "interactionResetRequested", "systemChanged"}));
@@ -523,7 +539,7 @@ void MainWindowTest::new_system_cancelled() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
     if (modified)
-        window.dirty = true;
+        make_unsaved_change(window);
     for (bool answer : discard_answers)
         fixture.prompts.yes_no_answers.push_back(answer);
     fixture.prompts.text_answers.push_back(name);
@@ -535,9 +551,9 @@ void MainWindowTest::new_system_cancelled() {
             fixture.prompts.of_kind(PromptKind::YesNo)[0].text,
             QStringLiteral("This system has unsaved changes. Continue and create a new system?"));
     }
-    QCOMPARE(QString::fromStdString(window.system->name), QStringLiteral("Tiny System"));
-    QCOMPARE(window.dirty, modified);
-    QCOMPARE(window.tree->topLevelItemCount(), 1);
+    QCOMPARE(QString::fromStdString(window.system()->name), QStringLiteral("Tiny System"));
+    QCOMPARE(window.dirty(), modified);
+    QCOMPARE(window.tree()->topLevelItemCount(), 1);
     QCOMPARE(window.statusBar()->currentMessage(), status);
 }
 
@@ -545,8 +561,8 @@ void MainWindowTest::open_system() {
     WindowFixture fixture;
     const auto compact = fixture.add_file("window/compact.json", "systems/compact.json");
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
-    BridgeRecorder recorder(*window.bridge);
+    window.bridge()->renderer_ready();
+    BridgeRecorder recorder(*window.bridge());
     fixture.prompts.open_file_answers.push_back(to_qstring(compact));
     entry(window, "File", "Open System...")->trigger();
 
@@ -556,13 +572,13 @@ void MainWindowTest::open_system() {
     QCOMPARE(dialogs[0].dir, to_qstring(fixture.root() / "systems"));
     QCOMPARE(dialogs[0].filter, QStringLiteral("Universe Systems (*.json)"));
 
-    QCOMPARE(QString::fromStdString(window.system->name), QStringLiteral("Compact System"));
-    QCOMPARE(*window.system_path, compact);
-    QVERIFY(!window.dirty);
+    QCOMPARE(QString::fromStdString(window.system()->name), QStringLiteral("Compact System"));
+    QCOMPARE(*window.system_path(), compact);
+    QVERIFY(!window.dirty());
     QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel 0.2.6 — Compact System"));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Loaded Compact System"));
-    QCOMPARE(window.scale_combo->currentText(), QStringLiteral("compact"));
-    QCOMPARE(window.tree->topLevelItemCount(), 1);
+    QCOMPARE(window.scale_combo()->currentText(), QStringLiteral("compact"));
+    QCOMPARE(window.tree()->topLevelItemCount(), 1);
     // The box changed with its signals blocked: one payload, built for the file's mode.
     QCOMPARE(recorder.names().count("systemChanged"), 1);
     QVERIFY(recorder.lines.last().contains("\"scale_mode\": \"compact\""));
@@ -578,8 +594,8 @@ void MainWindowTest::open_cancelled_keeps_changes() {
     QCOMPARE(fixture.prompts.of_kind(PromptKind::YesNo)[0].text,
              QStringLiteral("This system has unsaved changes. Continue and open another system?"));
     QCOMPARE(fixture.prompts.of_kind(PromptKind::OpenFile).size(), std::size_t(1));
-    QCOMPARE(QString::fromStdString(window.system->name), QStringLiteral("Orion"));
-    QVERIFY(window.dirty);
+    QCOMPARE(QString::fromStdString(window.system()->name), QStringLiteral("Orion"));
+    QVERIFY(window.dirty());
     QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel 0.2.6 — Orion *"));
 }
 
@@ -587,14 +603,14 @@ void MainWindowTest::open_failure_keeps_document() {
     WindowFixture fixture;
     const auto broken = fixture.add_file("window/missing_id.json", "systems/missing_id.json");
     MainWindow& window = fixture.open();
-    window.dirty = true;
+    make_unsaved_change(window);
     window._update_title();
-    window.tree->setCurrentItem(window.object_items.at("earth"));
-    window.follow_button->click();
-    QVERIFY(window.follow_enabled);
-    window.bridge->renderer_ready();
-    const QString payload = window.bridge->pending_payload();
-    BridgeRecorder recorder(*window.bridge);
+    window.tree()->setCurrentItem(window.object_items().at("earth"));
+    window.follow_button()->click();
+    QVERIFY(window.follow_enabled());
+    window.bridge()->renderer_ready();
+    const QString payload = window.bridge()->pending_payload();
+    BridgeRecorder recorder(*window.bridge());
 
     fixture.prompts.yes_no_answers.push_back(true);
     fixture.prompts.open_file_answers.push_back(to_qstring(broken));
@@ -603,15 +619,15 @@ void MainWindowTest::open_failure_keeps_document() {
     const auto critical = fixture.prompts.of_kind(PromptKind::Critical);
     QCOMPARE(critical.size(), std::size_t(1));
     QCOMPARE(critical[0].title, QStringLiteral("System Load Failed"));
-    QCOMPARE(QString::fromStdString(window.system->name), QStringLiteral("Tiny System"));
-    QCOMPARE(*window.system_path, fixture.root() / "systems" / "solar_system.json");
-    QVERIFY(window.dirty);
+    QCOMPARE(QString::fromStdString(window.system()->name), QStringLiteral("Tiny System"));
+    QCOMPARE(*window.system_path(), fixture.root() / "systems" / "solar_system.json");
+    QVERIFY(window.dirty());
     QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel 0.2.6 — Tiny System *"));
-    QCOMPARE(window.object_items.size(), std::size_t(4));
-    QCOMPARE(window.bridge->pending_payload(), payload);
+    QCOMPARE(window.object_items().size(), std::size_t(4));
+    QCOMPARE(window.bridge()->pending_payload(), payload);
     // Gravity left and follow released before the read, whatever its outcome.
-    QVERIFY(!window.follow_enabled);
-    QVERIFY(!window.follow_button->isChecked());
+    QVERIFY(!window.follow_enabled());
+    QVERIFY(!window.follow_button()->isChecked());
     QCOMPARE(recorder.lines, QStringList({"gravityModeChanged false", "gravityTrailsClearRequested",
                                           "interactionResetRequested", "followRequested  false"}));
 }
@@ -620,11 +636,11 @@ void MainWindowTest::open_unknown_scale_mode_keeps_box() {
     WindowFixture fixture;
     const auto odd = fixture.add_file("window/unknown_mode.json", "systems/odd.json");
     MainWindow& window = fixture.open();
-    window.scale_combo->setCurrentText(QStringLiteral("educational"));
+    window.scale_combo()->setCurrentText(QStringLiteral("educational"));
     window._load_system(odd);
-    QCOMPARE(window.scale_combo->currentText(), QStringLiteral("educational"));
-    QVERIFY(window.system->display["scale_mode"] == "hyperbolic");
-    QVERIFY(window.bridge->pending_payload().contains("\"scale_mode\": \"educational\""));
+    QCOMPARE(window.scale_combo()->currentText(), QStringLiteral("educational"));
+    QVERIFY(window.system()->display["scale_mode"] == "hyperbolic");
+    QVERIFY(window.bridge()->pending_payload().contains("\"scale_mode\": \"educational\""));
 }
 
 void MainWindowTest::save_from_reference_folder_opens_save_as() {
@@ -632,7 +648,7 @@ void MainWindowTest::save_from_reference_folder_opens_save_as() {
     const auto reference = fixture.root() / "systems" / "solar_system.json";
     const std::string before = file_bytes(reference);
     MainWindow& window = fixture.open();
-    window.dirty = true;
+    make_unsaved_change(window);
     entry(window, "File", "Save")->trigger();
     const auto dialogs = fixture.prompts.of_kind(PromptKind::SaveFile);
     QCOMPARE(dialogs.size(), std::size_t(1));
@@ -641,8 +657,8 @@ void MainWindowTest::save_from_reference_folder_opens_save_as() {
     QCOMPARE(dialogs[0].filter, QStringLiteral("Universe Systems (*.json)"));
     // Cancelled: nothing written, nothing changed.
     QCOMPARE(file_bytes(reference), before);
-    QVERIFY(window.dirty);
-    QCOMPARE(*window.system_path, reference);
+    QVERIFY(window.dirty());
+    QCOMPARE(*window.system_path(), reference);
 }
 
 void MainWindowTest::save_as_extension_data() {
@@ -667,19 +683,19 @@ void MainWindowTest::save_as_extension() {
     QFETCH(QString, written);
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    window.dirty = true;
+    make_unsaved_change(window);
     const auto saves = fixture.root() / "saves";
     fixture.prompts.save_file_answers.push_back(to_qstring(saves / to_path(chosen)));
     window._save_system_as();
 
     const auto target = saves / to_path(written);
     QVERIFY(std::filesystem::exists(target));
-    QCOMPARE(*window.system_path, target);
-    QVERIFY(!window.dirty);
+    QCOMPARE(*window.system_path(), target);
+    QVERIFY(!window.dirty());
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Saved ") + to_qstring(target));
     if (chosen != written)
         QVERIFY(!std::filesystem::exists(saves / to_path(chosen)));
-    QVERIFY(SystemModel::load(target).to_dict() == window.system->to_dict());
+    QVERIFY(SystemModel::load(target).to_dict() == window.system()->to_dict());
 }
 
 void MainWindowTest::save_as_without_writable_saves_folder_data() {
@@ -726,8 +742,8 @@ void MainWindowTest::save_as_without_writable_saves_folder() {
                  to_qstring(user_saves)),
              qPrintable(status_log.join(QStringLiteral(" | "))));
     QVERIFY(std::filesystem::exists(target));
-    QCOMPARE(*window.system_path, target);
-    QVERIFY(!window.dirty);
+    QCOMPARE(*window.system_path(), target);
+    QVERIFY(!window.dirty());
     std::filesystem::remove(target);
 }
 
@@ -736,7 +752,7 @@ void MainWindowTest::save_as_added_extension_reaches_existing_file() {
     const auto existing = fixture.add_file("window/compact.json", "saves/orion.json");
     const std::string before = file_bytes(existing);
     MainWindow& window = fixture.open();
-    window.dirty = true;
+    make_unsaved_change(window);
     // Keep the other file: answer No.
     fixture.prompts.save_file_answers.push_back(to_qstring(fixture.root() / "saves" / "orion"));
     fixture.prompts.yes_no_answers.push_back(false);
@@ -747,12 +763,12 @@ void MainWindowTest::save_as_added_extension_reaches_existing_file() {
              QStringLiteral("orion.json already exists.\nDo you want to replace it?"));
     QVERIFY(!asked[0].default_yes);
     QCOMPARE(file_bytes(existing), before);
-    QVERIFY(window.dirty);
+    QVERIFY(window.dirty());
     // Replace it: answer Yes.
     fixture.prompts.save_file_answers.push_back(to_qstring(fixture.root() / "saves" / "orion"));
     fixture.prompts.yes_no_answers.push_back(true);
     window._save_system_as();
-    QVERIFY(!window.dirty);
+    QVERIFY(!window.dirty());
     QCOMPARE(SystemModel::load(existing).name, std::string("Tiny System"));
 }
 
@@ -762,14 +778,14 @@ void MainWindowTest::save_after_save_as_writes_without_dialog() {
     const auto target = fixture.root() / "saves" / "orion.json";
     fixture.prompts.save_file_answers.push_back(to_qstring(target));
     window._save_system_as();
-    window.system->description = "changed";
-    window.dirty = true;
+    window.document().model().description = "changed";
+    make_unsaved_change(window);
     window._update_title();
     QVERIFY(window.windowTitle().endsWith(" *"));
     window._save_system();
     QCOMPARE(fixture.prompts.of_kind(PromptKind::SaveFile).size(), std::size_t(1));
     QCOMPARE(SystemModel::load(target).description, std::string("changed"));
-    QVERIFY(!window.dirty);
+    QVERIFY(!window.dirty());
     QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel 0.2.6 — Tiny System"));
 }
 
@@ -780,7 +796,7 @@ void MainWindowTest::save_as_into_reference_folder() {
     fixture.prompts.save_file_answers.push_back(to_qstring(target));
     window._save_system_as();
     QVERIFY(std::filesystem::exists(target));
-    QCOMPARE(*window.system_path, target);
+    QCOMPARE(*window.system_path(), target);
     // From then on plain Save asks again.
     window._save_system();
     QCOMPARE(fixture.prompts.of_kind(PromptKind::SaveFile).size(), std::size_t(2));
@@ -792,7 +808,7 @@ void MainWindowTest::save_failure_keeps_state() {
     const auto good = fixture.root() / "saves" / "good.json";
     fixture.prompts.save_file_answers.push_back(to_qstring(good));
     window._save_system_as();
-    window.dirty = true;
+    make_unsaved_change(window);
     window._update_title();
     fixture.prompts.save_file_answers.push_back(
         to_qstring(fixture.root() / "missing_folder" / "bad.json"));
@@ -801,8 +817,8 @@ void MainWindowTest::save_failure_keeps_state() {
     QCOMPARE(critical.size(), std::size_t(1));
     QCOMPARE(critical[0].title, QStringLiteral("Save Failed"));
     QVERIFY(!critical[0].text.isEmpty());
-    QCOMPARE(*window.system_path, good);
-    QVERIFY(window.dirty);
+    QCOMPARE(*window.system_path(), good);
+    QVERIFY(window.dirty());
     QVERIFY(window.windowTitle().endsWith(" *"));
 
     // Plain Save onto a path that became a folder fails the same way.
@@ -810,7 +826,7 @@ void MainWindowTest::save_failure_keeps_state() {
     std::filesystem::create_directory(good);
     window._save_system();
     QCOMPARE(fixture.prompts.of_kind(PromptKind::Critical).size(), std::size_t(2));
-    QVERIFY(window.dirty);
+    QVERIFY(window.dirty());
 }
 
 void MainWindowTest::reference_path_data() {
@@ -933,21 +949,21 @@ void MainWindowTest::details_follow_the_new_document() {
     WindowFixture fixture;
     const auto next = fixture.add_file(opened.toStdString(), "saves/next.json");
     MainWindow& window = fixture.open();
-    window.tree->setCurrentItem(window.object_items.at(selected.toStdString()));
+    window.tree()->setCurrentItem(window.object_items().at(selected.toStdString()));
     if (deleted_first) {
         fixture.prompts.yes_no_answers.push_back(true);
         window._delete_selected();
         fixture.prompts.yes_no_answers.push_back(true); // discard the deletion
     }
-    const QString old_body = window.details->text();
+    const QString old_body = window.details()->text();
     fixture.prompts.open_file_answers.push_back(to_qstring(next));
     window._open_system();
-    QCOMPARE(*window.system_path, next);
+    QCOMPARE(*window.system_path(), next);
 
     if (still_selected.isEmpty()) {
-        QVERIFY(window.tree->selectedItems().isEmpty());
-        QCOMPARE(window.details_title->text(), QStringLiteral("No object selected"));
-        QCOMPARE(window.details->text(),
+        QVERIFY(window.tree()->selectedItems().isEmpty());
+        QCOMPARE(window.details_title()->text(), QStringLiteral("No object selected"));
+        QCOMPARE(window.details()->text(),
                  QStringLiteral("Select a celestial object to inspect it."));
         return;
     }
@@ -955,11 +971,130 @@ void MainWindowTest::details_follow_the_new_document() {
     QVERIFY(obj);
     QCOMPARE(QString::fromStdString(obj->id), still_selected);
     // The text describes the object of the new document.
-    const DetailsText expected = object_details(*obj, *window.system);
-    QCOMPARE(window.details_title->text(), QString::fromStdString(expected.title));
-    QCOMPARE(window.details->text(), QString::fromStdString(expected.body));
+    const DetailsText expected = object_details(*obj, *window.system());
+    QCOMPARE(window.details_title()->text(), QString::fromStdString(expected.title));
+    QCOMPARE(window.details()->text(), QString::fromStdString(expected.body));
     if (opened != QStringLiteral("window/tiny.json"))
-        QVERIFY(window.details->text() != old_body);
+        QVERIFY(window.details()->text() != old_body);
+}
+
+void MainWindowTest::first_size_fits_the_screen_data() {
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("room to spare") << QSize(1920, 1050) << QSize(1500, 900);
+    QTest::newRow("1600 x 1000") << QSize(1600, 970) << QSize(1500, 900);
+    QTest::newRow("1280 x 720") << QSize(1280, 690) << QSize(1280, 690);
+    QTest::newRow("no screen") << QSize() << QSize(1500, 900);
+}
+
+void MainWindowTest::first_size_fits_the_screen() {
+    QFETCH(QSize, available);
+    QFETCH(QSize, size);
+    QCOMPARE(initial_window_size(available), size);
+}
+
+void MainWindowTest::chart_takes_room_from_the_view() {
+    WindowFixture fixture("gravity/pair.json");
+    MainWindow& window = fixture.open();
+    window.resize(1280, 660); // a 1280 x 720 screen less its panel and the title bar
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize before = window.size();
+
+    QVERIFY(window._gravity_initialize());
+    QVERIFY(window.diagnostics_chart()->isVisible());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    QCOMPARE(window.size(), before);
+    QVERIFY(window.tree()->height() >= 180);
+    QVERIFY(window.statusBar()->geometry().bottom() < window.height());
+}
+
+void MainWindowTest::view_keys_act_in_tree_never_in_filter() {
+    WindowFixture fixture("window/history.json");
+    MainWindow& window = fixture.open();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    // In the filter box the keys are text.
+    window.tree_filter()->setFocus();
+    QTest::keyClicks(window.tree_filter(), "f ");
+    QCOMPARE(window.tree_filter()->text(), QStringLiteral("f "));
+    QVERIFY(!window.gravity_initialized());
+    QVERIFY(!window.follow_enabled());
+    window.tree_filter()->clear();
+
+    select(window, "mars");
+    window.tree()->setFocus();
+    QTest::keyClick(window.tree(), Qt::Key_Space);
+    QVERIFY(window.gravity_running());
+    QTest::keyClick(window.tree(), Qt::Key_Space);
+    QVERIFY(window.gravity_initialized());
+    QVERIFY(!window.gravity_running());
+
+    QTest::keyClick(window.tree(), Qt::Key_F);
+    QVERIFY(window.follow_enabled());
+    QTest::keyClick(window.tree(), Qt::Key_F);
+    QVERIFY(!window.follow_enabled());
+
+    QTest::keyClick(window.tree(), Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(selected_id(window), QStringLiteral("mars_copy"));
+
+    fixture.prompts.yes_no_answers.push_back(true);
+    QTest::keyClick(window.tree(), Qt::Key_Delete);
+    const auto asked = fixture.prompts.of_kind(PromptKind::YesNo);
+    QCOMPARE(asked.size(), std::size_t(1));
+    QCOMPARE(asked[0].title, QStringLiteral("Delete Celestial Object"));
+    QVERIFY(!window.object_items().count("mars_copy"));
+
+    // Exit asks about the unsaved changes first.
+    fixture.prompts.yes_no_answers.push_back(false);
+    QTest::keyClick(window.tree(), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(fixture.prompts.of_kind(PromptKind::YesNo).size(), std::size_t(2));
+    QVERIFY(window.isVisible());
+
+    entry(window, "Help", "Keyboard Shortcuts")->trigger();
+    const ShownPrompt& list = fixture.prompts.shown.back();
+    QCOMPARE(list.title, QStringLiteral("Keyboard Shortcuts"));
+    for (const char* line :
+         {"Ctrl+O\tOpen System...", "Space\tStart or pause", "Del\tDelete Selected",
+          "Ctrl+D\tDuplicate Selected", "F\tFollow Selected", "Ctrl+Q\tExit"})
+        QVERIFY2(list.text.contains(QString::fromUtf8(line)), line);
+}
+
+void MainWindowTest::integrator_entries_are_one_choice() {
+    WindowFixture fixture;
+    MainWindow& window = fixture.open();
+    const QActionGroup* group = window.gravity_integrator_actions().front()->actionGroup();
+    QVERIFY(group);
+    QVERIFY(group->isExclusive());
+    for (const QAction* action : window.gravity_integrator_actions())
+        QCOMPARE(action->actionGroup(), group);
+}
+
+void MainWindowTest::separators_in_names_show_as_spaces() {
+    WindowFixture fixture("window/history.json");
+    MainWindow& window = fixture.open();
+    const QString two_lines = QStringLiteral("Red\u2028Planet\u2029Four");
+    select(window, "mars");
+    fixture.prompts.dialog_answers.push_back(
+        press_ok([&](ObjectEditorDialog& editor) { editor.name_edit->setText(two_lines); }));
+    window._edit_selected();
+
+    QVERIFY(window.object_items().at("mars")->text(0).endsWith(QStringLiteral("Red Planet Four")));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Updated Red Planet Four"));
+    QCOMPARE(window.undo_action()->text(), QStringLiteral("Undo Edit Red Planet Four"));
+    // The document keeps the name as typed, and so does the details panel.
+    QCOMPARE(QString::fromStdString(window.system()->object_by_id("mars")->name), two_lines);
+    QVERIFY(window.details_title()->text().contains(two_lines));
+
+    fixture.prompts.yes_no_answers.push_back(true);
+    fixture.prompts.text_answers.push_back(QStringLiteral("Orion\u2028Arm"));
+    window._new_system();
+    QVERIFY(window.windowTitle().contains(QStringLiteral("Orion Arm *")));
 }
 
 QTEST_MAIN(MainWindowTest)

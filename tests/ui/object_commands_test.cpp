@@ -62,12 +62,12 @@ QStringList outline(QTreeWidget* tree) {
 }
 
 QString selected_id(MainWindow& window) {
-    const QList<QTreeWidgetItem*> selected = window.tree->selectedItems();
+    const QList<QTreeWidgetItem*> selected = window.tree()->selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->data(0, Qt::UserRole).toString();
 }
 
 void select(MainWindow& window, const char* id) {
-    window.tree->setCurrentItem(window.object_items.at(id));
+    window.tree()->setCurrentItem(window.object_items().at(id));
 }
 
 // Json has no QTest::toString: a mismatch prints both sides instead.
@@ -81,7 +81,7 @@ void select(MainWindow& window, const char* id) {
 
 QStringList ids_of(const MainWindow& window) {
     QStringList ids;
-    for (const CelestialObject& obj : window.system->objects)
+    for (const CelestialObject& obj : window.system()->objects)
         ids << QString::fromStdString(obj.id);
     return ids;
 }
@@ -89,10 +89,10 @@ QStringList ids_of(const MainWindow& window) {
 // Everything a refused command must leave as it was.
 struct WindowState {
     explicit WindowState(MainWindow& window)
-        : document(window.system->to_dict()), dirty(window.dirty), tree(outline(window.tree)),
+        : document(window.system()->to_dict()), dirty(window.dirty()), tree(outline(window.tree())),
           selected(selected_id(window)), title(window.windowTitle()),
-          details_title(window.details_title->text()), details(window.details->text()),
-          payload(window.bridge->pending_payload()) {}
+          details_title(window.details_title()->text()), details(window.details()->text()),
+          payload(window.bridge()->pending_payload()) {}
 
     bool operator==(const WindowState&) const = default;
 
@@ -153,9 +153,9 @@ private slots:
 void ObjectCommandsTest::add_under_selected_object() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
+    window.bridge()->renderer_ready();
     select(window, "earth");
-    BridgeRecorder recorder(*window.bridge);
+    BridgeRecorder recorder(*window.bridge());
     QString offered_parent;
     fixture.prompts.dialog_answers.push_back(press_ok([&](ObjectEditorDialog& editor) {
         offered_parent = editor.parent_combo->currentData().toString();
@@ -171,18 +171,18 @@ void ObjectCommandsTest::add_under_selected_object() {
     QCOMPARE(offered_parent, QStringLiteral("earth"));
 
     QCOMPARE(ids_of(window), QStringList({"sun", "earth", "luna", "mars", "luna_ii"}));
-    const CelestialObject& added = window.system->objects.back();
+    const CelestialObject& added = window.system()->objects.back();
     QCOMPARE(added.name, std::string("Luna II"));
     QCOMPARE(added.type, std::string("moon"));
     QCOMPARE(added.parent, std::optional<std::string>("earth"));
     QCOMPARE(added.physical["radius_km"].get<double>(), 12.5);
 
-    QVERIFY(window.dirty);
+    QVERIFY(window.dirty());
     QVERIFY(window.windowTitle().endsWith(" *"));
-    QCOMPARE(outline(window.tree),
+    QCOMPARE(outline(window.tree()),
              QStringList({"sun", "  earth", "    luna", "    luna_ii", "  mars"}));
     QCOMPARE(selected_id(window), QStringLiteral("luna_ii"));
-    QCOMPARE(window.details_title->text(), QStringLiteral("Luna II  [moon]"));
+    QCOMPARE(window.details_title()->text(), QStringLiteral("Luna II  [moon]"));
     QCOMPARE(recorder.names(), QStringList({"systemChanged", "focusRequested"}));
     QVERIFY(recorder.lines[0].contains("\"id\": \"luna_ii\""));
     QCOMPARE(recorder.lines[1], QStringLiteral("focusRequested luna_ii"));
@@ -200,8 +200,8 @@ void ObjectCommandsTest::add_with_nothing_selected_goes_to_root() {
     }));
     window._add_object();
     QVERIFY(!offered_parent.isValid());
-    QCOMPARE(window.system->objects.back().parent, std::nullopt);
-    QCOMPARE(outline(window.tree),
+    QCOMPARE(window.system()->objects.back().parent, std::nullopt);
+    QCOMPARE(outline(window.tree()),
              QStringList({"sun", "  earth", "    luna", "  mars", "proxima"}));
     QCOMPARE(selected_id(window), QStringLiteral("proxima"));
 }
@@ -216,17 +216,17 @@ void ObjectCommandsTest::add_identifiers() {
     }
     QCOMPARE(ids_of(window).mid(4), QStringList({"alpha_centauri_a", "alpha_centauri_a_2", "object",
                                                  "object_2", "earth_2"}));
-    QCOMPARE(window.system->objects[6].name, std::string("#*!?"));
+    QCOMPARE(window.system()->objects[6].name, std::string("#*!?"));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Created Earth"));
 }
 
 void ObjectCommandsTest::edit_keeps_identifier_place_and_children() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
+    window.bridge()->renderer_ready();
     select(window, "earth");
-    const Json old_orbit = window.system->objects[1].orbit;
-    BridgeRecorder recorder(*window.bridge);
+    const Json old_orbit = window.system()->objects[1].orbit;
+    BridgeRecorder recorder(*window.bridge());
     fixture.prompts.dialog_answers.push_back(press_ok([](ObjectEditorDialog& editor) {
         editor.name_edit->setText(" Terra ");
         editor.radius_edit->setText("6400");
@@ -239,15 +239,15 @@ void ObjectCommandsTest::edit_keeps_identifier_place_and_children() {
     QCOMPARE(dialogs[0].title, QStringLiteral("Edit Celestial Object"));
 
     QCOMPARE(ids_of(window), QStringList({"sun", "earth", "luna", "mars"}));
-    const CelestialObject& edited = window.system->objects[1];
+    const CelestialObject& edited = window.system()->objects[1];
     QCOMPARE(edited.name, std::string("Terra"));
     QCOMPARE(edited.parent, std::nullopt);
     QCOMPARE(edited.physical["radius_km"].get<double>(), 6400.0);
     COMPARE_JSON(edited.orbit, old_orbit);
-    QCOMPARE(outline(window.tree), QStringList({"sun", "  mars", "earth", "  luna"}));
+    QCOMPARE(outline(window.tree()), QStringList({"sun", "  mars", "earth", "  luna"}));
     QCOMPARE(selected_id(window), QStringLiteral("earth"));
-    QCOMPARE(window.details_title->text(), QStringLiteral("Terra  [planet]"));
-    QVERIFY(window.dirty);
+    QCOMPARE(window.details_title()->text(), QStringLiteral("Terra  [planet]"));
+    QVERIFY(window.dirty());
     QCOMPARE(recorder.names(), QStringList({"systemChanged", "focusRequested"}));
     QCOMPARE(recorder.lines[1], QStringLiteral("focusRequested earth"));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Updated Terra"));
@@ -256,24 +256,24 @@ void ObjectCommandsTest::edit_keeps_identifier_place_and_children() {
 void ObjectCommandsTest::edit_replaces_the_record_it_opened() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
+    window.bridge()->renderer_ready();
     select(window, "earth");
     // The page keeps talking while the editor is open: a pick moves the tree selection.
     fixture.prompts.dialog_answers.push_back(press_ok([&](ObjectEditorDialog& editor) {
-        window.bridge->select_object("mars");
+        window.bridge()->select_object("mars");
         editor.name_edit->setText("Terra");
     }));
     window._edit_selected();
-    QCOMPARE(window.system->objects[1].name, std::string("Terra"));
-    QCOMPARE(window.system->objects[3].name, std::string("Mars"));
+    QCOMPARE(window.system()->objects[1].name, std::string("Terra"));
+    QCOMPARE(window.system()->objects[3].name, std::string("Mars"));
     QCOMPARE(selected_id(window), QStringLiteral("earth"));
 }
 
 void ObjectCommandsTest::duplicate_names_and_identifiers() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
-    BridgeRecorder recorder(*window.bridge);
+    window.bridge()->renderer_ready();
+    BridgeRecorder recorder(*window.bridge());
     for (int i = 0; i < 2; ++i) {
         select(window, "earth");
         window._duplicate_selected();
@@ -285,7 +285,7 @@ void ObjectCommandsTest::duplicate_names_and_identifiers() {
 
     QCOMPARE(ids_of(window), QStringList({"sun", "earth", "luna", "mars", "earth_copy",
                                           "earth_copy_2", "earth_copy_copy"}));
-    const auto& objects = window.system->objects;
+    const auto& objects = window.system()->objects;
     QCOMPARE(objects[4].name, std::string("Earth Copy"));
     QCOMPARE(objects[5].name, std::string("Earth Copy"));
     QCOMPARE(objects[6].name, std::string("Earth Copy Copy"));
@@ -294,13 +294,13 @@ void ObjectCommandsTest::duplicate_names_and_identifiers() {
     expected.id = "earth_copy";
     expected.name = "Earth Copy";
     COMPARE_JSON(objects[4].to_dict(), expected.to_dict());
-    QCOMPARE(outline(window.tree),
+    QCOMPARE(outline(window.tree()),
              QStringList({"sun", "  earth", "    luna", "  mars", "  earth_copy", "  earth_copy_2",
                           "  earth_copy_copy"}));
     QCOMPARE(selected_id(window), QStringLiteral("earth_copy_copy"));
-    QCOMPARE(window.details_title->text(), QStringLiteral("Earth Copy Copy  [planet]"));
+    QCOMPARE(window.details_title()->text(), QStringLiteral("Earth Copy Copy  [planet]"));
     QCOMPARE(recorder.lines.last(), QStringLiteral("focusRequested earth_copy_copy"));
-    QVERIFY(window.dirty);
+    QVERIFY(window.dirty());
 }
 
 void ObjectCommandsTest::delete_object_data() {
@@ -337,9 +337,9 @@ void ObjectCommandsTest::delete_object() {
     QFETCH(QStringList, camera);
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
+    window.bridge()->renderer_ready();
     select(window, id.toUtf8().constData());
-    BridgeRecorder recorder(*window.bridge);
+    BridgeRecorder recorder(*window.bridge());
     fixture.prompts.yes_no_answers.push_back(true);
     window._delete_selected();
 
@@ -351,12 +351,12 @@ void ObjectCommandsTest::delete_object() {
     QVERIFY(!asked[0].default_yes);
 
     QCOMPARE(ids_of(window), remaining);
-    QVERIFY(!window.object_items.count(id.toStdString()));
-    QVERIFY(window.tree->selectedItems().isEmpty());
-    QCOMPARE(window.details_title->text(), QStringLiteral("No object selected"));
-    QCOMPARE(window.details->text(), details);
+    QVERIFY(!window.object_items().count(id.toStdString()));
+    QVERIFY(window.tree()->selectedItems().isEmpty());
+    QCOMPARE(window.details_title()->text(), QStringLiteral("No object selected"));
+    QCOMPARE(window.details()->text(), details);
     QCOMPARE(window.statusBar()->currentMessage(), status);
-    QVERIFY(window.dirty);
+    QVERIFY(window.dirty());
     QCOMPARE(recorder.names().first(), QStringLiteral("systemChanged"));
     QCOMPARE(recorder.lines.mid(1), camera.mid(1));
 }
@@ -364,16 +364,16 @@ void ObjectCommandsTest::delete_object() {
 void ObjectCommandsTest::delete_releases_follow_first() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
+    window.bridge()->renderer_ready();
     select(window, "mars");
-    window.follow_button->click();
-    QVERIFY(window.follow_enabled);
-    BridgeRecorder recorder(*window.bridge);
+    window.follow_button()->click();
+    QVERIFY(window.follow_enabled());
+    BridgeRecorder recorder(*window.bridge());
     fixture.prompts.yes_no_answers.push_back(true);
     window._delete_selected();
-    QVERIFY(!window.follow_enabled);
-    QVERIFY(!window.follow_button->isChecked());
-    QCOMPARE(window.follow_button->text(), QStringLiteral("Follow Selected"));
+    QVERIFY(!window.follow_enabled());
+    QVERIFY(!window.follow_button()->isChecked());
+    QCOMPARE(window.follow_button()->text(), QStringLiteral("Follow Selected"));
     QCOMPARE(recorder.lines.first(), QStringLiteral("followRequested  false"));
     QCOMPARE(recorder.names(),
              QStringList({"followRequested", "systemChanged", "lookAtRequested"}));
@@ -407,12 +407,12 @@ void ObjectCommandsTest::refusals() {
     QFETCH(QString, status);
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
+    window.bridge()->renderer_ready();
     if (selected)
         select(window, "earth");
     const QString status_before = window.statusBar()->currentMessage();
     const WindowState before(window);
-    BridgeRecorder recorder(*window.bridge);
+    BridgeRecorder recorder(*window.bridge());
 
     // Whatever the user typed before cancelling is thrown away.
     if (bad_number) {
@@ -435,16 +435,16 @@ void ObjectCommandsTest::refusals() {
 void ObjectCommandsTest::no_system_does_nothing() {
     WindowFixture fixture(""); // no start-up system: the load fails
     MainWindow& window = fixture.open();
-    QVERIFY(!window.system);
+    QVERIFY(!window.system());
     const std::size_t prompts_before = fixture.prompts.shown.size();
-    window.bridge->renderer_ready();
+    window.bridge()->renderer_ready();
     const QString status = window.statusBar()->currentMessage();
-    BridgeRecorder recorder(*window.bridge);
+    BridgeRecorder recorder(*window.bridge());
     for (Command command : {Command::Add, Command::Edit, Command::Duplicate, Command::Delete}) {
         run(window, command);
     }
-    QVERIFY(!window.system);
-    QVERIFY(!window.dirty);
+    QVERIFY(!window.system());
+    QVERIFY(!window.dirty());
     QCOMPARE(fixture.prompts.shown.size(), prompts_before);
     QCOMPARE(window.statusBar()->currentMessage(), status);
     QVERIFY(recorder.lines.isEmpty());
@@ -465,36 +465,36 @@ void ObjectCommandsTest::command_ends_gravity_run() {
     QFETCH(QStringList, after_designed_orbits);
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
+    window.bridge()->renderer_ready();
     select(window, "mars");
     window._gravity_start();
-    QVERIFY(window.gravity_running);
-    QVERIFY(window.gravity_timer->isActive());
-    BridgeRecorder recorder(*window.bridge);
+    QVERIFY(window.gravity_running());
+    QVERIFY(window.gravity_timer()->isActive());
+    BridgeRecorder recorder(*window.bridge());
     fixture.prompts.dialog_answers.push_back(press_ok(named("Ares")));
     fixture.prompts.yes_no_answers.push_back(true);
     run(window, command);
 
-    QVERIFY(!window.gravity_initialized);
-    QVERIFY(!window.gravity_running);
-    QVERIFY(!window.gravity_timer->isActive());
-    QVERIFY(!window.bridge->gravity_mode());
-    QVERIFY(!window.gravity_reset_action->isEnabled());
+    QVERIFY(!window.gravity_initialized());
+    QVERIFY(!window.gravity_running());
+    QVERIFY(!window.gravity_timer()->isActive());
+    QVERIFY(!window.bridge()->gravity_mode());
+    QVERIFY(!window.gravity_reset_action()->isEnabled());
     // The page leaves gravity mode before it gets the new designed system.
     const QStringList expected = QStringList({"gravityModeChanged", "gravityTrailsClearRequested",
                                               "interactionResetRequested"}) +
                                  after_designed_orbits;
     QCOMPARE(recorder.names(), expected);
     QCOMPARE(recorder.lines.first(), QStringLiteral("gravityModeChanged false"));
-    QVERIFY(window.dirty);
+    QVERIFY(window.dirty());
 }
 
 void ObjectCommandsTest::saved_file_is_what_the_model_holds() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
     // Blocks of a file the program did not write may have any JSON type; they pass through.
-    window.system->display = nullptr;
-    window.system->physics = "not a block";
+    window.document().model().display = nullptr;
+    window.document().model().physics = "not a block";
 
     fixture.prompts.dialog_answers.push_back(press_ok([](ObjectEditorDialog& editor) {
         editor.type_combo->setCurrentText("black_hole");
@@ -519,9 +519,9 @@ void ObjectCommandsTest::saved_file_is_what_the_model_holds() {
     const std::filesystem::path target = fixture.root() / "saves" / "edited.json";
     fixture.prompts.save_file_answers.push_back(QString::fromStdString(target.string()));
     window._save_system();
-    QVERIFY(!window.dirty);
+    QVERIFY(!window.dirty());
     const Json saved = SystemModel::load(target).to_dict();
-    COMPARE_JSON(saved, window.system->to_dict());
+    COMPARE_JSON(saved, window.system()->to_dict());
     QVERIFY(saved["display"].is_null());
     COMPARE_JSON(saved["physics"], Json("not a block"));
     QVERIFY(!saved["objects"][1]["orbit"].contains("period_days"));

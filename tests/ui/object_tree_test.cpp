@@ -30,7 +30,7 @@ QStringList outline(QTreeWidget* tree) {
 }
 
 QString selected_id(MainWindow& window) {
-    const QList<QTreeWidgetItem*> selected = window.tree->selectedItems();
+    const QList<QTreeWidgetItem*> selected = window.tree()->selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->data(0, Qt::UserRole).toString();
 }
 
@@ -58,12 +58,12 @@ private slots:
 void ObjectTreeTest::depth_first_in_file_order() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    QCOMPARE(outline(window.tree),
+    QCOMPARE(outline(window.tree()),
              QStringList({"☀  Sun", "  ●  Earth", "    ○  Moon", "  ●  Mars"}));
-    QCOMPARE(window.tree->topLevelItem(0)->child(0)->data(0, Qt::UserRole).toString(),
+    QCOMPARE(window.tree()->topLevelItem(0)->child(0)->data(0, Qt::UserRole).toString(),
              QStringLiteral("earth"));
-    QCOMPARE(window.object_items.size(), std::size_t(4));
-    QCOMPARE(window.object_items.at("luna")->text(0), QStringLiteral("○  Moon"));
+    QCOMPARE(window.object_items().size(), std::size_t(4));
+    QCOMPARE(window.object_items().at("luna")->text(0), QStringLiteral("○  Moon"));
 }
 
 void ObjectTreeTest::orphans_loops_and_repeated_ids_left_out() {
@@ -71,10 +71,10 @@ void ObjectTreeTest::orphans_loops_and_repeated_ids_left_out() {
     MainWindow& window = fixture.open();
     // A child listed before its parent still sits under it; the second "star_a" record, the
     // orphans (empty or unknown parent) with their descendants and the parent loop are left out.
-    QCOMPARE(outline(window.tree), QStringList({"☀  Star A", "  ●  Planet B", "    ○  Moonlet",
-                                                "  ◉  Dwarf", "·  Comet", "◈  Hole"}));
+    QCOMPARE(outline(window.tree()), QStringList({"☀  Star A", "  ●  Planet B", "    ○  Moonlet",
+                                                  "  ◉  Dwarf", "·  Comet", "◈  Hole"}));
     QStringList ids;
-    for (const auto& [id, item] : window.object_items)
+    for (const auto& [id, item] : window.object_items())
         ids << QString::fromStdString(id);
     ids.sort();
     QCOMPARE(ids, QStringList({"comet", "dwarf", "hole", "moonlet", "planet_b", "star_a"}));
@@ -110,70 +110,70 @@ void ObjectTreeTest::glyphs() {
 void ObjectTreeTest::empty_system_leaves_details() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    window.system->objects.clear();
-    window.details_title->setText("kept title");
-    window.details->setText("kept text");
+    window.document().model().objects.clear();
+    window.details_title()->setText("kept title");
+    window.details()->setText("kept text");
     window._populate_tree(std::string("earth"));
-    QCOMPARE(window.tree->topLevelItemCount(), 0);
-    QVERIFY(window.object_items.empty());
-    QCOMPARE(window.details_title->text(), QStringLiteral("kept title"));
-    QCOMPARE(window.details->text(), QStringLiteral("kept text"));
+    QCOMPARE(window.tree()->topLevelItemCount(), 0);
+    QVERIFY(window.object_items().empty());
+    QCOMPARE(window.details_title()->text(), QStringLiteral("kept title"));
+    QCOMPARE(window.details()->text(), QStringLiteral("kept text"));
 }
 
 void ObjectTreeTest::populate_with_selection_sends_nothing() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
-    BridgeRecorder recorder(*window.bridge);
+    window.bridge()->renderer_ready();
+    BridgeRecorder recorder(*window.bridge());
     window._populate_tree(std::string("luna"));
     QCOMPARE(selected_id(window), QStringLiteral("luna"));
-    QCOMPARE(window.tree->currentItem(), window.object_items.at("luna"));
-    QCOMPARE(window.details_title->text(), QStringLiteral("Moon  [moon]"));
-    QVERIFY(window.details->text().startsWith("Parent: Earth\n"));
+    QCOMPARE(window.tree()->currentItem(), window.object_items().at("luna"));
+    QCOMPARE(window.details_title()->text(), QStringLiteral("Moon  [moon]"));
+    QVERIFY(window.details()->text().startsWith("Parent: Earth\n"));
     QVERIFY(recorder.lines.isEmpty());
 }
 
 void ObjectTreeTest::populate_with_unknown_selection_selects_nothing() {
     WindowFixture fixture("window/hierarchy.json");
     MainWindow& window = fixture.open();
-    window.details_title->setText("kept title");
+    window.details_title()->setText("kept title");
     for (const char* id : {"ghost_child", "nowhere", ""}) {
         window._populate_tree(std::string(id));
-        QVERIFY(window.tree->selectedItems().isEmpty());
-        QCOMPARE(window.details_title->text(), QStringLiteral("kept title"));
+        QVERIFY(window.tree()->selectedItems().isEmpty());
+        QCOMPARE(window.details_title()->text(), QStringLiteral("kept title"));
     }
     window._populate_tree();
-    QVERIFY(window.tree->selectedItems().isEmpty());
+    QVERIFY(window.tree()->selectedItems().isEmpty());
 }
 
 void ObjectTreeTest::tree_selection_focuses_page() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
-    BridgeRecorder recorder(*window.bridge);
-    window.tree->setCurrentItem(window.object_items.at("mars"));
+    window.bridge()->renderer_ready();
+    BridgeRecorder recorder(*window.bridge());
+    window.tree()->setCurrentItem(window.object_items().at("mars"));
     QCOMPARE(recorder.lines, QStringList({"focusRequested mars"}));
-    QCOMPARE(window.details_title->text(), QStringLiteral("Mars  [planet]"));
+    QCOMPARE(window.details_title()->text(), QStringLiteral("Mars  [planet]"));
     // An emptied selection changes nothing.
-    window.tree->clearSelection();
+    window.tree()->clearSelection();
     QCOMPARE(recorder.lines.size(), 1);
-    QCOMPARE(window.details_title->text(), QStringLiteral("Mars  [planet]"));
+    QCOMPARE(window.details_title()->text(), QStringLiteral("Mars  [planet]"));
     QVERIFY(!window._selected_object());
 }
 
 void ObjectTreeTest::renderer_pick_round_trip() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
-    BridgeRecorder recorder(*window.bridge);
-    window.bridge->select_object("luna");
+    window.bridge()->renderer_ready();
+    BridgeRecorder recorder(*window.bridge());
+    window.bridge()->select_object("luna");
     QCOMPARE(selected_id(window), QStringLiteral("luna"));
     QCOMPARE(window._selected_object()->id, std::string("luna"));
-    QCOMPARE(window.details_title->text(), QStringLiteral("Moon  [moon]"));
+    QCOMPARE(window.details_title()->text(), QStringLiteral("Moon  [moon]"));
     // The window answers while the pick is being delivered, before the recorder hears the pick.
     QCOMPARE(recorder.lines, QStringList({"focusRequested luna", "selectionChanged luna"}));
     // Picking the selected object again changes no selection and sends nothing back.
-    window.bridge->select_object("luna");
+    window.bridge()->select_object("luna");
     QCOMPARE(recorder.lines, QStringList({"focusRequested luna", "selectionChanged luna",
                                           "selectionChanged luna"}));
 }
@@ -181,11 +181,11 @@ void ObjectTreeTest::renderer_pick_round_trip() {
 void ObjectTreeTest::renderer_pick_of_unknown_or_hidden_object_ignored() {
     WindowFixture fixture("window/hierarchy.json");
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
-    window.bridge->select_object("comet");
-    BridgeRecorder recorder(*window.bridge);
+    window.bridge()->renderer_ready();
+    window.bridge()->select_object("comet");
+    BridgeRecorder recorder(*window.bridge());
     for (const char* id : {"ghost_child", "loop_a", "nowhere", ""})
-        window.bridge->select_object(id);
+        window.bridge()->select_object(id);
     QCOMPARE(selected_id(window), QStringLiteral("comet"));
     QCOMPARE(recorder.names(), QStringList(4, "selectionChanged"));
 }
@@ -193,12 +193,12 @@ void ObjectTreeTest::renderer_pick_of_unknown_or_hidden_object_ignored() {
 void ObjectTreeTest::follow_needs_a_selection() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
-    BridgeRecorder recorder(*window.bridge);
-    window.follow_button->click();
-    QVERIFY(!window.follow_button->isChecked());
-    QCOMPARE(window.follow_button->text(), QStringLiteral("Follow Selected"));
-    QVERIFY(!window.follow_enabled);
+    window.bridge()->renderer_ready();
+    BridgeRecorder recorder(*window.bridge());
+    window.follow_button()->click();
+    QVERIFY(!window.follow_button()->isChecked());
+    QCOMPARE(window.follow_button()->text(), QStringLiteral("Follow Selected"));
+    QVERIFY(!window.follow_enabled());
     QCOMPARE(window.statusBar()->currentMessage(),
              QStringLiteral("Select an object before enabling Follow Selected"));
     QVERIFY(recorder.lines.isEmpty());
@@ -207,18 +207,18 @@ void ObjectTreeTest::follow_needs_a_selection() {
 void ObjectTreeTest::follow_moves_with_selection() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
-    window.tree->setCurrentItem(window.object_items.at("earth"));
-    BridgeRecorder recorder(*window.bridge);
+    window.bridge()->renderer_ready();
+    window.tree()->setCurrentItem(window.object_items().at("earth"));
+    BridgeRecorder recorder(*window.bridge());
 
-    window.follow_button->click();
-    QVERIFY(window.follow_enabled);
-    QCOMPARE(window.follow_button->text(), QStringLiteral("Stop Following"));
+    window.follow_button()->click();
+    QVERIFY(window.follow_enabled());
+    QCOMPARE(window.follow_button()->text(), QStringLiteral("Stop Following"));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Following Earth"));
     QCOMPARE(recorder.lines, QStringList({"followRequested earth true"}));
 
     recorder.clear();
-    window.bridge->select_object("mars");
+    window.bridge()->select_object("mars");
     QCOMPARE(recorder.lines, QStringList({"focusRequested mars", "followRequested mars true",
                                           "selectionChanged mars"}));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Following Mars"));
@@ -227,12 +227,12 @@ void ObjectTreeTest::follow_moves_with_selection() {
     recorder.clear();
     window._populate_tree(std::string("luna"));
     QVERIFY(recorder.lines.isEmpty());
-    QVERIFY(window.follow_enabled);
-    QCOMPARE(window.bridge->follow_object_id(), QStringLiteral("mars"));
+    QVERIFY(window.follow_enabled());
+    QCOMPARE(window.bridge()->follow_object_id(), QStringLiteral("mars"));
 
-    window.follow_button->click();
-    QVERIFY(!window.follow_enabled);
-    QCOMPARE(window.follow_button->text(), QStringLiteral("Follow Selected"));
+    window.follow_button()->click();
+    QVERIFY(!window.follow_enabled());
+    QCOMPARE(window.follow_button()->text(), QStringLiteral("Follow Selected"));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Camera follow released"));
     QCOMPARE(recorder.lines, QStringList({"followRequested  false"}));
 }
@@ -240,16 +240,16 @@ void ObjectTreeTest::follow_moves_with_selection() {
 void ObjectTreeTest::release_follow_is_quiet() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
-    window.tree->setCurrentItem(window.object_items.at("earth"));
-    window.follow_button->click();
+    window.bridge()->renderer_ready();
+    window.tree()->setCurrentItem(window.object_items().at("earth"));
+    window.follow_button()->click();
     const QString status = window.statusBar()->currentMessage();
-    BridgeRecorder recorder(*window.bridge);
+    BridgeRecorder recorder(*window.bridge());
 
     window._release_follow();
-    QVERIFY(!window.follow_enabled);
-    QVERIFY(!window.follow_button->isChecked());
-    QCOMPARE(window.follow_button->text(), QStringLiteral("Follow Selected"));
+    QVERIFY(!window.follow_enabled());
+    QVERIFY(!window.follow_button()->isChecked());
+    QCOMPARE(window.follow_button()->text(), QStringLiteral("Follow Selected"));
     QCOMPARE(window.statusBar()->currentMessage(), status);
     QCOMPARE(recorder.lines, QStringList({"followRequested  false"}));
     // Already off: nothing at all.

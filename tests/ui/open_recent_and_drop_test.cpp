@@ -128,10 +128,10 @@ void OpenRecentAndDropTest::window_remembers_opened_and_saved_files() {
         fixture.add_file("window/compact.json", "systems/other.json");
     MainWindow& window = fixture.open();
     // The start-up system is not something the user opened.
-    QVERIFY(window.recent_files->paths().isEmpty());
-    QCOMPARE(entry_texts(window.recent_menu),
+    QVERIFY(window.recent_files().paths().isEmpty());
+    QCOMPARE(entry_texts(window.recent_menu()),
              QStringList({"No Recent Systems", "----", "Clear Recent"}));
-    QVERIFY(!entry(window.recent_menu, "Clear Recent")->isEnabled());
+    QVERIFY(!entry(window.recent_menu(), "Clear Recent")->isEnabled());
 
     fixture.prompts.open_file_answers.push_back(path_text(other));
     window._open_system();
@@ -142,13 +142,13 @@ void OpenRecentAndDropTest::window_remembers_opened_and_saved_files() {
     fixture.prompts.open_file_answers.push_back(path_text(fixture.root() / "nowhere.json"));
     window._open_system();
 
-    QCOMPARE(window.recent_files->paths(), QStringList({path_text(saved), path_text(other)}));
-    QCOMPARE(entry_texts(window.recent_menu),
+    QCOMPARE(window.recent_files().paths(), QStringList({path_text(saved), path_text(other)}));
+    QCOMPARE(entry_texts(window.recent_menu()),
              QStringList({path_text(saved), path_text(other), "----", "Clear Recent"}));
 
-    entry(window.recent_menu, "Clear Recent")->trigger();
-    QVERIFY(window.recent_files->paths().isEmpty());
-    QCOMPARE(entry_texts(window.recent_menu),
+    entry(window.recent_menu(), "Clear Recent")->trigger();
+    QVERIFY(window.recent_files().paths().isEmpty());
+    QCOMPARE(entry_texts(window.recent_menu()),
              QStringList({"No Recent Systems", "----", "Clear Recent"}));
 }
 
@@ -157,15 +157,15 @@ void OpenRecentAndDropTest::missing_recent_file_is_pruned() {
     const std::filesystem::path kept = fixture.add_file("window/compact.json", "saves/kept.json");
     const std::filesystem::path gone = fixture.add_file("window/tiny.json", "saves/gone.json");
     MainWindow& window = fixture.open();
-    window.recent_files->add(kept);
-    window.recent_files->add(gone);
+    window.recent_files().add(kept);
+    window.recent_files().add(gone);
     std::filesystem::remove(gone);
     window._fill_recent_menu();
     const QString name = window.windowTitle();
 
-    entry(window.recent_menu, path_text(gone))->trigger();
-    QCOMPARE(window.recent_files->paths(), QStringList({path_text(kept)}));
-    QCOMPARE(entry_texts(window.recent_menu),
+    entry(window.recent_menu(), path_text(gone))->trigger();
+    QCOMPARE(window.recent_files().paths(), QStringList({path_text(kept)}));
+    QCOMPARE(entry_texts(window.recent_menu()),
              QStringList({path_text(kept), "----", "Clear Recent"}));
     QCOMPARE(window.statusBar()->currentMessage(),
              path_text(gone) + " no longer exists; removed from Open Recent");
@@ -177,22 +177,22 @@ void OpenRecentAndDropTest::recent_entry_asks_before_dropping_changes() {
     WindowFixture fixture;
     const std::filesystem::path other = fixture.add_file("window/compact.json", "saves/other.json");
     MainWindow& window = fixture.open();
-    window.recent_files->add(other);
+    window.recent_files().add(other);
     window._fill_recent_menu();
     select(window, "earth");
     window._duplicate_selected();
 
     fixture.prompts.yes_no_answers.push_back(false);
-    entry(window.recent_menu, path_text(other))->trigger();
+    entry(window.recent_menu(), path_text(other))->trigger();
     QCOMPARE(fixture.prompts.of_kind(PromptKind::YesNo).back().text,
              QStringLiteral("This system has unsaved changes. Continue and open another system?"));
-    QVERIFY(window.dirty);
-    QVERIFY(window.object_items.count("earth_copy"));
+    QVERIFY(window.dirty());
+    QVERIFY(window.object_items().count("earth_copy"));
 
     fixture.prompts.yes_no_answers.push_back(true);
-    entry(window.recent_menu, path_text(other))->trigger();
-    QCOMPARE(window.system_path, std::optional(other));
-    QVERIFY(!window.dirty);
+    entry(window.recent_menu(), path_text(other))->trigger();
+    QCOMPARE(window.system_path(), std::optional(other));
+    QVERIFY(!window.dirty());
 }
 
 void OpenRecentAndDropTest::dropped_system_file_opens_after_question() {
@@ -204,17 +204,17 @@ void OpenRecentAndDropTest::dropped_system_file_opens_after_question() {
 
     QMimeData* data = urls_data({QUrl::fromLocalFile(path_text(other))});
     // The tree takes no drops of its own: the platform hands a drop over it to the window.
-    QVERIFY(!window.tree->viewport()->acceptDrops());
+    QVERIFY(!window.tree()->viewport()->acceptDrops());
     fixture.prompts.yes_no_answers.push_back(false);
     QCOMPARE(drop_on(&window, data), std::pair(true, true));
     QCOMPARE(fixture.prompts.of_kind(PromptKind::YesNo).size(), std::size_t(1));
-    QVERIFY(window.object_items.count("earth_copy"));
+    QVERIFY(window.object_items().count("earth_copy"));
 
     // On the renderer view the window takes the drop; the page never sees it.
     fixture.prompts.yes_no_answers.push_back(true);
-    QCOMPARE(drop_on(window.web, data), std::pair(true, true));
-    QCOMPARE(window.system_path, std::optional(other));
-    QCOMPARE(window.recent_files->paths(), QStringList({path_text(other)}));
+    QCOMPARE(drop_on(window.web(), data), std::pair(true, true));
+    QCOMPARE(window.system_path(), std::optional(other));
+    QCOMPARE(window.recent_files().paths(), QStringList({path_text(other)}));
     delete data;
 }
 
@@ -234,17 +234,17 @@ void OpenRecentAndDropTest::other_drops_are_refused() {
     QFETCH(QString, text);
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    const std::optional<std::filesystem::path> before = window.system_path;
+    const std::optional<std::filesystem::path> before = window.system_path();
     QMimeData* data = urls_data(urls);
     if (!text.isEmpty())
         data->setText(text);
 
-    for (QWidget* target : {static_cast<QWidget*>(&window), static_cast<QWidget*>(window.web)}) {
+    for (QWidget* target : {static_cast<QWidget*>(&window), static_cast<QWidget*>(window.web())}) {
         window.statusBar()->clearMessage();
         QCOMPARE(drop_on(target, data), std::pair(false, false));
         QCOMPARE(window.statusBar()->currentMessage(), SystemFileDrops::kRefusal);
     }
-    QCOMPARE(window.system_path, before);
+    QCOMPARE(window.system_path(), before);
     QCOMPARE(fixture.prompts.shown.size(), std::size_t(0));
     delete data;
 }

@@ -114,7 +114,7 @@ void RendererHostingTest::navigation() {
     QFETCH(bool, accepted);
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    RendererPage* page = window.web->renderer_page();
+    RendererPage* page = window.web()->renderer_page();
     const QUrl url = target.contains(':')
                          ? QUrl(target)
                          : QUrl(file_url(fixture.root()).toString() + '/' + target);
@@ -125,12 +125,12 @@ void RendererHostingTest::navigation() {
 void RendererHostingTest::no_windows_no_drops() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    RendererPage* page = window.web->renderer_page();
+    RendererPage* page = window.web()->renderer_page();
     for (auto type : {QWebEnginePage::WebBrowserWindow, QWebEnginePage::WebBrowserTab,
                       QWebEnginePage::WebDialog, QWebEnginePage::WebBrowserBackgroundTab}) {
         QCOMPARE(page->createWindow(type), nullptr);
     }
-    QVERIFY(!window.web->acceptDrops());
+    QVERIFY(!window.web()->acceptDrops());
 }
 
 // Before the page's style sheet has loaded, the view shows the page's background, not white.
@@ -145,18 +145,18 @@ void RendererHostingTest::dark_while_loading() {
     QVERIFY2(match.hasMatch(), "renderer/style.css gives html, body a background");
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    QCOMPARE(window.web->renderer_page()->backgroundColor(), QColor(match.captured(1)));
+    QCOMPARE(window.web()->renderer_page()->backgroundColor(), QColor(match.captured(1)));
 }
 
 void RendererHostingTest::channel_serves_the_bridge() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    QCOMPARE(window.web->page()->webChannel(), window.channel);
-    QCOMPARE(window.channel->parent(), static_cast<QObject*>(window.web->page()));
-    const auto objects = window.channel->registeredObjects();
+    QCOMPARE(window.web()->page()->webChannel(), window.channel());
+    QCOMPARE(window.channel()->parent(), static_cast<QObject*>(window.web()->page()));
+    const auto objects = window.channel()->registeredObjects();
     QCOMPARE(objects.size(), 1);
-    QCOMPARE(objects.value("universeBridge"), static_cast<QObject*>(window.bridge));
-    QCOMPARE(window.bridge->parent(), static_cast<QObject*>(&window));
+    QCOMPARE(objects.value("universeBridge"), static_cast<QObject*>(window.bridge()));
+    QCOMPARE(window.bridge()->parent(), static_cast<QObject*>(&window));
 }
 
 void RendererHostingTest::reload_clears_ready_quietly() {
@@ -166,27 +166,27 @@ void RendererHostingTest::reload_clears_ready_quietly() {
                                               fixture.root() / "renderer");
     MainWindow& window = fixture.open();
     // Resolved without an existence check: the link is followed, the missing file accepted.
-    QCOMPARE(window.web->renderer_page()->renderer_url(),
+    QCOMPARE(window.web()->renderer_page()->renderer_url(),
              file_url(std::filesystem::canonical(fixture.root()) / "page_files" / "index.html"));
-    window.bridge->renderer_ready();
+    window.bridge()->renderer_ready();
     const QString status = window.statusBar()->currentMessage();
-    BridgeRecorder recorder(*window.bridge);
+    BridgeRecorder recorder(*window.bridge());
     window._reload_renderer();
-    QVERIFY(!window.bridge->ready());
+    QVERIFY(!window.bridge()->ready());
     QVERIFY(recorder.lines.isEmpty());
     QCOMPARE(window.statusBar()->currentMessage(), status);
-    QVERIFY(!window.dirty);
+    QVERIFY(!window.dirty());
 }
 
 void RendererHostingTest::scale_change_pushes_without_marking_modified() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
+    window.bridge()->renderer_ready();
     const QString title = window.windowTitle();
-    BridgeRecorder recorder(*window.bridge);
-    window.scale_combo->setCurrentText(QStringLiteral("compact"));
-    QVERIFY(window.system->display["scale_mode"] == "compact");
-    QVERIFY(!window.dirty);
+    BridgeRecorder recorder(*window.bridge());
+    window.scale_combo()->setCurrentText(QStringLiteral("compact"));
+    QVERIFY(window.system()->display["scale_mode"] == "compact");
+    QVERIFY(!window.dirty());
     QCOMPARE(window.windowTitle(), title);
     QCOMPARE(recorder.names(), QStringList({"systemChanged"}));
     QVERIFY(recorder.lines[0].contains("\"scale_mode\": \"compact\""));
@@ -200,11 +200,11 @@ void RendererHostingTest::scale_change_pushes_without_marking_modified() {
 void RendererHostingTest::speed_reaches_the_page() {
     WindowFixture fixture;
     MainWindow& window = fixture.open();
-    BridgeRecorder recorder(*window.bridge);
-    window.speed->setValue(3.0); // not ready: lost
-    window.bridge->renderer_ready();
+    BridgeRecorder recorder(*window.bridge());
+    window.speed()->setValue(3.0); // not ready: lost
+    window.bridge()->renderer_ready();
     recorder.clear();
-    window.speed->setValue(2.5);
+    window.speed()->setValue(2.5);
     QCOMPARE(recorder.lines, QStringList({"speedChanged 2.5"}));
 }
 
@@ -212,18 +212,18 @@ void RendererHostingTest::payload_failure_keeps_previous_payload() {
     WindowFixture fixture;
     const auto bad = fixture.add_file("window/bad_radius.json", "systems/bad.json");
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
-    const QString previous = window.bridge->pending_payload();
-    BridgeRecorder recorder(*window.bridge);
+    window.bridge()->renderer_ready();
+    const QString previous = window.bridge()->pending_payload();
+    BridgeRecorder recorder(*window.bridge());
     window._load_system(bad);
     const auto warnings = fixture.prompts.of_kind(PromptKind::Warning);
     QCOMPARE(warnings.size(), std::size_t(1));
     QCOMPARE(warnings[0].title, QStringLiteral("Render Payload Failed"));
     QCOMPARE(warnings[0].text, QStringLiteral("Earth: physical.radius_km is not a number."));
-    QCOMPARE(window.bridge->pending_payload(), previous);
+    QCOMPARE(window.bridge()->pending_payload(), previous);
     QVERIFY(!recorder.names().contains("systemChanged"));
     // The document itself loaded.
-    QCOMPARE(QString::fromStdString(window.system->name), QStringLiteral("Bad Radius"));
+    QCOMPARE(QString::fromStdString(window.system()->name), QStringLiteral("Bad Radius"));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Loaded Bad Radius"));
 }
 
@@ -231,18 +231,18 @@ void RendererHostingTest::payload_failure_at_startup() {
     WindowFixture fixture("window/bad_radius.json");
     MainWindow& window = fixture.open();
     QCOMPARE(fixture.prompts.of_kind(PromptKind::Warning).size(), std::size_t(1));
-    QVERIFY(window.bridge->pending_payload().isEmpty());
-    QCOMPARE(window.object_items.size(), std::size_t(2));
-    QVERIFY(window.gravity_initialize_action->isEnabled());
+    QVERIFY(window.bridge()->pending_payload().isEmpty());
+    QCOMPARE(window.object_items().size(), std::size_t(2));
+    QVERIFY(window.gravity_initialize_action()->isEnabled());
 }
 
 void RendererHostingTest::non_ascii_name_arrives_escaped() {
     WindowFixture fixture("window/thea.json");
     MainWindow& window = fixture.open();
-    QVERIFY(
-        window.bridge->pending_payload().startsWith("{\"name\": \"Th\\u00e9a \\u2600 System\", "));
+    QVERIFY(window.bridge()->pending_payload().startsWith(
+        "{\"name\": \"Th\\u00e9a \\u2600 System\", "));
     QCOMPARE(window.windowTitle(), QStringLiteral("Vantorel 0.2.6 — Théa ☀ System"));
-    QCOMPARE(window.tree->topLevelItem(0)->text(0), QStringLiteral("☀  Théa"));
+    QCOMPARE(window.tree()->topLevelItem(0)->text(0), QStringLiteral("☀  Théa"));
 }
 
 void RendererHostingTest::live_page_stays_confined() {
@@ -258,16 +258,16 @@ void RendererHostingTest::live_page_stays_confined() {
     MainWindow& window = fixture.open();
 
     QStringList messages;
-    QObject::connect(window.bridge, &RendererBridge::rendererMessage, window.bridge,
+    QObject::connect(window.bridge(), &RendererBridge::rendererMessage, window.bridge(),
                      [&messages](const QString& message) { messages << message; });
     QTRY_VERIFY_WITH_TIMEOUT(messages.contains("still here"), 60000);
     std::filesystem::remove(outside);
-    QVERIFY(window.bridge->ready());
+    QVERIFY(window.bridge()->ready());
     QCOMPARE(messages.value(0), QStringLiteral("Renderer bridge online"));
     QVERIFY(messages.value(1).startsWith("payload "));
     QVERIFY2(messages.contains("inside loaded, outside blocked"), qPrintable(messages.join(" / ")));
     QVERIFY2(messages.contains("popup gone"), qPrintable(messages.join(" / ")));
-    QCOMPARE(window.web->url(), window.web->renderer_page()->renderer_url());
+    QCOMPARE(window.web()->url(), window.web()->renderer_page()->renderer_url());
 }
 
 QTEST_MAIN(RendererHostingTest)

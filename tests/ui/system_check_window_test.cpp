@@ -1,11 +1,14 @@
 // The system check in the window: the findings dialog from the Vantorel menu, choosing a finding
-// to select its object, and the question before a gravity run of a system with errors.
+// to select its object, and the note in the status bar when a gravity run starts from a system
+// with errors.
 
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -31,7 +34,7 @@ QAction* menu_entry(MainWindow& window, const QString& menu, const QString& entr
 }
 
 QString selected_id(const MainWindow& window) {
-    const QTreeWidgetItem* item = window.tree->currentItem();
+    const QTreeWidgetItem* item = window.tree()->currentItem();
     return item ? item->data(0, Qt::UserRole).toString() : QString();
 }
 
@@ -43,15 +46,15 @@ class SystemCheckWindowTest : public QObject {
 private slots:
     void dialog_lists_findings_and_selects_their_objects();
     void dialog_of_a_clean_system();
-    void gravity_asks_when_the_check_finds_errors_data();
-    void gravity_asks_when_the_check_finds_errors();
+    void gravity_announces_check_errors_data();
+    void gravity_announces_check_errors();
 };
 
 void SystemCheckWindowTest::dialog_lists_findings_and_selects_their_objects() {
     WindowFixture fixture("check/roche.json");
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
-    BridgeRecorder recorder(*window.bridge);
+    window.bridge()->renderer_ready();
+    BridgeRecorder recorder(*window.bridge());
 
     QStringList rows;
     QString summary;
@@ -93,7 +96,7 @@ void SystemCheckWindowTest::dialog_lists_findings_and_selects_their_objects() {
     // Chosen while the dialog is open: the tree, the details and the 3D view follow at once.
     QCOMPARE(chosen_in_tree, QStringLiteral("shard"));
     QVERIFY(recorder.lines.contains(QStringLiteral("focusRequested shard")));
-    QCOMPARE(window.details_title->text().contains(QStringLiteral("Shard")), true);
+    QCOMPARE(window.details_title()->text().contains(QStringLiteral("Shard")), true);
 }
 
 void SystemCheckWindowTest::dialog_of_a_clean_system() {
@@ -115,44 +118,69 @@ void SystemCheckWindowTest::dialog_of_a_clean_system() {
     QCOMPARE(selected_id(window), QString());
 }
 
-void SystemCheckWindowTest::gravity_asks_when_the_check_finds_errors_data() {
+void SystemCheckWindowTest::gravity_announces_check_errors_data() {
     QTest::addColumn<QString>("startup");
-    QTest::addColumn<bool>("answer");
-    QTest::addColumn<bool>("asked");
-    QTest::addColumn<bool>("initialized");
-    QTest::newRow("errors, run anyway") << "gravity/touching.json" << true << true << true;
-    QTest::newRow("errors, declined") << "gravity/touching.json" << false << true << false;
-    // Warnings alone do not stand between the user and a run.
-    QTest::newRow("warnings only") << "check/roche.json" << false << false << true;
+    QTest::addColumn<QString>("note");    // empty: no note shown
+    QTest::addColumn<QString>("refusal"); // the initialization box, empty when none
+    // Touching bodies initialise; the first tick after Start pauses on the contact.
+    QTest::newRow("errors, runs") << "gravity/touching.json"
+                                  << "System check: 1 error — Vantorel > Check System..."
+                                  << "";
+    // What the engine refuses is told as ever; the note stays beside it.
+    QTest::newRow("errors, refused")
+        << "check/orbit_errors.json"
+        << "System check: 3 errors — Vantorel > Check System..."
+        << "Escaper: gravity initialization currently requires 0 <= eccentricity < 1";
+    QTest::newRow("warnings only") << "check/roche.json"
+                                   << ""
+                                   << "";
 }
 
-void SystemCheckWindowTest::gravity_asks_when_the_check_finds_errors() {
+void SystemCheckWindowTest::gravity_announces_check_errors() {
     QFETCH(QString, startup);
-    QFETCH(bool, answer);
-    QFETCH(bool, asked);
-    QFETCH(bool, initialized);
+    QFETCH(QString, note);
+    QFETCH(QString, refusal);
     WindowFixture fixture(startup.toStdString());
     MainWindow& window = fixture.open();
-    window.bridge->renderer_ready();
-    fixture.prompts.yes_no_answers = {answer};
-    BridgeRecorder recorder(*window.bridge);
+    window.bridge()->renderer_ready();
+    BridgeRecorder recorder(*window.bridge());
 
-    QCOMPARE(window._gravity_initialize(), initialized);
+    const bool initialized = window._gravity_initialize();
 
-    const auto questions = fixture.prompts.of_kind(PromptKind::YesNo);
-    QCOMPARE(questions.size(), std::size_t(asked));
-    if (asked) {
-        const ShownPrompt& question = questions.front();
-        QCOMPARE(question.title, QStringLiteral("System Check"));
-        QCOMPARE(question.icon, QMessageBox::Warning);
-        QVERIFY(!question.default_yes);
-        QCOMPARE(question.text,
-                 QStringLiteral("The system check found errors:\n\n• Bodies overlap at the start "
-                                "(anvil)\n\nInitialize the gravity simulation anyway?"));
+    QCOMPARE(initialized, refusal.isEmpty());
+    QCOMPARE(fixture.prompts.of_kind(PromptKind::YesNo).size(), std::size_t(0));
+    QCOMPARE(window.check_note()->isVisibleTo(&window), !note.isEmpty());
+    if (!note.isEmpty())
+        QCOMPARE(window.check_note()->text(), note);
+    if (!initialized) {
+        QCOMPARE(fixture.prompts.box_count(), 1);
+        const ShownPrompt& box = fixture.prompts.shown.back();
+        QCOMPARE(box.kind, PromptKind::Warning);
+        QCOMPARE(box.title, QStringLiteral("Gravity Initialization Failed"));
+        QCOMPARE(box.text, refusal);
+        return;
     }
-    QCOMPARE(fixture.prompts.box_count(), int(asked)); // nothing else was shown
-    QCOMPARE(window.gravity_initialized, initialized);
-    QCOMPARE(recorder.names().contains(QStringLiteral("gravityStateChanged")), initialized);
+    QCOMPARE(fixture.prompts.box_count(), 0);
+    QVERIFY(window.statusBar()->currentMessage().startsWith("Gravity initialized · "));
+    QVERIFY(recorder.names().contains(QStringLiteral("gravityStateChanged")));
+
+    window._gravity_start();
+    fixture.now += 0.033;
+    window._gravity_tick();
+    const bool touching = startup == QStringLiteral("gravity/touching.json");
+    QCOMPARE(fixture.prompts.box_count(), int(touching));
+    QCOMPARE(window.gravity_running(), !touching);
+    if (touching) {
+        QCOMPARE(fixture.prompts.shown.back().title,
+                 QStringLiteral("Gravitational Simulation Paused"));
+    }
+
+    // The note opens the findings on demand.
+    if (!note.isEmpty()) {
+        fixture.prompts.dialog_answers.push_back([](QDialog&) { return false; });
+        window.check_note()->click();
+        QCOMPARE(fixture.prompts.of_kind(PromptKind::Dialog).size(), std::size_t(1));
+    }
 }
 
 QTEST_MAIN(SystemCheckWindowTest)

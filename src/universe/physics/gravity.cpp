@@ -1,28 +1,16 @@
 #include "universe/physics/gravity.hpp"
-#include "universe/model/vocabulary.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
-
-#include "universe/physics/gravity_inputs.hpp"
 
 namespace vantorel {
 
 namespace {
 
-using gravity_inputs::object_number;
-
-constexpr double kDegreesToRadians = std::numbers::pi / 180.0;
 // Bodies closer than this (km) at the start are taken to sit at the same place.
 constexpr double kSamePositionKm = 0.001;
 // A remainder of an advance call up to this (s) is dropped instead of taking a tiny step.
 constexpr double kNegligibleSeconds = 1e-9;
-// Most steps per advance call the engine accepts from physics.gravity; far more than a timer tick
-// can afford, and it keeps the step count exact in a double so the remainder loop always ends.
-constexpr double kMaxSubstepsLimit = 2147483647.0;
-
-constexpr gravity_inputs::KeyRule kNullIsAbsent{.null_is_absent = true};
 
 Vec3 plus(const Vec3& a, const Vec3& b) {
     return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
@@ -32,168 +20,93 @@ double length(const Vec3& v) {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
 
-Matrix3 multiply(const Matrix3& a, const Matrix3& b) {
-    Matrix3 product{};
-    for (std::size_t row = 0; row < 3; ++row) {
-        for (std::size_t column = 0; column < 3; ++column) {
-            for (std::size_t k = 0; k < 3; ++k) {
-                product[row][column] += a[row][k] * b[k][column];
-            }
+bool is_finite(const Vec3& v) {
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+// Typed starts come from code, not from files: a value out of range is a misuse.
+void check_typed_start(const std::vector<BodyStart>& bodies, const RunSettings& settings) {
+    for (const BodyStart& body : bodies) {
+        if (!(std::isfinite(body.mass_kg) && body.mass_kg > 0.0) ||
+            !(std::isfinite(body.radius_km) && body.radius_km >= 0.0) ||
+            !is_finite(body.position_km) || !is_finite(body.velocity_km_s)) {
+            throw std::invalid_argument(body.name +
+                                        ": a body needs a finite mass > 0, a finite radius >= 0 "
+                                        "and a finite position and velocity.");
         }
     }
-    return product;
-}
-
-Vec3 apply(const Matrix3& matrix, const Vec3& v) {
-    Vec3 result{};
-    for (std::size_t row = 0; row < 3; ++row) {
-        result[row] = matrix[row][0] * v[0] + matrix[row][1] * v[1] + matrix[row][2] * v[2];
+    if (!(std::isfinite(settings.timestep_seconds) && settings.timestep_seconds > 0.0) ||
+        settings.max_substeps < 1 ||
+        !(std::isfinite(settings.softening_km) && settings.softening_km >= 0.0)) {
+        throw std::invalid_argument(
+            "Run settings need a finite step > 0, at least one substep and a softening >= 0.");
     }
-    return result;
-}
-
-// Rotation about the reference pole (z of the orbital-element frame) by angle radians.
-Matrix3 rotation_about_z(double angle) {
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    return {{{c, -s, 0.0}, {s, c, 0.0}, {0.0, 0.0, 1.0}}};
-}
-
-Matrix3 rotation_about_x(double angle) {
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    return {{{1.0, 0.0, 0.0}, {0.0, c, -s}, {0.0, s, c}}};
-}
-
-// (X, Y, Z) of the orbital-element frame is stored as (X, Z, −Y): +y is the reference pole.
-Vec3 to_physical_frame(const Vec3& v) {
-    return {v[0], v[2], -v[1]};
-}
-
-double orbit_number(const CelestialObject& object, std::string_view key, double absent) {
-    return object_number(object, object.orbit, "orbit", key).value_or(absent);
-}
-
-// μ = G (M + m) in km³/s², the mass sum floored at 1 kg.
-double gravitational_parameter(double parent_mass_kg, double child_mass_kg) {
-    return G_KM * std::max(parent_mass_kg + child_mass_kg, 1.0);
 }
 
 } // namespace
 
-std::optional<DeclaredAmount> GravityEngine::_declared_mass_kg(const CelestialObject& object) {
-    if (const auto kg =
-            object_number(object, object.physical, "physical", "mass_kg", kNullIsAbsent)) {
-        return DeclaredAmount{"physical.mass_kg", *kg};
-    }
-    if (object.type == object_type::black_hole) {
-        if (const auto solar = object_number(object, object.black_hole, "black_hole", "mass_solar",
-                                             kNullIsAbsent)) {
-            return DeclaredAmount{"black_hole.mass_solar", *solar * SOLAR_MASS_KG};
-        }
-    }
-    if (object.type == "star") {
-        if (const auto solar =
-                object_number(object, object.physical, "physical", "mass_solar", kNullIsAbsent)) {
-            return DeclaredAmount{"physical.mass_solar", *solar * SOLAR_MASS_KG};
-        }
-    }
-    return std::nullopt;
-}
-
 double GravityEngine::_mass_kg(const CelestialObject& object) {
-    const auto declared = _declared_mass_kg(object);
-    return declared ? std::max(declared->amount, 0.0) : 0.0;
-}
-
-std::optional<DeclaredAmount> GravityEngine::_declared_radius_km(const CelestialObject& object) {
-    if (const auto radius =
-            object_number(object, object.physical, "physical", "radius_km", kNullIsAbsent)) {
-        return DeclaredAmount{"physical.radius_km", *radius};
-    }
-    if (object.type != object_type::black_hole) {
-        return std::nullopt;
-    }
-    if (const auto schwarzschild = object_number(object, object.black_hole, "black_hole",
-                                                 "schwarzschild_radius_km", kNullIsAbsent)) {
-        return DeclaredAmount{"black_hole.schwarzschild_radius_km", *schwarzschild};
-    }
-    if (const auto solar =
-            object_number(object, object.black_hole, "black_hole", "mass_solar", kNullIsAbsent)) {
-        return DeclaredAmount{"black_hole.mass_solar", *solar * SCHWARZSCHILD_KM_PER_SOLAR_MASS};
-    }
-    return std::nullopt;
+    return RecordFacts(object).gravitating_mass_kg();
 }
 
 double GravityEngine::_radius_km(const CelestialObject& object) {
-    const auto declared = _declared_radius_km(object);
-    return declared ? std::max(declared->amount, 0.0) : 0.0;
+    return RecordFacts(object).contact_radius_km();
 }
 
 Matrix3 GravityEngine::_rotation_matrix(const CelestialObject& object) {
-    const double inclination = orbit_number(object, "inclination_deg", 0.0) * kDegreesToRadians;
-    const double ascending_node =
-        orbit_number(object, "longitude_ascending_node_deg", 0.0) * kDegreesToRadians;
-    const double periapsis =
-        orbit_number(object, "argument_periapsis_deg", 0.0) * kDegreesToRadians;
-    // ω acts first, then i, then Ω.
-    return multiply(multiply(rotation_about_z(ascending_node), rotation_about_x(inclination)),
-                    rotation_about_z(periapsis));
+    return rotation_matrix(RecordFacts(object).orientation());
 }
 
 RelativeState GravityEngine::_relative_kepler_state(const CelestialObject& child,
                                                     double parent_mass_kg, double child_mass_kg) {
-    const double a = orbit_number(child, "semi_major_axis_km", 0.0);
-    if (a <= 0.0) {
-        return {}; // starts on its parent and moves with it
-    }
-    // NaN and ±inf are read here so that the range check below names them.
-    const double e =
-        object_number(child, child.orbit, "orbit", "eccentricity", {.finite_only = false})
-            .value_or(0.0);
-    if (!(e >= 0.0 && e < 1.0)) {
-        throw GravityError(child.name +
-                           ": gravity initialization currently requires 0 <= eccentricity < 1");
-    }
-    // A mean anomaly stands in for the true anomaly; Kepler's equation is not solved.
-    std::optional<double> anomaly_deg =
-        object_number(child, child.orbit, "orbit", "true_anomaly_deg");
-    if (!anomaly_deg) {
-        anomaly_deg = object_number(child, child.orbit, "orbit", "mean_anomaly_deg");
-    }
-    const double nu = anomaly_deg.value_or(0.0) * kDegreesToRadians;
-    const double mu = gravitational_parameter(parent_mass_kg, child_mass_kg);
-    const double p = a * (1.0 - e * e);
-    if (p <= 0.0) {
-        throw GravityError(child.name + ": invalid orbital semi-latus rectum");
-    }
-    const double r = p / (1.0 + e * std::cos(nu));
-    const double k = std::sqrt(mu / p);
-    const Vec3 perifocal_position{r * std::cos(nu), r * std::sin(nu), 0.0};
-    const Vec3 perifocal_velocity{-k * std::sin(nu), k * (e + std::cos(nu)), 0.0};
-    const Matrix3 rotation = _rotation_matrix(child);
-    return {to_physical_frame(apply(rotation, perifocal_position)),
-            to_physical_frame(apply(rotation, perifocal_velocity))};
-}
-
-std::vector<const CelestialObject*>
-GravityEngine::place_designed_bodies(const SystemModel& system) {
-    *this = GravityEngine{}; // nothing of an earlier run survives, even when this one fails
-    std::vector<const CelestialObject*> bodies;
-    _select_bodies(system, bodies);
-    _place_bodies(bodies);
-    return bodies;
+    return relative_kepler_state(child, parent_mass_kg, child_mass_kg);
 }
 
 GravityDiagnostics GravityEngine::initialize(const SystemModel& system,
                                              std::optional<Integrator> integrator) {
-    const std::vector<const CelestialObject*> bodies = place_designed_bodies(system);
+    *this = GravityEngine{}; // nothing of an earlier run survives, even when this one fails
+    const DesignedStart start = designed_start(system);
+    _take_bodies(start.bodies);
+    // Read after the bodies are taken: a system that is refused is refused for its bodies first.
+    return _start(run_settings(system, start, integrator));
+}
+
+GravityDiagnostics GravityEngine::initialize(const std::vector<BodyStart>& bodies,
+                                             const RunSettings& settings) {
+    *this = GravityEngine{};
+    if (bodies.empty()) {
+        throw GravityError("This system has no objects with positive mass.");
+    }
+    check_typed_start(bodies, settings);
+    _take_bodies(bodies);
+    return _start(settings);
+}
+
+void GravityEngine::_take_bodies(const std::vector<BodyStart>& bodies) {
+    positions_.assign_zeros(bodies.size());
+    velocities_.assign_zeros(bodies.size());
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        const BodyStart& body = bodies[i];
+        object_ids_.push_back(body.id);
+        names_.push_back(body.name);
+        index_by_id_.emplace(body.id, i);
+        masses_.push_back(body.mass_kg);
+        radii_.push_back(body.radius_km);
+        positions_.set_row(i, body.position_km);
+        velocities_.set_row(i, body.velocity_km_s);
+    }
     if (bodies.size() > 1) {
         _check_same_position();
     }
     _remove_barycentre();
-    _apply_run_settings(system, bodies);
-    _choose_integrator(system.physics, integrator);
+}
+
+GravityDiagnostics GravityEngine::_start(const RunSettings& settings) {
+    timestep_seconds_ = settings.timestep_seconds;
+    max_substeps_ = settings.max_substeps;
+    softening_km_ = settings.softening_km;
+    integrator_ = settings.integrator;
+    unknown_integrator_ = settings.unknown_integrator;
 
     _accelerations(positions_, accelerations_);
     initial_positions_ = positions_;
@@ -203,76 +116,6 @@ GravityDiagnostics GravityEngine::initialize(const SystemModel& system,
     initialized_ = true;
     diagnostics_ = _diagnostics(0.0, 0.0, 0.0);
     return diagnostics_;
-}
-
-void GravityEngine::_select_bodies(const SystemModel& system,
-                                   std::vector<const CelestialObject*>& bodies) {
-    for (const CelestialObject& object : system.objects) {
-        const double mass = _mass_kg(object);
-        if (mass > 0.0) {
-            bodies.push_back(&object);
-            masses_.push_back(mass);
-        }
-    }
-    if (bodies.empty()) {
-        throw GravityError("This system has no objects with positive mass.");
-    }
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-        object_ids_.push_back(bodies[i]->id);
-        names_.push_back(bodies[i]->name);
-        index_by_id_.emplace(bodies[i]->id, i);
-        radii_.push_back(_radius_km(*bodies[i]));
-    }
-    positions_.assign_zeros(bodies.size());
-    velocities_.assign_zeros(bodies.size());
-}
-
-std::optional<std::size_t> GravityEngine::_parent_body(const CelestialObject& object) const {
-    if (!object.parent || object.parent->empty()) {
-        return std::nullopt;
-    }
-    const auto found = index_by_id_.find(*object.parent);
-    if (found == index_by_id_.end()) {
-        return std::nullopt;
-    }
-    return found->second;
-}
-
-void GravityEngine::_place_bodies(const std::vector<const CelestialObject*>& bodies) {
-    enum class Placement { pending, in_progress, done };
-    std::vector<Placement> placement(bodies.size(), Placement::pending);
-    std::vector<std::size_t> chain; // the body, its parent, its grandparent, ... still to place
-    for (std::size_t start = 0; start < bodies.size(); ++start) {
-        // Walk up to the first ancestor that is placed or a root; no recursion, so a deep
-        // hierarchy cannot exhaust the stack.
-        chain.clear();
-        for (std::optional<std::size_t> body = start; body && placement[*body] != Placement::done;
-             body = _parent_body(*bodies[*body])) {
-            if (placement[*body] == Placement::in_progress) {
-                throw GravityError("Circular parent hierarchy detected at " + names_[*body] + ".");
-            }
-            placement[*body] = Placement::in_progress;
-            chain.push_back(*body);
-        }
-        // Ancestors first.
-        for (auto body = chain.rbegin(); body != chain.rend(); ++body) {
-            const CelestialObject& object = *bodies[*body];
-            if (const auto parent = _parent_body(object)) {
-                const RelativeState relative =
-                    _relative_kepler_state(object, masses_[*parent], masses_[*body]);
-                positions_.set_row(*body, plus(positions_.row(*parent), relative.position_km));
-                velocities_.set_row(*body, plus(velocities_.row(*parent), relative.velocity_km_s));
-            } else {
-                // A root: its orbital elements are not used.
-                using gravity_inputs::object_start_vector;
-                positions_.set_row(
-                    *body, object_start_vector(object, "initial_position_km").value_or(Vec3{}));
-                velocities_.set_row(
-                    *body, object_start_vector(object, "initial_velocity_km_s").value_or(Vec3{}));
-            }
-            placement[*body] = Placement::done;
-        }
-    }
 }
 
 void GravityEngine::_check_same_position() const {
@@ -318,51 +161,6 @@ void GravityEngine::_remove_barycentre() {
         positions_.set_row(i, plus(positions_.row(i), {-centre[0], -centre[1], -centre[2]}));
         velocities_.set_row(i, plus(velocities_.row(i), {-drift[0], -drift[1], -drift[2]}));
     }
-}
-
-void GravityEngine::_apply_run_settings(const SystemModel& system,
-                                        const std::vector<const CelestialObject*>& bodies) {
-    using gravity_inputs::gravity_setting;
-    double configured =
-        std::max(gravity_setting(system.physics, "time_step_seconds").value_or(1800.0), 0.1);
-
-    // The shortest orbit gets at least 120 steps.
-    std::optional<double> shortest_period;
-    const auto consider = [&shortest_period](double period) {
-        if (period > 0.0 && (!shortest_period || period < *shortest_period)) {
-            shortest_period = period;
-        }
-    };
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-        const CelestialObject& object = *bodies[i];
-        consider(std::abs(orbit_number(object, "period_days", 0.0)) * SECONDS_PER_DAY);
-        if (const auto parent = _parent_body(object)) {
-            const double a = orbit_number(object, "semi_major_axis_km", 0.0);
-            if (a > 0.0) {
-                const double mu = gravitational_parameter(masses_[*parent], masses_[i]);
-                consider(2.0 * std::numbers::pi * std::sqrt(a * a * a / mu));
-            }
-        }
-    }
-    if (shortest_period) {
-        configured = std::min(configured, *shortest_period / 120.0);
-    }
-    timestep_seconds_ = std::max(configured, 0.1);
-
-    const double substeps =
-        std::trunc(gravity_setting(system.physics, "max_substeps_per_tick").value_or(256.0));
-    max_substeps_ = static_cast<std::int64_t>(std::clamp(substeps, 1.0, kMaxSubstepsLimit));
-    softening_km_ = std::max(gravity_setting(system.physics, "softening_km").value_or(1.0), 0.0);
-}
-
-void GravityEngine::_choose_integrator(const Json& physics, std::optional<Integrator> chosen) {
-    if (chosen) {
-        integrator_ = *chosen;
-        return;
-    }
-    // Stored files must keep working: an unknown name runs velocity Verlet, and the caller says so.
-    integrator_ = integrator_in(physics);
-    unknown_integrator_ = unknown_integrator_in(physics);
 }
 
 void GravityEngine::reset() {

@@ -1,6 +1,7 @@
 #pragma once
-// The Newtonian N-body laboratory: bodies and their start state from the designed Kepler orbits,
-// velocity Verlet or fourth-order Yoshida integration, energy and contact diagnostics, velocity perturbation.
+// The Newtonian N-body laboratory: typed start states (from a system's designed Kepler orbits
+// through gravity_start.hpp, or given directly), velocity Verlet or fourth-order Yoshida
+// integration, energy and contact diagnostics, velocity perturbation.
 // Units: km, kg, s; energy in J. The engine never writes to the model.
 
 #include <array>
@@ -11,7 +12,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -20,17 +20,11 @@
 #include "universe/physics/constants.hpp"
 #include "universe/physics/contact_watch.hpp"
 #include "universe/physics/gravity_forces.hpp"
+#include "universe/physics/gravity_start.hpp"
 #include "universe/physics/integrator.hpp"
 #include "universe/physics/vec3.hpp"
 
 namespace vantorel {
-
-// What the user can fix in the system, or a misuse of the engine; the message is shown unchanged.
-// Values that are not numbers are reported with std::invalid_argument instead.
-class GravityError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct GravityDiagnostics {
     std::int64_t body_count = 0;
@@ -56,41 +50,19 @@ struct BodyRuntimeDiagnostics {
     double acceleration_m_s2 = 0.0;
 };
 
-// Rows of a 3×3 matrix, applied to column vectors.
-using Matrix3 = std::array<Vec3, 3>;
-
-// The value that decides an object's mass or radius, before the floor at 0: the key it was read
-// from ("physical.mass_kg", ...) and the amount it gives (kg or km; negative when the file says
-// so).
-struct DeclaredAmount {
-    std::string_view key;
-    double amount = 0.0;
-};
-
-// Position (km) and velocity (km/s) of a body relative to its parent.
-struct RelativeState {
-    Vec3 position_km{};
-    Vec3 velocity_km_s{};
-};
-
 class GravityEngine {
 public:
-    // Builds the runtime state from the system's designed orbits. Throws GravityError for a system
-    // the engine refuses and std::invalid_argument for a value that is not a (finite) number; after
-    // a failure the engine is not initialized. `integrator`, when given, replaces the one named in
-    // physics.gravity.integrator.
+    // Builds the runtime state from the system's designed orbits (designed_start, run_settings).
+    // Throws GravityError for a system the engine refuses and std::invalid_argument for a value
+    // that is not a (finite) number; after a failure the engine is not initialized.
+    // `integrator`, when given, replaces the one named in physics.gravity.integrator.
     GravityDiagnostics initialize(const SystemModel& system,
                                   std::optional<Integrator> integrator = std::nullopt);
-    // The first steps of initialize: selects the bodies and places them at their designed start,
-    // relative to the system origin (no barycentric correction, no same-position refusal), so
-    // that the system check sees the start the laboratory would use. Returns the bodies' objects
-    // in body order; throws as initialize does. Leaves the engine not initialized.
-    std::vector<const CelestialObject*> place_designed_bodies(const SystemModel& system);
-    // The step of initialize that chooses the time step, the substep cap and the softening from
-    // physics.gravity and the orbits of the placed bodies, for the check to see the step the
-    // laboratory would take. Throws std::invalid_argument for a setting that is not a number.
-    void _apply_run_settings(const SystemModel& system,
-                             const std::vector<const CelestialObject*>& bodies);
+    // Starts from the given bodies (positions and velocities in any inertial frame; the engine
+    // moves them to the barycentre) with the given settings. Throws GravityError for no body or
+    // two bodies at the same place, std::invalid_argument for a body or setting out of range.
+    GravityDiagnostics initialize(const std::vector<BodyStart>& bodies,
+                                  const RunSettings& settings);
     // Back to the state of the last initialization; the energy reference stays.
     void reset();
     // Integrates requested_seconds of simulated time, at most timestep × max_substeps of it. Stops
@@ -130,22 +102,20 @@ public:
     const std::optional<std::string>& unknown_integrator() const { return unknown_integrator_; }
     const GravityDiagnostics& diagnostics() const { return diagnostics_; }
 
+    // The record rules of the laboratory, read through RecordFacts and gravity_start.hpp.
     static double _mass_kg(const CelestialObject& object);
     static double _radius_km(const CelestialObject& object);
-    // nullopt when no mass (radius) rule applies, so that the object has none.
-    static std::optional<DeclaredAmount> _declared_mass_kg(const CelestialObject& object);
-    static std::optional<DeclaredAmount> _declared_radius_km(const CelestialObject& object);
     static Matrix3 _rotation_matrix(const CelestialObject& object);
     static RelativeState _relative_kepler_state(const CelestialObject& child, double parent_mass_kg,
                                                 double child_mass_kg);
 
 private:
-    void _select_bodies(const SystemModel& system, std::vector<const CelestialObject*>& bodies);
-    void _place_bodies(const std::vector<const CelestialObject*>& bodies);
+    // Takes the bodies, refuses two at the same place and moves them to the barycentre.
+    void _take_bodies(const std::vector<BodyStart>& bodies);
     void _check_same_position() const;
     void _remove_barycentre();
-    void _choose_integrator(const Json& physics, std::optional<Integrator> chosen);
-    std::optional<std::size_t> _parent_body(const CelestialObject& object) const;
+    // The first accelerations, the energy reference and the first diagnostics record.
+    GravityDiagnostics _start(const RunSettings& settings);
     std::size_t _body_index(const std::string& object_id) const;
 
     void _accelerations(const Vec3Array& at_positions, Vec3Array& out);

@@ -10,17 +10,16 @@
 #include "universe/json/json_member.hpp"
 #include "universe/json/number_format.hpp"
 #include "universe/physics/finding_list.hpp"
-#include "universe/physics/gravity.hpp"
 #include "universe/physics/gravity_inputs.hpp"
+#include "universe/physics/gravity_start.hpp"
 #include "universe/physics/integrator.hpp"
 #include "universe/physics/orbital_formulas.hpp"
+#include "universe/physics/record_facts.hpp"
 #include "universe/physics/start_overlaps.hpp"
 
 namespace vantorel {
 
 namespace {
-
-using gravity_inputs::object_number;
 
 // Satellites stay bound out to about half the parent's Hill radius on prograde orbits and to
 // about 0.7 of it on retrograde ones (numerical surveys of the restricted three-body problem).
@@ -59,8 +58,6 @@ constexpr DensityRange kPlausibleDensities[] = {
     {"dwarf_planet", 500.0, 5000.0},
     {"moon", 300.0, 6000.0}, // porous ice to rock and iron
 };
-
-constexpr gravity_inputs::KeyRule kNullIsAbsent{.null_is_absent = true};
 
 // What the check needs of one object, read with the engine's rules.
 struct Entry {
@@ -258,24 +255,23 @@ private:
         Entry& entry = entries_[i];
         const CelestialObject& obj = *entry.object;
         try {
-            entry.mass_kg = GravityEngine::_mass_kg(obj);
-            entry.radius_km = GravityEngine::_radius_km(obj);
-            entry.declared_mass = GravityEngine::_declared_mass_kg(obj);
-            entry.declared_radius = GravityEngine::_declared_radius_km(obj);
-            entry.a_km = object_number(obj, obj.orbit, "orbit", "semi_major_axis_km").value_or(0.0);
-            entry.e = object_number(obj, obj.orbit, "orbit", "eccentricity", {.finite_only = false})
-                          .value_or(0.0);
-            entry.period_days = object_number(obj, obj.orbit, "orbit", "period_days");
-            object_number(obj, obj.orbit, "orbit", "true_anomaly_deg");
-            object_number(obj, obj.orbit, "orbit", "mean_anomaly_deg");
-            gravity_inputs::object_start_vector(obj, "initial_position_km");
-            gravity_inputs::object_start_vector(obj, "initial_velocity_km_s");
+            const RecordFacts facts(obj);
+            entry.mass_kg = facts.gravitating_mass_kg();
+            entry.radius_km = facts.contact_radius_km();
+            entry.declared_mass = facts.declared_mass_kg();
+            entry.declared_radius = facts.declared_contact_radius_km();
+            entry.a_km = facts.semi_major_axis_km();
+            entry.e = facts.eccentricity();
+            entry.period_days = facts.number(RecordKey::period_days);
+            facts.number(RecordKey::true_anomaly_deg);
+            facts.number(RecordKey::mean_anomaly_deg);
+            facts.start_vector(RecordKey::initial_position_km);
+            facts.start_vector(RecordKey::initial_velocity_km_s);
             if (obj.type == "black_hole") {
-                object_number(obj, obj.black_hole, "black_hole", "schwarzschild_radius_km",
-                              kNullIsAbsent);
+                facts.number(RecordKey::schwarzschild_radius_km);
             }
             // The pole of the orbit plane: the rotation applied to the perifocal +Z axis.
-            const Matrix3 rotation = GravityEngine::_rotation_matrix(obj);
+            const Matrix3 rotation = rotation_matrix(facts.orientation());
             entry.pole = {rotation[0][2], rotation[1][2], rotation[2][2]};
         } catch (const std::invalid_argument& error) {
             entry.readable = false;
@@ -329,19 +325,19 @@ private:
         const auto& mass = entry.declared_mass;
         if (negative_mass(entry)) {
             add(FindingLevel::error, "negative_mass", {obj.id}, "Negative mass",
-                std::string(mass->key) + " gives " + amount(mass->amount, "kg"),
+                key_path(mass->key) + " gives " + amount(mass->amount, "kg"),
                 "Give it a positive mass: the gravity laboratory leaves it out as if it had none, "
                 "and starts its children away from their orbits.");
         }
         const auto& radius = entry.declared_radius;
         if (radius && radius->amount < 0.0) {
             add(FindingLevel::error, "negative_radius", {obj.id}, "Negative radius",
-                std::string(radius->key) + " gives " + amount(radius->amount, "km"),
+                key_path(radius->key) + " gives " + amount(radius->amount, "km"),
                 "Give it a positive radius: the gravity laboratory takes it as 0 and never sees "
                 "it touch another body.");
         } else if (radius && radius->amount == 0.0) {
             add(FindingLevel::warning, "zero_radius", {obj.id}, "Zero radius",
-                std::string(radius->key) + " 0 km",
+                key_path(radius->key) + " 0 km",
                 "Give it its radius: with none the gravity laboratory never sees it touch "
                 "another body.");
         }
@@ -371,8 +367,8 @@ private:
     // A body whose parent has no mass is not placed on its orbit: the laboratory starts it as a
     // root, where it may land on another body; that overlap is this finding's consequence.
     void check_parent_mass(Entry& entry) {
-        if (!entry.readable || !entry.parent || entry.mass_kg <= 0.0 || !entries_[*entry.parent].readable ||
-            entries_[*entry.parent].mass_kg > 0.0) {
+        if (!entry.readable || !entry.parent || entry.mass_kg <= 0.0 ||
+            !entries_[*entry.parent].readable || entries_[*entry.parent].mass_kg > 0.0) {
             return;
         }
         const Entry& parent = entries_[*entry.parent];
@@ -497,21 +493,15 @@ private:
             return;
         }
         const double horizon = orbital::schwarzschild_radius_km(entry.mass_kg);
-        const std::pair<const Json*, std::string_view> keys[] = {
-            {&obj.physical, "physical.radius_km"},
-            {&obj.black_hole, "black_hole.schwarzschild_radius_km"},
-        };
-        for (const auto& [section, path] : keys) {
-            const std::string_view section_name = path.substr(0, path.find('.'));
-            const std::string_view key = path.substr(path.find('.') + 1);
-            const std::optional<double> radius =
-                object_number(obj, *section, section_name, key, kNullIsAbsent);
+        const RecordFacts facts(obj);
+        for (const RecordKey key : {RecordKey::radius_km, RecordKey::schwarzschild_radius_km}) {
+            const std::optional<double> radius = facts.number(key);
             if (!radius || std::abs(*radius - horizon) <= kHorizonTolerance * horizon) {
                 continue;
             }
             add(FindingLevel::note, "schwarzschild_radius", {obj.id},
                 "Radius is not the Schwarzschild radius",
-                std::string(path) + " " + amount(*radius, "km") + ", Schwarzschild radius " +
+                key_path(key) + " " + amount(*radius, "km") + ", Schwarzschild radius " +
                     amount(horizon, "km"),
                 "Set it to the Schwarzschild radius of the mass: the gravity laboratory uses it as "
                 "the contact radius.");
@@ -578,41 +568,44 @@ private:
         if (!any_body) {
             return; // the massless notes say it all
         }
-        GravityEngine engine;
-        std::vector<const CelestialObject*> bodies;
+        DesignedStart start;
+        RunSettings settings;
         try {
-            bodies = engine.place_designed_bodies(system_);
-            engine._apply_run_settings(system_, bodies);
+            start = designed_start(system_);
+            settings = run_settings(system_, start);
         } catch (const std::exception& error) {
             add(FindingLevel::error, "gravity_refused", {},
                 "The gravity laboratory refuses the system", error.what(),
                 "Correct what the message names before starting a gravity run.");
             return;
         }
-        std::vector<std::size_t> entry_of(bodies.size());
-        for (std::size_t k = 0; k < bodies.size(); ++k) {
-            entry_of[k] = static_cast<std::size_t>(bodies[k] - system_.objects.data());
+        std::vector<std::size_t> entry_of(start.objects.size());
+        for (std::size_t k = 0; k < start.objects.size(); ++k) {
+            entry_of[k] = static_cast<std::size_t>(start.objects[k] - system_.objects.data());
         }
-        check_start_overlaps(engine, entry_of);
-        check_passage_steps(engine, entry_of);
+        check_start_overlaps(start.bodies, entry_of);
+        check_passage_steps(settings, entry_of);
     }
 
-    void check_start_overlaps(const GravityEngine& engine,
+    void check_start_overlaps(const std::vector<BodyStart>& bodies,
                               const std::vector<std::size_t>& entry_of) {
+        Vec3Array positions;
+        positions.resize(bodies.size());
+        std::vector<double> radii;
         // A body started off its orbit already has its cause named.
-        std::vector<bool> placed_as_designed(entry_of.size());
-        for (std::size_t k = 0; k < entry_of.size(); ++k) {
+        std::vector<bool> placed_as_designed(bodies.size());
+        for (std::size_t k = 0; k < bodies.size(); ++k) {
+            positions.set_row(k, bodies[k].position_km);
+            radii.push_back(bodies[k].radius_km);
             placed_as_designed[k] = !entries_[entry_of[k]].off_orbit;
         }
-        const std::vector<std::string>& ids = engine.object_ids();
-        const std::vector<double>& radii = engine.radii();
         const StartOverlaps overlaps =
-            find_start_overlaps(engine.positions(), radii, placed_as_designed, kSamePositionKm,
+            find_start_overlaps(positions, radii, placed_as_designed, kSamePositionKm,
                                 findings_.room("overlap_at_start"));
         for (const std::vector<std::size_t>& group : overlaps.same_place) {
             std::vector<std::string> group_ids;
             for (const std::size_t k : group) {
-                group_ids.push_back(ids[k]);
+                group_ids.push_back(bodies[k].id);
             }
             add(FindingLevel::error, "same_place", std::move(group_ids),
                 "Bodies start at the same place",
@@ -622,8 +615,8 @@ private:
                 "laboratory refuses bodies that begin at the same place.");
         }
         for (const TouchingPair& pair : overlaps.first_touching) {
-            add(FindingLevel::error, "overlap_at_start", {ids[pair.first], ids[pair.second]},
-                "Bodies overlap at the start",
+            add(FindingLevel::error, "overlap_at_start",
+                {bodies[pair.first].id, bodies[pair.second].id}, "Bodies overlap at the start",
                 "separation " + amount(pair.separation_km, "km") + ", radii " +
                     amount(radii[pair.first], "km") + " + " + amount(radii[pair.second], "km"),
                 "Move one of them (orbit distance, anomaly or initial position) so that the "
@@ -636,14 +629,14 @@ private:
 
     // A fixed step longer than a tenth of a periapsis passage (about √(q³ / G M), s) jumps over
     // the encounter; an adaptive integrator shortens its step there by itself.
-    void check_passage_steps(const GravityEngine& engine,
+    void check_passage_steps(const RunSettings& settings,
                              const std::vector<std::size_t>& entry_of) {
         const Json* named = gravity_inputs::gravity_value(system_.physics, "integrator");
         if (named != nullptr && named->is_string() &&
             named->get_ref<const std::string&>() == kAdaptiveIntegrator) {
             return;
         }
-        const double step_s = engine.timestep_seconds();
+        const double step_s = settings.timestep_seconds;
         for (const std::size_t i : entry_of) {
             const Entry& child = entries_[i];
             if (!has_orbit(i) || child.off_orbit || entries_[*child.parent].mass_kg <= 0.0) {

@@ -3,12 +3,21 @@
 // engine hands to the gravity scene state.
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 
 namespace vantorel {
 
 using Vec3 = std::array<double, 3>;
+
+// Distance between two positions, in their unit.
+inline double distance_km(const Vec3& a, const Vec3& b) {
+    const double dx = b[0] - a[0];
+    const double dy = b[1] - a[1];
+    const double dz = b[2] - a[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 
 // Object id -> barycentric position in km, in the gravity engine's frame.
 using PositionMap = std::unordered_map<std::string, Vec3>;

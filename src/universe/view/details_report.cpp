@@ -8,6 +8,7 @@
 
 #include "universe/json/json_member.hpp"
 #include "universe/json/number_format.hpp"
+#include "universe/physics/record_facts.hpp"
 
 namespace vantorel {
 namespace {
@@ -60,11 +61,14 @@ public:
     void add_number(const Json& section, const char* key, const char* prefix, Formatter format,
                     const std::string& suffix = "") {
         const Json* value = find_member(section, key);
-        if (value == nullptr) {
-            return;
-        }
-        if (const std::optional<double> number = number_value(*value)) {
-            add(prefix + format(*number) + suffix);
+        add_number(value != nullptr ? number_value(*value) : std::nullopt, prefix, format, suffix);
+    }
+
+    // Adds the line for a fact of the record, when it is shown.
+    void add_number(std::optional<double> shown, const char* prefix, Formatter format,
+                    const std::string& suffix = "") {
+        if (shown) {
+            add(prefix + format(*shown) + suffix);
         }
     }
 
@@ -86,10 +90,11 @@ private:
     std::vector<std::string> lines_;
 };
 
-void add_black_hole_lines(const Json& black_hole, DetailsLines& lines) {
-    lines.add_number(black_hole, "mass_solar", "Mass: ", format_G6, std::string(" ") + kSolarMass);
-    lines.add_number(black_hole, "schwarzschild_radius_km", "Schwarzschild radius: ", format_N3,
-                     " km");
+void add_black_hole_lines(const RecordFacts& facts, const Json& black_hole, DetailsLines& lines) {
+    lines.add_number(facts.shown(RecordKey::black_hole_mass_solar), "Mass: ", format_G6,
+                     std::string(" ") + kSolarMass);
+    lines.add_number(facts.shown(RecordKey::schwarzschild_radius_km),
+                     "Schwarzschild radius: ", format_N3, " km");
     lines.add_number(black_hole, "spin", "Dimensionless spin: ", format_G6);
     if (const Json* disk = find_member(black_hole, "accretion_disk");
         disk != nullptr && member_is_truthy(*disk, "enabled")) {
@@ -119,15 +124,17 @@ void add_star_lines(const Json& stellar, DetailsLines& lines) {
     }
 }
 
-void add_orbit_lines(const Json& orbit, DetailsLines& lines) {
-    lines.add_number(orbit, "semi_major_axis_km", "Orbit: ", format_N3, " km");
-    lines.add_number(orbit, "period_days", "Period: ", format_NG6, " days");
-    lines.add_number(orbit, "eccentricity", "Eccentricity: ", format_G6);
-    lines.add_number(orbit, "inclination_deg", "Inclination: ", format_G6, kDegree);
-    lines.add_number(orbit, "longitude_ascending_node_deg", "Ascending node: ", format_G6, kDegree);
-    lines.add_number(orbit, "argument_periapsis_deg", "Argument of periapsis: ", format_G6,
+void add_orbit_lines(const RecordFacts& facts, DetailsLines& lines) {
+    lines.add_number(facts.shown(RecordKey::semi_major_axis_km), "Orbit: ", format_N3, " km");
+    lines.add_number(facts.shown(RecordKey::period_days), "Period: ", format_NG6, " days");
+    lines.add_number(facts.shown(RecordKey::eccentricity), "Eccentricity: ", format_G6);
+    lines.add_number(facts.shown(RecordKey::inclination_deg), "Inclination: ", format_G6, kDegree);
+    lines.add_number(facts.shown(RecordKey::longitude_ascending_node_deg),
+                     "Ascending node: ", format_G6, kDegree);
+    lines.add_number(facts.shown(RecordKey::argument_periapsis_deg),
+                     "Argument of periapsis: ", format_G6, kDegree);
+    lines.add_number(facts.shown(RecordKey::true_anomaly_deg), "True anomaly: ", format_G6,
                      kDegree);
-    lines.add_number(orbit, "true_anomaly_deg", "True anomaly: ", format_G6, kDegree);
 }
 
 void add_rotation_lines(const Json& rotation, DetailsLines& lines) {
@@ -148,15 +155,16 @@ DetailsText object_details(const CelestialObject& object, const SystemModel& sys
         const CelestialObject* parent = system.object_by_id(*object.parent);
         lines.add("Parent: " + (parent != nullptr ? parent->name : *object.parent));
     }
-    lines.add_number(object.physical, "radius_km", "Radius: ", format_N3, " km");
-    lines.add_number(object.physical, "mass_kg", "Mass: ", format_E4, " kg");
+    const RecordFacts facts(object);
+    lines.add_number(facts.shown(RecordKey::radius_km), "Radius: ", format_N3, " km");
+    lines.add_number(facts.shown(RecordKey::mass_kg), "Mass: ", format_E4, " kg");
     if (object.type == object_type::black_hole && has_keys(object.black_hole)) {
-        add_black_hole_lines(object.black_hole, lines);
+        add_black_hole_lines(facts, object.black_hole, lines);
     }
     if (object.type == "star" && has_keys(object.stellar)) {
         add_star_lines(object.stellar, lines);
     }
-    add_orbit_lines(object.orbit, lines);
+    add_orbit_lines(facts, lines);
     add_rotation_lines(object.rotation, lines);
     if (!object.description.empty()) {
         lines.add("");

@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <memory_resource>
-#include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "universe/json/json_builder.hpp"
-#include "universe/json/json_member.hpp"
-#include "universe/model/record_fields.hpp"
 #include "universe/model/vocabulary.hpp"
+#include "universe/physics/record_facts.hpp"
+#include "universe/view/scene_index.hpp"
 
 namespace vantorel {
 namespace {
@@ -61,45 +57,6 @@ Scale scale_of(std::string_view mode) {
     return Scale::astronomical;
 }
 
-// Types whose children orbit them locally, measured against their own radius.
-bool is_planet_like(std::string_view type) {
-    return type == object_type::moon || type == object_type::planet ||
-           type == object_type::dwarf_planet;
-}
-
-// Reads the numbers of one record, naming the record and key when a value cannot be read.
-class RecordNumbers {
-public:
-    RecordNumbers(const std::string& name, const std::string& id)
-        : label_(name.empty() ? id : name) {}
-
-    const Json& section(const Json& value, std::string_view section_name) const {
-        if (!value.is_object()) {
-            throw PayloadError(std::string(label_) + ": " + std::string(section_name) +
-                               " is not an object.");
-        }
-        return value;
-    }
-
-    double number(const Json& value, std::string_view section_name, std::string_view key) const {
-        if (const std::optional<double> number = number_value(value)) {
-            return *number;
-        }
-        throw PayloadError(std::string(label_) + ": " + std::string(section_name) + "." +
-                           std::string(key) + " is not a number.");
-    }
-
-    // The value under `key`, `fallback` when the key is absent.
-    double number_or(const Json& section_value, std::string_view section_name, const char* key,
-                     double fallback) const {
-        const Json* found = find_member(section(section_value, section_name), key);
-        return found ? number(*found, section_name, key) : fallback;
-    }
-
-private:
-    std::string_view label_; // the record's name, or its id when it has none
-};
-
 // The documents are built member by member with keys known to be new: one allocation for each
 // member list and no search for each key, which matters at 10,000 objects a payload.
 Json object_with_room(std::size_t members) {
@@ -120,183 +77,6 @@ Json vector_json(double x, double y, double z) {
     elements.emplace_back(y);
     elements.emplace_back(z);
     return array;
-}
-
-// The mode a document is built for: the label echoed back, and the text the scale functions see.
-struct ChosenMode {
-    Json label;
-    std::string_view scale;
-};
-
-ChosenMode choose_mode(const SystemModel& system, std::string_view mode) {
-    if (!mode.empty()) {
-        return {Json(std::string(mode)), mode};
-    }
-    if (const Json* stored = find_member(system.display, "scale_mode")) {
-        // Echoed whatever it holds; anything but text is scaled as astronomical.
-        return {*stored, stored->is_string()
-                             ? std::string_view(stored->get_ref<const std::string&>())
-                             : std::string_view()};
-    }
-    return {Json(std::string(DEFAULT_SCALE_MODE)), DEFAULT_SCALE_MODE};
-}
-
-// What both builders prepare once per build: every object's sizes, and one id index.
-class SceneIndex {
-public:
-    SceneIndex(const SystemModel& system, std::string_view mode) : system_(system), mode_(mode) {
-        const std::size_t count = system.objects.size();
-        sizes_.reserve(count);
-        slots_.reserve(count);
-        for (std::size_t index = 0; index < count; ++index) {
-            const CelestialObject& object = system.objects[index];
-            const double radius_km = _physical_radius_km(object);
-            sizes_.push_back({radius_km, _body_scene_radius(radius_km, object.type)});
-            // A repeated id keeps its first place and is answered by its last record.
-            slots_.try_emplace(object.id, Slots{index, index}).first->second.last = index;
-        }
-    }
-
-    double scene_radius(std::size_t index) const { return sizes_[index].scene_radius; }
-
-    // Where the id of record `index` first occurs, and which record answers for it (the last).
-    struct Slots {
-        std::size_t first;
-        std::size_t last;
-    };
-    const Slots& id_slots(std::size_t index) const { return slots_.at(system_.objects[index].id); }
-
-    // Scene distance of an object's orbit: local to a planet-like parent, or to any parent for a
-    // moon; around the system centre otherwise.
-    double object_distance(const CelestialObject& object, double distance_km) const {
-        if (const std::optional<std::size_t> parent = parent_index(object.parent)) {
-            if (object.type == "moon" || is_planet_like(system_.objects[*parent].type)) {
-                return local_distance(*parent, distance_km);
-            }
-        }
-        return _orbit_scene_radius(distance_km, mode_);
-    }
-
-    // A population field is local only to a planet-like parent; its own type plays no part.
-    double population_distance(const PopulationField& field, double distance_km) const {
-        if (const std::optional<std::size_t> parent = parent_index(field.parent)) {
-            if (is_planet_like(system_.objects[*parent].type)) {
-                return local_distance(*parent, distance_km);
-            }
-        }
-        return _orbit_scene_radius(distance_km, mode_);
-    }
-
-private:
-    struct Sizes {
-        double radius_km;
-        double scene_radius;
-    };
-    std::optional<std::size_t> parent_index(const std::optional<std::string>& parent) const {
-        if (!parent || parent->empty()) {
-            return std::nullopt;
-        }
-        const auto found = slots_.find(*parent);
-        if (found == slots_.end()) {
-            return std::nullopt;
-        }
-        return found->second.last;
-    }
-
-    double local_distance(std::size_t parent, double distance_km) const {
-        return _child_orbit_scene_radius(distance_km, sizes_[parent].radius_km,
-                                         sizes_[parent].scene_radius, mode_);
-    }
-
-    const SystemModel& system_;
-    std::string_view mode_;
-    std::vector<Sizes> sizes_;
-    // The index's nodes come from one arena, freed at once with it: one allocation and one free
-    // for each of 10,000 ids cost a sixth of the payload's time.
-    std::pmr::monotonic_buffer_resource arena_;
-    std::pmr::unordered_map<std::string_view, Slots> slots_{&arena_};
-};
-
-template <typename Sink>
-void real_member(Sink& out, std::string_view key, double value) {
-    out.key(key);
-    out.real(value);
-}
-
-// One object of the payload: its record as to_dict holds it, then its scene sizes.
-template <typename Sink>
-void write_object_item(Sink& out, const CelestialObject& object, const SceneIndex& index,
-                       std::size_t position) {
-    const RecordNumbers reader(object.name, object.id);
-    const double distance_km = reader.number_or(object.orbit, "orbit", "semi_major_axis_km", 0.0);
-    const double radius = index.scene_radius(position);
-    const double orbit_radius = index.object_distance(object, distance_km);
-    const LodSettings lod = _lod_settings(object.type, radius);
-
-    out.begin_object();
-    FieldWriter(out).write_members(object);
-    out.key("scene");
-    out.begin_object();
-    real_member(out, "radius", radius);
-    real_member(out, "orbit_radius", orbit_radius);
-    out.key("lod");
-    out.begin_object();
-    real_member(out, "physical_radius", lod.physical_radius);
-    real_member(out, "min_apparent_pixels", lod.min_apparent_pixels);
-    real_member(out, "max_visibility_boost", lod.max_visibility_boost);
-    out.end();
-    out.end();
-    out.end();
-}
-
-// One population field of the payload: its record, then its scene radii in increasing order.
-template <typename Sink>
-void write_population_item(Sink& out, const PopulationField& field, const SceneIndex& index) {
-    const RecordNumbers reader(field.name, field.id);
-    const double inner_km = reader.number_or(field.orbit, "orbit", "inner_radius_km", 0.0);
-    const double outer_km = reader.number_or(field.orbit, "orbit", "outer_radius_km", inner_km);
-    const double inner = index.population_distance(field, inner_km);
-    const double outer = index.population_distance(field, outer_km);
-
-    out.begin_object();
-    FieldWriter(out).write_members(field);
-    out.key("scene");
-    out.begin_object();
-    real_member(out, "inner_radius", std::min(inner, outer));
-    real_member(out, "outer_radius", std::max(inner, outer));
-    out.end();
-    out.end();
-}
-
-// The whole payload, member by member, straight from the model: written as text it needs no
-// copy of the records. A PayloadError leaves the sink half written; callers drop it.
-template <typename Sink>
-void write_render_payload(Sink& out, const SystemModel& system, std::string_view mode) {
-    const ChosenMode chosen = choose_mode(system, mode);
-    const SceneIndex index(system, chosen.scale);
-
-    out.begin_object();
-    out.key("name");
-    out.text(system.name);
-    out.key("description");
-    out.text(system.description);
-    out.key("scale_mode");
-    out.value(chosen.label);
-    out.key("environment");
-    out.value(system.environment);
-    out.key("objects");
-    out.begin_array();
-    for (std::size_t position = 0; position < system.objects.size(); ++position) {
-        write_object_item(out, system.objects[position], index, position);
-    }
-    out.end();
-    out.key("populations");
-    out.begin_array();
-    for (const PopulationField& field : system.populations) {
-        write_population_item(out, field, index);
-    }
-    out.end();
-    out.end();
 }
 
 // Scene offset of a body at `position` (km) from its display parent, or from the origin when the
@@ -323,24 +103,7 @@ Json scene_position(const CelestialObject& object, const Vec3& position,
 } // namespace
 
 double _physical_radius_km(const CelestialObject& object) {
-    const RecordNumbers reader(object.name, object.id);
-    const Json& physical = reader.section(object.physical, "physical");
-    if (const Json* radius = find_member(physical, "radius_km")) {
-        return reader.number(*radius, "physical", "radius_km");
-    }
-    if (object.type == object_type::black_hole) {
-        std::optional<double> mass_solar;
-        const Json& black_hole = reader.section(object.black_hole, "black_hole");
-        if (const Json* mass = find_member(black_hole, "mass_solar"); mass && !mass->is_null()) {
-            mass_solar = reader.number(*mass, "black_hole", "mass_solar");
-        } else if (const Json* mass_kg = find_member(physical, "mass_kg")) {
-            mass_solar = reader.number(*mass_kg, "physical", "mass_kg") / SOLAR_MASS_KG;
-        }
-        if (mass_solar) {
-            return std::max(*mass_solar * SCHWARZSCHILD_KM_PER_SOLAR_MASS, 0.001);
-        }
-    }
-    return 1000.0;
+    return scene_fact([&object] { return RecordFacts(object).display_radius_km(); });
 }
 
 double _body_scene_radius(double radius_km, std::string_view object_type) {
@@ -401,22 +164,6 @@ double _child_orbit_scene_radius(double distance_km, double parent_radius_km,
     }
     const double multiplier = a + b * std::log1p(ratio);
     return std::max(parent_scene_radius * multiplier, parent_scene_radius * 2.4);
-}
-
-Json build_render_payload(const SystemModel& system, std::string_view mode) {
-    JsonBuilder builder;
-    write_render_payload(builder, system, mode);
-    return builder.take();
-}
-
-std::string render_payload_text(const SystemModel& system, std::string_view mode) {
-    // About a kilobyte a record in the shipped systems.
-    constexpr std::size_t kExpectedRecordLength = 1024;
-    JsonWriter writer(JsonWriter::Form::channel,
-                      kExpectedRecordLength *
-                          (system.objects.size() + system.populations.size() + 1));
-    write_render_payload(writer, system, mode);
-    return writer.take();
 }
 
 Json build_gravity_scene_state(const SystemModel& system, const PositionMap& positions,

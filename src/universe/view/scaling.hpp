@@ -1,8 +1,8 @@
 #pragma once
-// Display scaling: physical radii and distances (km) into scene units, and the two documents
-// sent to the renderer page. Scene units are the page's length unit. Nothing here keeps state.
+// Display scaling: physical radii and distances (km) into scene units, and the gravity scene
+// state sent to the renderer page while a run goes on (the render payload is in
+// render_payload.hpp). Scene units are the page's length unit. Nothing here keeps state.
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -10,16 +10,10 @@
 #include "universe/model/model.hpp"
 #include "universe/physics/constants.hpp"
 #include "universe/physics/vec3.hpp"
+// The scale functions fail with the payload's error.
+#include "universe/view/render_payload.hpp"
 
 namespace vantorel {
-
-// A record value that cannot be read as a number, or a section that is not a JSON object where a
-// key must be read from it. The message names the record and the key and is shown unchanged:
-// "Earth: physical.radius_km is not a number."
-class PayloadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Level-of-detail hints for the page, in the key order of the payload.
 struct LodSettings {
@@ -47,14 +41,6 @@ double _orbit_scene_radius(double distance_km, std::string_view mode);
 // of them); distance and parent radius in km.
 double _child_orbit_scene_radius(double distance_km, double parent_radius_km,
                                  double parent_scene_radius, std::string_view mode);
-
-// The whole system with scene sizes and orbit distances, for the page. An empty mode means the
-// document's display.scale_mode, else "astronomical". Throws PayloadError; never partial.
-Json build_render_payload(const SystemModel& system, std::string_view mode = {});
-
-// The same payload in the channel text form, written straight from the model without building
-// the document first: what the page is sent. Throws PayloadError; never partial.
-std::string render_payload_text(const SystemModel& system, std::string_view mode = {});
 
 // Scene positions of the bodies in `positions` (barycentric km, engine frame), each offset from
 // its parent when the parent is listed too. Without simulated_seconds: the caller adds it.

@@ -2,6 +2,7 @@
 // What window tests read back and how they answer the object editor: the tree as an outline of
 // identifiers, the selection, the document as a save writes it.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 
@@ -32,13 +33,21 @@ inline QStringList outline(const QTreeWidget* tree, bool with_hidden = true) {
     return lines;
 }
 
+// A real unsaved change: one step on the document's history, as a user's choice makes one. The
+// value lands in physics, which no test reads back.
+inline void make_unsaved_change(MainWindow& window) {
+    static std::int64_t changes = 0;
+    window.document().set_value({"physics", "test_change"}, Json(++changes),
+                                QStringLiteral("Test change"));
+}
+
 inline QString selected_id(const MainWindow& window) {
-    const QList<QTreeWidgetItem*> selected = window.tree->selectedItems();
+    const QList<QTreeWidgetItem*> selected = window.tree()->selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->data(0, Qt::UserRole).toString();
 }
 
 inline void select(MainWindow& window, const char* id) {
-    window.tree->setCurrentItem(window.object_items.at(id));
+    window.tree()->setCurrentItem(window.object_items().at(id));
 }
 
 // An editor answer that fills fields and presses OK the way the user does: the editor's own
@@ -54,7 +63,7 @@ inline std::function<bool(QDialog&)> press_ok(std::function<void(ObjectEditorDia
 
 // The bytes a save of the document writes, taken through a scratch file.
 inline QByteArray saved_text(const MainWindow& window, const std::filesystem::path& scratch) {
-    window.system->save(scratch);
+    window.system()->save(scratch);
     QFile file(QString::fromStdString(scratch.string()));
     if (!file.open(QIODevice::ReadOnly))
         return {};

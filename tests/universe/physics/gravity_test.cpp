@@ -992,3 +992,81 @@ TEST(GravityEngine, PhysicalPositionsMapEveryBodyId) {
 
 } // namespace
 } // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+// A sweep or an export starts the engine from typed states; the same states give the same run
+// as the system they were made from.
+TEST(GravityEngine, TypedStartRunsAsTheSystemItCameFrom) {
+    const SystemModel system = test::star_and_planet(1.5e8, 0.2, 200, 30.0);
+    GravityEngine from_system;
+    from_system.initialize(system, Integrator::yoshida4);
+    const DesignedStart start = designed_start(system);
+    GravityEngine from_states;
+    from_states.initialize(start.bodies, run_settings(system, start, Integrator::yoshida4));
+
+    EXPECT_EQ(from_states.object_ids(), from_system.object_ids());
+    EXPECT_EQ(from_states.masses(), from_system.masses());
+    EXPECT_EQ(from_states.radii(), from_system.radii());
+    EXPECT_EQ(from_states.timestep_seconds(), from_system.timestep_seconds());
+    EXPECT_EQ(from_states.integrator(), Integrator::yoshida4);
+    from_system.advance(86400.0 * 30);
+    from_states.advance(86400.0 * 30);
+    EXPECT_EQ(from_states.positions(), from_system.positions());
+    EXPECT_EQ(from_states.velocities(), from_system.velocities());
+}
+
+TEST(GravityEngine, TypedStartsOutOfRangeAreRefused) {
+    const BodyStart sun{.id = "sun", .name = "Sun", .mass_kg = test::kSunKg};
+    BodyStart far = sun;
+    far.id = "far";
+    far.position_km = {1e8, 0.0, 0.0};
+    const auto with = [](BodyStart body, auto change) {
+        change(body);
+        return body;
+    };
+    const struct {
+        const char* label;
+        std::vector<BodyStart> bodies;
+        RunSettings settings;
+        std::string message; // empty: std::invalid_argument, any message
+    } cases[] = {
+        {"no body", {}, {}, "This system has no objects with positive mass."},
+        {"two at one place",
+         {sun, with(sun, [](BodyStart& b) { b.name = "Twin"; })},
+         {},
+         "Sun and Twin" + kSamePositionTail},
+        {"no mass", {with(sun, [](BodyStart& b) { b.mass_kg = 0.0; })}, {}, ""},
+        {"negative radius", {with(sun, [](BodyStart& b) { b.radius_km = -1.0; })}, {}, ""},
+        {"position not finite",
+         {sun, with(far, [](BodyStart& b) { b.position_km[1] = kInf; })},
+         {},
+         ""},
+        {"velocity not a number",
+         {sun, with(far, [](BodyStart& b) { b.velocity_km_s[2] = std::nan(""); })},
+         {},
+         ""},
+        {"no step", {sun}, {.timestep_seconds = 0.0}, ""},
+        {"no substep", {sun}, {.max_substeps = 0}, ""},
+        {"negative softening", {sun}, {.softening_km = -1.0}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        GravityEngine engine;
+        if (c.message.empty()) {
+            EXPECT_THROW(engine.initialize(c.bodies, c.settings), std::invalid_argument);
+        } else {
+            try {
+                engine.initialize(c.bodies, c.settings);
+                ADD_FAILURE() << "initialized";
+            } catch (const GravityError& error) {
+                EXPECT_EQ(error.what(), c.message);
+            }
+        }
+        EXPECT_FALSE(engine.initialized());
+    }
+}
+
+} // namespace
+} // namespace vantorel

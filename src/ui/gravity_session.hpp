@@ -1,0 +1,88 @@
+#pragma once
+// The gravity laboratory's run: the engine, the 33 ms timer, the run's state (designed orbits,
+// paused, running), the tick with its time budget and the diagnostics series. It knows no widget
+// and no page: the window's menus, the page, the chart and the status bar follow its signals.
+// Integrators, sweeps and exports plug in here, not into the window.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QObject>
+
+#include "universe/physics/gravity.hpp"
+#include "universe/view/diagnostics_series.hpp"
+
+class QTimer;
+
+namespace vantorel {
+
+class GravitySession : public QObject {
+    Q_OBJECT
+
+public:
+    enum class State {
+        designed, // the page shows the designed orbits; the engine is not used
+        paused,   // a run exists and stands still (a successful initialization ends here)
+        running,  // the timer drives the engine
+    };
+
+    // Seconds of a monotonic clock.
+    using MonotonicClock = std::function<double()>;
+    // Simulated days per real second, read at every tick.
+    using Speed = std::function<double()>;
+
+    GravitySession(MonotonicClock clock, Speed speed, QObject* parent = nullptr);
+
+    State state() const { return state_; }
+    bool initialized() const { return state_ != State::designed; }
+    bool running() const { return state_ == State::running; }
+    const GravityEngine& engine() const { return engine_; }
+    // Tests stand a broken engine in for one that fails.
+    GravityEngine& engine() { return engine_; }
+    const DiagnosticsSeries& series() const { return series_; }
+    QTimer* timer() const { return timer_; }
+    // Seconds of the monotonic clock: the last tick or start, and the last cap warning.
+    double last_tick() const { return last_tick_; }
+    double last_warning() const { return last_warning_; }
+
+    // A new run from the system's designed orbits; on success the session is paused with a new
+    // series (stateChanged is emitted, from paused to paused too). Throws what the engine throws
+    // (GravityError: a system it refuses); the session then holds no run, and the caller, having
+    // told the user, leaves.
+    GravityDiagnostics initialize(const SystemModel& system);
+    // Paused → running.
+    void start();
+    // Running → paused.
+    void pause();
+    // Any state → designed, announced even from designed mode; the engine keeps its state until
+    // the next initialization.
+    void leave();
+    // Multiplies a body's velocity; throws GravityError for an object that is no body.
+    void perturb(const std::string& object_id, double factor);
+
+    // One timeout of the timer; public so that tests tick by hand.
+    void tick();
+
+signals:
+    void stateChanged(vantorel::GravitySession::State from, vantorel::GravitySession::State to);
+    // After a tick advanced the engine (the record is the engine's), with whether the cap warning
+    // is due now.
+    void advanced(const vantorel::GravityDiagnostics& record, bool cap_warning_due);
+    // A tick's advance failed; the run is paused already.
+    void failed(const QString& message);
+
+private:
+    void set_state(State state);
+
+    MonotonicClock clock_;
+    Speed speed_;
+    GravityEngine engine_;
+    DiagnosticsSeries series_;
+    QTimer* timer_;
+    State state_ = State::designed;
+    double last_tick_ = 0.0;
+    double last_warning_ = 0.0;
+};
+
+} // namespace vantorel

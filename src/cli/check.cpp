@@ -14,6 +14,7 @@
 #include "universe/json/json.hpp"
 #include "universe/model/model.hpp"
 #include "universe/physics/system_check.hpp"
+#include "universe/view/short_list.hpp"
 
 namespace vantorel::cli {
 
@@ -21,22 +22,15 @@ namespace {
 
 constexpr int kExitWithError = 3;
 
+// Columns are padded to their widest cell, but never beyond this: one long cell must not widen
+// every line. Longer cells overflow their column; a list of objects is shortened to fit.
+constexpr std::size_t kMaxColumnWidth = 40;
+
 std::string objects_column(const Finding& finding) {
     if (finding.object_ids.empty()) {
         return "-";
     }
-    std::string text;
-    for (const std::string& id : finding.object_ids) {
-        text += text.empty() ? id : ", " + id;
-    }
-    return text;
-}
-
-// Width on a terminal: UTF-8 continuation bytes take no column.
-std::size_t columns_of(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return short_list(finding.object_ids, kMaxColumnWidth);
 }
 
 // level, objects, title, numbers; every column but the last padded to its widest cell.
@@ -47,14 +41,16 @@ std::string findings_text(const std::vector<Finding>& findings) {
         rows.push_back({std::string(level_name(finding.level)), objects_column(finding),
                         finding.title, finding.numbers});
         for (std::size_t column = 0; column < widths.size(); ++column) {
-            widths[column] = std::max(widths[column], columns_of(rows.back()[column]));
+            widths[column] = std::min(std::max(widths[column], text_columns(rows.back()[column])),
+                                      kMaxColumnWidth);
         }
     }
     std::string text;
     for (const auto& row : rows) {
         for (std::size_t column = 0; column < widths.size(); ++column) {
             text += row[column];
-            text.append(widths[column] - columns_of(row[column]) + 2, ' ');
+            text.append(widths[column] - std::min(widths[column], text_columns(row[column])) + 2,
+                        ' ');
         }
         text += row[3];
         text += '\n';
@@ -65,10 +61,9 @@ std::string findings_text(const std::vector<Finding>& findings) {
 std::string findings_json(const SystemModel& system, const std::vector<Finding>& findings) {
     Json document = Json::object();
     document["system"] = system.name;
-    std::array<std::int64_t, 3> counts{};
+    const std::array<std::int64_t, 3> counts = finding_counts(findings);
     Json list = Json::array();
     for (const Finding& finding : findings) {
-        ++counts[static_cast<std::size_t>(finding.level)];
         Json item = Json::object();
         item["level"] = std::string(level_name(finding.level));
         item["kind"] = finding.kind;
@@ -76,6 +71,9 @@ std::string findings_json(const SystemModel& system, const std::vector<Finding>&
         item["title"] = finding.title;
         item["numbers"] = finding.numbers;
         item["advice"] = finding.advice;
+        if (finding.omitted > 0) {
+            item["omitted"] = finding.omitted;
+        }
         list.push_back(std::move(item));
     }
     document["errors"] = counts[0];

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "universe/physics/gravity.hpp"
 #include "universe/physics/integrator.hpp"
 
 namespace vantorel::cli {
@@ -20,8 +21,12 @@ public:
 
 using Args = std::span<const std::string>;
 
-// Prints one warning line on standard error when a --mode value names no scale mode: the
-// command still runs, scaling as "astronomical" while echoing the text.
+// Prints "vantorel-cli: warning: MESSAGE" as one line on standard error. Warnings never change
+// standard output or the exit status.
+void warn(std::string_view message);
+
+// Warns when a --mode value names no scale mode: the command still runs, scaling as
+// "astronomical" while echoing the text.
 void warn_if_unknown_mode(const std::optional<std::string>& mode);
 // Writes a report's text to standard output at once; a full disk or a closed pipe must not pass
 // for a printed report: throws naming `what` ("the gravity report").
@@ -31,6 +36,10 @@ void print_report(const std::string& text, const std::string& what);
 double decimal_argument(const std::string& text, std::string_view option);
 // The integrator an --integrator value names, or a UsageError listing the known ones.
 Integrator integrator_argument(const std::string& text);
+
+// Warns when the file's physics.gravity.integrator named no integrator the initialized engine
+// knows (empty text included): it runs velocity Verlet instead.
+void warn_if_unknown_integrator(const GravityEngine& engine);
 
 int resave(Args args);
 int payload(Args args);

@@ -129,6 +129,7 @@ int gravity(Args args) {
     GravityEngine engine;
     std::string head =
         to_channel_text(diagnostics_json(engine.initialize(system, options.integrator))) + '\n';
+    warn_if_unknown_integrator(engine);
     if (options.perturb) {
         engine.velocity_multiplier(options.perturb->first, options.perturb->second);
         head += to_channel_text(diagnostics_json(engine.diagnostics())) + '\n';

@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "cli/commands.hpp"
 #include "universe/view/scaling.hpp"
 
@@ -10,10 +8,8 @@ void warn_if_unknown_mode(const std::optional<std::string>& mode) {
     if (!mode || mode->empty() || is_scale_mode(*mode)) {
         return;
     }
-    const std::string line = "vantorel-cli: warning: unknown mode '" + *mode +
-                             "' (known: astronomical, educational, compact, true_scale); "
-                             "scaled as astronomical\n";
-    std::fputs(line.c_str(), stderr);
+    warn("unknown mode '" + *mode +
+         "' (known: astronomical, educational, compact, true_scale); scaled as astronomical");
 }
 
 } // namespace vantorel::cli

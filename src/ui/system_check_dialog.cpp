@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "universe/json/number_format.hpp"
+#include "universe/view/short_list.hpp"
 
 namespace vantorel {
 
@@ -31,27 +32,29 @@ QIcon level_icon(const QStyle& style, FindingLevel level) {
     return style.standardIcon(QStyle::SP_MessageBoxInformation);
 }
 
+// Names of a finding's objects beyond this many columns are counted, not listed.
+constexpr std::size_t kObjectsColumns = 80;
+
 // Object names for the reader; an id that names no object is shown as it is.
 QString objects_text(const Finding& finding, const SystemModel& system) {
-    QStringList names;
+    std::vector<std::string> names;
     for (const std::string& id : finding.object_ids) {
         const CelestialObject* object = system.object_by_id(id);
-        names << text_of(object ? object->name : id);
+        names.push_back(object ? object->name : id);
     }
-    return names.join(QStringLiteral(", "));
+    return text_of(short_list(names, kObjectsColumns));
 }
 
 QString summary_text(const std::vector<Finding>& findings) {
     if (findings.empty()) {
         return QStringLiteral("No findings: nothing in this system contradicts its own physics.");
     }
-    std::array<double, 3> counts{};
-    for (const Finding& finding : findings) {
-        ++counts[static_cast<std::size_t>(finding.level)];
-    }
-    return QStringLiteral("Errors: ") + text_of(format_N0(counts[0])) +
-           QStringLiteral(" · Warnings: ") + text_of(format_N0(counts[1])) +
-           QStringLiteral(" · Notes: ") + text_of(format_N0(counts[2]));
+    const std::array<std::int64_t, 3> counts = finding_counts(findings);
+    const auto count_text = [](std::int64_t count) {
+        return text_of(format_N0(static_cast<double>(count)));
+    };
+    return QStringLiteral("Errors: ") + count_text(counts[0]) + QStringLiteral(" · Warnings: ") +
+           count_text(counts[1]) + QStringLiteral(" · Notes: ") + count_text(counts[2]);
 }
 
 } // namespace

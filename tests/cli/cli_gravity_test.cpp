@@ -205,6 +205,48 @@ TEST(CliGravity, IntegratorOptionOverridesTheFile) {
     EXPECT_NE(plain.out.find("\nIntegrator: Velocity Verlet\n"), std::string::npos);
 }
 
+// Any value of physics.gravity.integrator that names no integrator, empty text included, is said
+// once on standard error; standard output and the exit code are those of velocity Verlet.
+TEST(CliGravity, UnknownIntegratorInTheFileIsOneWarning) {
+    TempDir dir;
+    const auto with_integrator = [&](const std::string& value) {
+        std::string text = kStarAndPlanet;
+        if (!value.empty()) {
+            text.replace(text.find(R"("objects")"), 0,
+                         R"("physics": {"gravity": {"integrator": )" + value + "}}, ");
+        }
+        return dir.write("pair.json", text).string();
+    };
+    const auto run = [&](const std::string& value, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"gravity", with_integrator(value), "--advance", "86400"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return run_cli(args);
+    };
+    const test::CliResult verlet = run(R"("velocity_verlet")");
+    ASSERT_EQ(verlet.exit_code, 0) << verlet.err;
+    EXPECT_EQ(verlet.err, "");
+    EXPECT_EQ(run("").err, ""); // no integrator key at all
+    std::string known;
+    for (const Integrator integrator : kIntegrators) {
+        known += (known.empty() ? "" : ", ") + std::string(integrator_key(integrator));
+    }
+    const struct {
+        std::string value; // JSON text
+        std::string shown;
+    } cases[] = {{R"("YOSHIDA4")", "YOSHIDA4"}, {R"("")", ""}, {"4", "4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const test::CliResult result = run(c.value);
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.err, "vantorel-cli: warning: unknown integrator '" + c.shown +
+                                  "' in physics.gravity.integrator (known: " + known +
+                                  "); integrated by Velocity Verlet\n");
+        EXPECT_EQ(result.out, verlet.out);
+    }
+    // An integrator given on the command line replaces the file's: nothing to warn about.
+    EXPECT_EQ(run(R"("")", {"--integrator", "yoshida4"}).err, "");
+}
+
 TEST(CliGravity, MalformedCommandLinesAreUsageErrors) {
     TempDir dir;
     const auto pair = dir.write("pair.json", kStarAndPlanet).string();

@@ -1,5 +1,6 @@
 #include "universe/json/file_io.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -130,18 +132,87 @@ std::string proc_link(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
+// The temporaries of a target are named ".NAME.tmpPID.COUNT", NAME kept within the file-name
+// length limit.
+std::string temporary_prefix(const fs::path& target) {
+    return "." + target.filename().string().substr(0, 200) + ".tmp";
+}
+
+// "PID.COUNT": digits, a point, digits.
+bool is_temporary_suffix(std::string_view rest) {
+    const auto digits = [](std::string_view text) {
+        return !text.empty() &&
+               std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::size_t point = rest.find('.');
+    return point != std::string_view::npos && digits(rest.substr(0, point)) &&
+           digits(rest.substr(point + 1));
+}
+
+// A save holds a write lock on its temporary from creation to rename. The lock belongs to the
+// open file (not to the process, as a plain POSIX lock would), so one process's saves exclude
+// one another too, and network file systems carry it to the server. `type` is F_WRLCK to hold,
+// F_RDLCK to probe; the result is that of fcntl, with errno set.
+int lock_whole_file(int fd, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The name still leads to the open file: no one has removed it meanwhile.
+bool name_leads_to(const fs::path& name, int fd) {
+    struct stat by_name {};
+    struct stat open_file {};
+    return ::lstat(name.c_str(), &by_name) == 0 && ::fstat(fd, &open_file) == 0 &&
+           same_file(by_name, open_file);
+}
+
+// Removes the temporaries of the target that no save holds: left by saves that were killed. One
+// whose lock cannot be tested (a file system without locks, no permission to read it) is left.
+void remove_abandoned_temporaries(const fs::path& target) {
+    const std::string prefix = temporary_prefix(target);
+    const fs::path folder = folder_of(target);
+    struct CloseListing {
+        void operator()(DIR* listing) const { ::closedir(listing); }
+    };
+    std::unique_ptr<DIR, CloseListing> listing(::opendir(folder.c_str()));
+    if (!listing) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix) || !is_temporary_suffix(name.substr(prefix.size()))) {
+            continue;
+        }
+        const fs::path path = folder / std::string(name);
+        FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat info {};
+        if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            continue;
+        }
+        // A read lock is refused while a save holds its write lock.
+        if (lock_whole_file(file.get(), F_RDLCK) == 0 && name_leads_to(path, file.get())) {
+            ::unlink(path.c_str());
+        }
+    }
+}
+
 // Calls `create` with fresh hidden names beside the target until one is free, and returns its
 // last result (negative on failure, with errno set). The process id in the name keeps parallel
 // saves of one file apart.
 template <class Create>
 int create_with_free_name(const fs::path& target, fs::path& chosen, Create create) {
     static std::atomic<unsigned> counter{0};
-    // Keeps the temporary name within the file-name length limit.
-    const std::string stem = target.filename().string().substr(0, 200);
+    const std::string prefix = temporary_prefix(target);
     int result = -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        chosen = folder_of(target) / ("." + stem + ".tmp" + std::to_string(::getpid()) + "." +
-                                      std::to_string(counter++));
+        chosen = folder_of(target) /
+                 (prefix + std::to_string(::getpid()) + "." + std::to_string(counter++));
         result = create(chosen);
         if (result >= 0 || errno != EEXIST) {
             break;
@@ -163,9 +234,31 @@ void write_all(int fd, std::string_view bytes, const fs::path& shown_path) {
     }
 }
 
+// Creates a temporary under a fresh hidden name and takes its lock. A cleaning save may have
+// opened the new name before the lock was taken: then it is removed, and another name is tried.
+int create_locked(const fs::path& candidate) {
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return fd;
+    }
+    const bool locked = lock_whole_file(fd, F_WRLCK) == 0;
+    // Without locks in the file system the save goes on unlocked; its leftovers then stay.
+    const bool lockless = !locked && errno != EAGAIN && errno != EACCES;
+    if ((locked || lockless) && name_leads_to(candidate, fd)) {
+        return fd;
+    }
+    ::close(fd);
+    if (!lockless) {
+        ::unlink(candidate.c_str());
+    }
+    errno = EEXIST; // as for a name in use: try the next
+    return -1;
+}
+
 // A file without a name vanishes with the process if the save is killed; it is named only once
-// it is complete and on disk, through its /proc link. Without O_TMPFILE support in the file
-// system or without /proc, the file gets a hidden name beside the target from the start.
+// it is complete and on disk, through its /proc link, and holds its lock until renamed. Without
+// O_TMPFILE support in the file system or without /proc, the file gets a hidden name beside the
+// target from the start.
 bool open_unnamed(const SaveTarget& target, FileDescriptor& file) {
 #ifdef O_TMPFILE
     file.reset(::open(folder_of(target.path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
@@ -174,6 +267,7 @@ bool open_unnamed(const SaveTarget& target, FileDescriptor& file) {
     }
     struct stat link {};
     if (::lstat(proc_link(file.get()).c_str(), &link) == 0) {
+        lock_whole_file(file.get(), F_WRLCK); // no one else can open it yet
         return true;
     }
     file.reset(-1);
@@ -315,19 +409,17 @@ struct FileReplacement::State {
     OwnEntry entry; // the hidden name, once the file has one
 };
 
-FileReplacement::FileReplacement(const fs::path& path) {
+FileReplacement::FileReplacement(const fs::path& path, TemporaryFile temporary) {
     if (!path.has_filename()) {
         throw write_failure(path, EISDIR);
     }
     state_ = std::make_unique<State>(save_target(path), path);
     State& state = *state_;
-    state.unnamed = open_unnamed(state.target, state.file);
+    state.unnamed =
+        temporary == TemporaryFile::unnamed_when_possible && open_unnamed(state.target, state.file);
     if (!state.unnamed) {
         fs::path name;
-        state.file.reset(
-            create_with_free_name(state.target.path, name, [](const fs::path& candidate) {
-                return ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            }));
+        state.file.reset(create_with_free_name(state.target.path, name, create_locked));
         if (state.file.get() < 0) {
             throw write_failure(path, errno);
         }
@@ -362,13 +454,15 @@ void FileReplacement::commit() {
         }
         state.entry.adopt(name);
     }
-    if (state.file.close() != 0) {
-        throw write_failure(state.shown_path, errno);
-    }
+    // Renamed while still open, so that its lock keeps cleaning saves away until it is in place.
     if (state.entry.rename_to(state.target.path) != 0) {
         throw write_failure(state.shown_path, errno);
     }
+    if (state.file.close() != 0) {
+        throw write_failure(state.shown_path, errno);
+    }
     sync_folder(state.target.path);
+    remove_abandoned_temporaries(state.target.path);
 }
 
 void replace_file_atomically(const fs::path& path, std::string_view bytes) {

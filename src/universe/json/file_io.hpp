@@ -43,17 +43,28 @@ private:
 // Replaces the file at `path` with `bytes` through a temporary file in the same folder that is
 // flushed to disk before it is renamed over the target: a failure leaves the old file untouched
 // and no temporary file behind, and where the file system allows it the temporary has no name
-// until it is complete, so a killed save leaves nothing either. An existing target keeps its
-// permission bits; a symbolic link is followed, so the regular file it leads to is replaced.
-// Anything else (a device, a pipe, a link that cannot be resolved) is refused and left as it is.
+// until it is complete, so a killed save leaves nothing either. Where it must have a name from
+// the start, the save holds a lock on it while it writes, and every successful save of the file
+// removes the temporaries of earlier saves of it that no one holds: those of saves that were
+// killed. An existing target keeps its permission bits; a symbolic link is followed, so the
+// regular file it leads to is replaced. Anything else (a device, a pipe, a link that cannot be
+// resolved) is refused and left as it is.
 void replace_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+// How the temporary file of a replacement is made.
+enum class TemporaryFile {
+    unnamed_when_possible, // without a name until complete where the file system allows it
+    named, // a hidden name beside the target from the start, as on file systems without unnamed
+           // files (tests choose it to take that road on any file system)
+};
 
 // The same replacement with the bytes given piece by piece, so that a large file need not be
 // held in memory whole. Until commit() the target is untouched; destroying the replacement
 // without commit() leaves no trace of it.
 class FileReplacement {
 public:
-    explicit FileReplacement(const std::filesystem::path& path);
+    explicit FileReplacement(const std::filesystem::path& path,
+                             TemporaryFile temporary = TemporaryFile::unnamed_when_possible);
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
     ~FileReplacement();

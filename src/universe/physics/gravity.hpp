@@ -115,8 +115,8 @@ public:
     double softening_km() const { return softening_km_; }
     Integrator integrator() const { return integrator_; }
     // The value of physics.gravity.integrator when the engine does not know it (then velocity
-    // Verlet runs), in the file's text form; empty otherwise.
-    const std::string& unknown_integrator() const { return unknown_integrator_; }
+    // Verlet runs), as unknown_integrator_in gives it; nullopt otherwise.
+    const std::optional<std::string>& unknown_integrator() const { return unknown_integrator_; }
     const GravityDiagnostics& diagnostics() const { return diagnostics_; }
 
     // The record rules of the laboratory, read through RecordFacts and gravity_start.hpp.
@@ -179,7 +179,7 @@ private:
     std::int64_t max_substeps_ = 256;
     double softening_km_ = 1.0;
     Integrator integrator_ = Integrator::velocity_verlet;
-    std::string unknown_integrator_;
+    std::optional<std::string> unknown_integrator_;
     GravityDiagnostics diagnostics_;
 
     SoftenedForces forces_;

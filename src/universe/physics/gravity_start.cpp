@@ -137,19 +137,10 @@ void choose_integrator(const Json& physics, std::optional<Integrator> chosen,
         settings.integrator = *chosen;
         return;
     }
-    const Json* named = gravity_inputs::gravity_value(physics, "integrator");
-    if (named == nullptr) {
-        return; // files written before the choice existed
-    }
-    const auto known =
-        named->is_string() ? integrator_from_key(named->get<std::string>()) : std::nullopt;
-    if (known) {
-        settings.integrator = *known;
-    } else {
-        // Stored files must keep working: velocity Verlet runs, and the caller says so.
-        settings.unknown_integrator =
-            named->is_string() ? named->get<std::string>() : to_channel_text(*named);
-    }
+    // Stored files must keep working: an unknown name runs velocity Verlet, and the caller says
+    // so.
+    settings.integrator = integrator_in(physics);
+    settings.unknown_integrator = unknown_integrator_in(physics);
 }
 
 } // namespace

@@ -42,9 +42,9 @@ struct RunSettings {
     std::int64_t max_substeps = 256;  // steps allowed per advance call, ≥ 1
     double softening_km = 1.0;        // ≥ 0
     Integrator integrator = Integrator::velocity_verlet;
-    // physics.gravity.integrator in its file text when the engine does not know it (velocity
-    // Verlet runs then); empty otherwise.
-    std::string unknown_integrator;
+    // physics.gravity.integrator as unknown_integrator_in gives it when the engine does not know
+    // it (velocity Verlet runs then), empty text included; nullopt otherwise.
+    std::optional<std::string> unknown_integrator;
     // s, the step as the file gives it, before the shortest-period rule: ias15's first trial step.
     double file_step_seconds = 1800.0;
     double ias15_epsilon = Ias15::kDefaultEpsilon; // ias15's precision parameter, 0 < ε < 1

@@ -47,4 +47,19 @@ Integrator integrator_in(const Json& physics) {
     return integrator_from_key(named->get<std::string>()).value_or(Integrator::velocity_verlet);
 }
 
+std::optional<std::string> unknown_integrator_in(const Json& physics) {
+    const Json* named = gravity_inputs::gravity_value(physics, "integrator");
+    if (named == nullptr) {
+        return std::nullopt; // files written before the choice existed
+    }
+    if (!named->is_string()) {
+        return to_channel_text(*named);
+    }
+    const std::string& text = named->get_ref<const std::string&>();
+    if (integrator_from_key(text)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
 } // namespace vantorel

@@ -3,6 +3,7 @@
 // physics.gravity.integrator and the title the user reads.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "universe/json/json.hpp"
@@ -28,5 +29,9 @@ std::optional<Integrator> integrator_from_key(std::string_view key);
 // The integrator physics.gravity.integrator names: velocity Verlet when the key is absent or names
 // none the engine knows (as the engine runs it).
 Integrator integrator_in(const Json& physics);
+// The value of physics.gravity.integrator when it names no integrator the engine knows: the text
+// itself (also when empty), or the channel text form of a value that is not text. nullopt when
+// the key is absent or names a known integrator.
+std::optional<std::string> unknown_integrator_in(const Json& physics);
 
 } // namespace vantorel

@@ -199,37 +199,48 @@ std::optional<Vec3> RecordFacts::start_vector(RecordKey key) const {
     return vector;
 }
 
-double RecordFacts::gravitating_mass_kg() const {
+std::optional<DeclaredAmount> RecordFacts::declared_mass_kg() const {
     if (const auto kg = number(RecordKey::mass_kg)) {
-        return std::max(*kg, 0.0);
+        return DeclaredAmount{RecordKey::mass_kg, *kg};
     }
     if (object_.type == object_type::black_hole) {
         if (const auto solar = number(RecordKey::black_hole_mass_solar)) {
-            return std::max(*solar * SOLAR_MASS_KG, 0.0);
+            return DeclaredAmount{RecordKey::black_hole_mass_solar, *solar * SOLAR_MASS_KG};
         }
     }
     if (object_.type == object_type::star) {
         if (const auto solar = number(RecordKey::mass_solar)) {
-            return std::max(*solar * SOLAR_MASS_KG, 0.0);
+            return DeclaredAmount{RecordKey::mass_solar, *solar * SOLAR_MASS_KG};
         }
     }
-    return 0.0;
+    return std::nullopt;
+}
+
+double RecordFacts::gravitating_mass_kg() const {
+    const std::optional<DeclaredAmount> declared = declared_mass_kg();
+    return declared ? std::max(declared->amount, 0.0) : 0.0;
+}
+
+std::optional<DeclaredAmount> RecordFacts::declared_contact_radius_km() const {
+    if (const auto radius = number(RecordKey::radius_km)) {
+        return DeclaredAmount{RecordKey::radius_km, *radius};
+    }
+    if (object_.type != object_type::black_hole) {
+        return std::nullopt;
+    }
+    if (const auto horizon = number(RecordKey::schwarzschild_radius_km)) {
+        return DeclaredAmount{RecordKey::schwarzschild_radius_km, *horizon};
+    }
+    if (const auto solar = number(RecordKey::black_hole_mass_solar)) {
+        return DeclaredAmount{RecordKey::black_hole_mass_solar,
+                              *solar * SCHWARZSCHILD_KM_PER_SOLAR_MASS};
+    }
+    return std::nullopt;
 }
 
 double RecordFacts::contact_radius_km() const {
-    if (const auto radius = number(RecordKey::radius_km)) {
-        return std::max(*radius, 0.0);
-    }
-    if (object_.type != object_type::black_hole) {
-        return 0.0;
-    }
-    if (const auto horizon = number(RecordKey::schwarzschild_radius_km)) {
-        return std::max(*horizon, 0.0);
-    }
-    if (const auto solar = number(RecordKey::black_hole_mass_solar)) {
-        return std::max(*solar * SCHWARZSCHILD_KM_PER_SOLAR_MASS, 0.0);
-    }
-    return 0.0;
+    const std::optional<DeclaredAmount> declared = declared_contact_radius_km();
+    return declared ? std::max(declared->amount, 0.0) : 0.0;
 }
 
 double RecordFacts::semi_major_axis_km() const {

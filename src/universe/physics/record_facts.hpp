@@ -45,6 +45,13 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
+// The value that decides a mass or a contact radius, before the floor at 0: the key it was read
+// from and the amount it gives (kg or km; negative when the record says so).
+struct DeclaredAmount {
+    RecordKey key;
+    double amount = 0.0;
+};
+
 // The orientation of an orbit plane, in degrees; absent angles are 0.
 struct OrbitOrientation {
     double inclination_deg = 0.0;
@@ -74,6 +81,9 @@ public:
     // physical.radius_km, floored at 0; else for a black hole its stored Schwarzschild radius,
     // else the one of its solar mass, floored at 0; else 0 (no contact).
     double contact_radius_km() const;
+    // The values the two above are floored from, nullopt when no rule applies (then 0).
+    std::optional<DeclaredAmount> declared_mass_kg() const;
+    std::optional<DeclaredAmount> declared_contact_radius_km() const;
     double semi_major_axis_km() const; // 0 when absent
     double eccentricity() const;       // 0 when absent
     // The true anomaly, else the mean anomaly standing in for it, else 0.

@@ -7,10 +7,15 @@
 #include <unordered_map>
 #include <utility>
 
+#include "universe/json/json_member.hpp"
 #include "universe/json/number_format.hpp"
+#include "universe/physics/finding_list.hpp"
+#include "universe/physics/gravity_inputs.hpp"
 #include "universe/physics/gravity_start.hpp"
+#include "universe/physics/integrator.hpp"
 #include "universe/physics/orbital_formulas.hpp"
 #include "universe/physics/record_facts.hpp"
+#include "universe/physics/start_overlaps.hpp"
 
 namespace vantorel {
 
@@ -33,6 +38,13 @@ constexpr double kMaxHillMassRatio = 0.01;
 constexpr double kHorizonTolerance = 0.01;
 // Bodies closer than this (km) at the start are refused by the gravity engine even without radii.
 constexpr double kSamePositionKm = 0.001;
+// A fixed step must resolve a periapsis passage (about √(q³ / G M)) in at least this many steps,
+// or the passage becomes a kick that breaks energy conservation.
+constexpr double kStepsPerPassage = 10.0;
+// The integrator key whose step adapts to close encounters.
+constexpr std::string_view kAdaptiveIntegrator = "ias15";
+// A parent loop longer than this is shown by its first members and a count.
+constexpr std::size_t kLoopMembersShown = 3;
 
 // Mean densities (kg/m³) a body of each type can plausibly have; other types are not judged.
 struct DensityRange {
@@ -50,8 +62,11 @@ constexpr DensityRange kPlausibleDensities[] = {
 // What the check needs of one object, read with the engine's rules.
 struct Entry {
     const CelestialObject* object = nullptr;
-    std::optional<std::size_t> parent; // the first object carrying the parent id
-    bool readable = true;              // every number the engine reads is a number
+    std::optional<std::size_t> parent;             // the first object carrying the parent id
+    bool readable = true;                          // every number the engine reads is a number
+    std::optional<DeclaredAmount> declared_mass;   // before the floor at 0
+    std::optional<DeclaredAmount> declared_radius; // before the floor at 0
+    bool off_orbit = false; // a body the laboratory starts as a root: its parent has no mass
     double mass_kg = 0.0;
     double radius_km = 0.0;
     double a_km = 0.0; // semi-major axis; > 0 when the object has a designed orbit
@@ -70,6 +85,25 @@ std::string amount(double value, std::string_view unit) {
     return text;
 }
 
+// What a JSON value is, in words, without quoting it: the value may be arbitrarily large.
+std::string kind_words(const Json& value) {
+    if (value.is_string()) {
+        return "text";
+    }
+    if (value.is_number()) {
+        return "a number";
+    }
+    if (value.is_boolean()) {
+        return value.get<bool>() ? "true" : "false";
+    }
+    if (value.is_object()) {
+        return "an object";
+    }
+    const std::size_t size = value.size();
+    return "an array of " + format_N0(static_cast<double>(size)) +
+           (size == 1 ? " element" : " elements");
+}
+
 std::string type_words(const std::string& type) {
     std::string words = type;
     std::replace(words.begin(), words.end(), '_', ' ');
@@ -85,24 +119,28 @@ public:
         check_repeated_ids();
         check_missing_parents();
         check_parent_loops();
+        check_integrator();
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             read_entry(i);
         }
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             check_object(i);
         }
+        // After every object's own values, so that a parent's negative mass comes before the
+        // finding it causes for its children, wherever the file puts them.
+        for (Entry& entry : entries_) {
+            check_parent_mass(entry);
+        }
         check_sibling_spacing();
-        check_start_overlaps();
-        std::stable_sort(findings_.begin(), findings_.end(),
-                         [](const Finding& a, const Finding& b) { return a.level < b.level; });
-        return std::move(findings_);
+        check_designed_start();
+        return findings_.take();
     }
 
 private:
     void add(FindingLevel level, std::string kind, std::vector<std::string> ids, std::string title,
              std::string numbers, std::string advice) {
-        findings_.push_back({level, std::move(kind), std::move(ids), std::move(title),
-                             std::move(numbers), std::move(advice)});
+        findings_.add({level, std::move(kind), std::move(ids), std::move(title), std::move(numbers),
+                       std::move(advice)});
     }
 
     const CelestialObject& object(std::size_t i) const { return *entries_[i].object; }
@@ -165,12 +203,8 @@ private:
             if (at && walk[*at] == Walk::on_path) {
                 const auto loop_start = std::find(path.begin(), path.end(), *at);
                 std::vector<std::size_t> loop(loop_start, path.end());
-                std::string chain;
-                for (const std::size_t i : loop) {
-                    chain += object(i).id + " → ";
-                }
                 in_loop_ = true;
-                chain += object(*at).id;
+                std::string chain = loop_chain(loop);
                 std::sort(loop.begin(), loop.end());
                 std::vector<std::string> ids;
                 for (const std::size_t i : loop) {
@@ -186,6 +220,35 @@ private:
         }
     }
 
+    // "a → b → a"; a long loop by its first members and how many follow.
+    std::string loop_chain(const std::vector<std::size_t>& loop) const {
+        const bool whole = loop.size() <= kLoopMembersShown + 1;
+        const std::size_t shown = whole ? loop.size() : kLoopMembersShown;
+        std::string chain;
+        for (std::size_t k = 0; k < shown; ++k) {
+            chain += object(loop[k]).id + " → ";
+        }
+        if (!whole) {
+            chain += "… (" + format_N0(static_cast<double>(loop.size() - shown)) + " more) → ";
+        }
+        return chain + object(loop.front()).id;
+    }
+
+    void check_integrator() {
+        const std::optional<std::string> unknown = unknown_integrator_in(system_.physics);
+        if (!unknown) {
+            return;
+        }
+        std::string known;
+        for (const Integrator integrator : kIntegrators) {
+            known += (known.empty() ? "" : ", ") + std::string(integrator_key(integrator));
+        }
+        add(FindingLevel::warning, "unknown_integrator", {}, "Unknown integrator",
+            "physics.gravity.integrator \"" + *unknown + "\"; known: " + known,
+            "Choose one of the known integrators: the gravity laboratory runs velocity Verlet in "
+            "its place.");
+    }
+
     // Reads every number the gravity engine would read, so a value it cannot use is reported
     // here, against its object, rather than as a failed run.
     void read_entry(std::size_t i) {
@@ -195,6 +258,8 @@ private:
             const RecordFacts facts(obj);
             entry.mass_kg = facts.gravitating_mass_kg();
             entry.radius_km = facts.contact_radius_km();
+            entry.declared_mass = facts.declared_mass_kg();
+            entry.declared_radius = facts.declared_contact_radius_km();
             entry.a_km = facts.semi_major_axis_km();
             entry.e = facts.eccentricity();
             entry.period_days = facts.number(RecordKey::period_days);
@@ -226,10 +291,11 @@ private:
     }
 
     void check_object(std::size_t i) {
-        const Entry& entry = entries_[i];
+        Entry& entry = entries_[i];
         if (!entry.readable) {
             return;
         }
+        check_declared_values(entry);
         if (entry.parent && entry.a_km > 0.0 && !(entry.e >= 0.0 && entry.e < 1.0)) {
             bad_eccentricity_ = true;
             add(FindingLevel::error, "eccentricity", {object(i).id}, "Eccentricity outside 0 to 1",
@@ -244,12 +310,75 @@ private:
         }
         check_density(i);
         check_black_hole_radius(i);
-        if (entry.mass_kg == 0.0) {
+        if (entry.mass_kg == 0.0 && !negative_mass(entry)) {
             add(FindingLevel::note, "massless", {object(i).id}, "No mass: not in gravity runs",
                 "mass " + amount(0.0, "kg"),
                 "Give it physical.mass_kg if it should pull and be pulled in the gravity "
                 "laboratory.");
         }
+    }
+
+    // Values the engine reads without complaint but that cannot mean what the file says: each is
+    // the cause of what the later rules would find, so it is named first.
+    void check_declared_values(const Entry& entry) {
+        const CelestialObject& obj = *entry.object;
+        const auto& mass = entry.declared_mass;
+        if (negative_mass(entry)) {
+            add(FindingLevel::error, "negative_mass", {obj.id}, "Negative mass",
+                key_path(mass->key) + " gives " + amount(mass->amount, "kg"),
+                "Give it a positive mass: the gravity laboratory leaves it out as if it had none, "
+                "and starts its children away from their orbits.");
+        }
+        const auto& radius = entry.declared_radius;
+        if (radius && radius->amount < 0.0) {
+            add(FindingLevel::error, "negative_radius", {obj.id}, "Negative radius",
+                key_path(radius->key) + " gives " + amount(radius->amount, "km"),
+                "Give it a positive radius: the gravity laboratory takes it as 0 and never sees "
+                "it touch another body.");
+        } else if (radius && radius->amount == 0.0) {
+            add(FindingLevel::warning, "zero_radius", {obj.id}, "Zero radius",
+                key_path(radius->key) + " 0 km",
+                "Give it its radius: with none the gravity laboratory never sees it touch "
+                "another body.");
+        }
+        if (entry.period_days && *entry.period_days <= 0.0) {
+            add(FindingLevel::warning, "period_not_positive", {obj.id}, "Period is not positive",
+                "orbit.period_days " + format_NG6(*entry.period_days),
+                "Give the period in days as a positive number: the designed orbit runs with it "
+                "and the gravity laboratory takes only its size.");
+        }
+        for (const std::string_view key : {"initial_position_km", "initial_velocity_km_s"}) {
+            const Json* value = find_member(obj.orbit, key);
+            if (value == nullptr || value->is_null() || (value->is_array() && value->size() == 3)) {
+                continue; // three elements are read, and reported above when not numbers
+            }
+            add(FindingLevel::warning, "start_vector_ignored", {obj.id},
+                "Start vector is not three numbers",
+                "orbit." + std::string(key) + " is " + kind_words(*value),
+                "Write it as three numbers [x, y, z]: the gravity laboratory ignores it and "
+                "starts a root at the origin and at rest.");
+        }
+    }
+
+    static bool negative_mass(const Entry& entry) {
+        return entry.declared_mass && entry.declared_mass->amount < 0.0;
+    }
+
+    // A body whose parent has no mass is not placed on its orbit: the laboratory starts it as a
+    // root, where it may land on another body; that overlap is this finding's consequence.
+    void check_parent_mass(Entry& entry) {
+        if (!entry.readable || !entry.parent || entry.mass_kg <= 0.0 ||
+            !entries_[*entry.parent].readable || entries_[*entry.parent].mass_kg > 0.0) {
+            return;
+        }
+        const Entry& parent = entries_[*entry.parent];
+        entry.off_orbit = true;
+        add(FindingLevel::error, "parent_without_mass", {entry.object->id}, "Parent has no mass",
+            "parent \"" + parent.object->id + "\" " +
+                (negative_mass(parent) ? "has a negative mass" : "has mass " + amount(0.0, "kg")),
+            "Give the parent a positive mass or choose another parent: the gravity laboratory "
+            "starts this body as a root, at its initial position or the origin, not on its "
+            "orbit.");
     }
 
     void check_periapsis(std::size_t i) {
@@ -428,8 +557,9 @@ private:
             "gravity laboratory.");
     }
 
-    // Surfaces that overlap where the gravity laboratory starts the bodies.
-    void check_start_overlaps() {
+    // Where and how the gravity laboratory would start the bodies: bodies on one spot, surfaces
+    // that overlap, and periapsis passages its time step cannot follow.
+    void check_designed_start() {
         if (unreadable_ || in_loop_ || bad_eccentricity_) {
             return; // already reported; the laboratory could not place the bodies
         }
@@ -439,37 +569,100 @@ private:
             return; // the massless notes say it all
         }
         DesignedStart start;
+        RunSettings settings;
         try {
             start = designed_start(system_);
+            settings = run_settings(system_, start);
         } catch (const std::exception& error) {
             add(FindingLevel::error, "gravity_refused", {},
                 "The gravity laboratory refuses the system", error.what(),
                 "Correct what the message names before starting a gravity run.");
             return;
         }
-        const std::vector<BodyStart>& bodies = start.bodies;
-        for (std::size_t i = 0; i < bodies.size(); ++i) {
-            for (std::size_t j = i + 1; j < bodies.size(); ++j) {
-                const double separation = distance_km(bodies[i].position_km, bodies[j].position_km);
-                const double contact = bodies[i].radius_km + bodies[j].radius_km;
-                if (separation >= contact && separation >= kSamePositionKm) {
-                    continue;
-                }
-                add(FindingLevel::error, "overlap_at_start", {bodies[i].id, bodies[j].id},
-                    "Bodies overlap at the start",
-                    "separation " + amount(separation, "km") + ", radii " +
-                        amount(bodies[i].radius_km, "km") + " + " +
-                        amount(bodies[j].radius_km, "km"),
-                    "Move one of them (orbit distance, anomaly or initial position) so that the "
-                    "two start apart.");
+        std::vector<std::size_t> entry_of(start.objects.size());
+        for (std::size_t k = 0; k < start.objects.size(); ++k) {
+            entry_of[k] = static_cast<std::size_t>(start.objects[k] - system_.objects.data());
+        }
+        check_start_overlaps(start.bodies, entry_of);
+        check_passage_steps(settings, entry_of);
+    }
+
+    void check_start_overlaps(const std::vector<BodyStart>& bodies,
+                              const std::vector<std::size_t>& entry_of) {
+        Vec3Array positions;
+        positions.resize(bodies.size());
+        std::vector<double> radii;
+        // A body started off its orbit already has its cause named.
+        std::vector<bool> placed_as_designed(bodies.size());
+        for (std::size_t k = 0; k < bodies.size(); ++k) {
+            positions.set_row(k, bodies[k].position_km);
+            radii.push_back(bodies[k].radius_km);
+            placed_as_designed[k] = !entries_[entry_of[k]].off_orbit;
+        }
+        const StartOverlaps overlaps =
+            find_start_overlaps(positions, radii, placed_as_designed, kSamePositionKm,
+                                findings_.room("overlap_at_start"));
+        for (const std::vector<std::size_t>& group : overlaps.same_place) {
+            std::vector<std::string> group_ids;
+            for (const std::size_t k : group) {
+                group_ids.push_back(bodies[k].id);
             }
+            add(FindingLevel::error, "same_place", std::move(group_ids),
+                "Bodies start at the same place",
+                format_N0(static_cast<double>(group.size())) + " bodies closer than " +
+                    format_NG6(kSamePositionKm) + " km to one another",
+                "Give each its own orbit distance, anomaly or initial position: the gravity "
+                "laboratory refuses bodies that begin at the same place.");
+        }
+        for (const TouchingPair& pair : overlaps.first_touching) {
+            add(FindingLevel::error, "overlap_at_start",
+                {bodies[pair.first].id, bodies[pair.second].id}, "Bodies overlap at the start",
+                "separation " + amount(pair.separation_km, "km") + ", radii " +
+                    amount(radii[pair.first], "km") + " + " + amount(radii[pair.second], "km"),
+                "Move one of them (orbit distance, anomaly or initial position) so that the "
+                "two start apart.");
+        }
+        findings_.count_more("overlap_at_start",
+                             overlaps.touching_count -
+                                 static_cast<std::int64_t>(overlaps.first_touching.size()));
+    }
+
+    // A fixed step longer than a tenth of a periapsis passage (about √(q³ / G M), s) jumps over
+    // the encounter; an adaptive integrator shortens its step there by itself.
+    void check_passage_steps(const RunSettings& settings,
+                             const std::vector<std::size_t>& entry_of) {
+        const Json* named = gravity_inputs::gravity_value(system_.physics, "integrator");
+        if (named != nullptr && named->is_string() &&
+            named->get_ref<const std::string&>() == kAdaptiveIntegrator) {
+            return;
+        }
+        const double step_s = settings.timestep_seconds;
+        for (const std::size_t i : entry_of) {
+            const Entry& child = entries_[i];
+            if (!has_orbit(i) || child.off_orbit || entries_[*child.parent].mass_kg <= 0.0) {
+                continue;
+            }
+            const double q = orbital::periapsis_km(child.a_km, child.e);
+            const double mu = G_KM * (entries_[*child.parent].mass_kg + child.mass_kg);
+            const double passage_s = std::sqrt(q * q * q / mu);
+            if (!(passage_s < kStepsPerPassage * step_s)) {
+                continue;
+            }
+            add(FindingLevel::warning, "coarse_step", {child.object->id},
+                "Time step too coarse for the periapsis passage",
+                "periapsis passage " + amount(passage_s, "s") + ", time step " +
+                    amount(step_s, "s") + " (10 steps take " +
+                    amount(kStepsPerPassage * step_s, "s") + ")",
+                "Lower physics.gravity.time_step_seconds below a tenth of the passage, or choose "
+                "the ias15 integrator: a coarser step turns the passage into a kick that breaks "
+                "the conservation of energy.");
         }
     }
 
     const SystemModel& system_;
     std::vector<Entry> entries_;
     std::unordered_map<std::string, std::size_t> first_index_;
-    std::vector<Finding> findings_;
+    FindingList findings_;
     bool unreadable_ = false;
     bool in_loop_ = false;
     bool bad_eccentricity_ = false;
@@ -496,6 +689,15 @@ std::string_view level_name(FindingLevel level) {
 bool has_error(const std::vector<Finding>& findings) {
     return std::any_of(findings.begin(), findings.end(),
                        [](const Finding& finding) { return finding.level == FindingLevel::error; });
+}
+
+std::array<std::int64_t, 3> finding_counts(const std::vector<Finding>& findings) {
+    std::array<std::int64_t, 3> counts{};
+    for (const Finding& finding : findings) {
+        counts[static_cast<std::size_t>(finding.level)] +=
+            finding.omitted > 0 ? finding.omitted : 1;
+    }
+    return counts;
 }
 
 } // namespace vantorel

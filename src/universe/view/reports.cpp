@@ -44,9 +44,9 @@ std::string gravity_initialized_text(const GravityEngine& engine) {
     std::string text = "Gravity initialized \u00b7 " + integer_text(record.body_count) +
                        " massive bodies \u00b7 " + title + " \u00b7 step " +
                        format_F1(record.timestep_seconds) + " s";
-    if (!engine.unknown_integrator().empty()) {
-        text += " \u00b7 unknown integrator \"" + engine.unknown_integrator() + "\" in the file, " +
-                title + " runs instead";
+    if (engine.unknown_integrator()) {
+        text += " \u00b7 unknown integrator \"" + *engine.unknown_integrator() +
+                "\" in the file, " + title + " runs instead";
     }
     return text;
 }

@@ -1,9 +1,14 @@
 #include "universe/json/file_io.hpp"
 
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "temp_dir.hpp"
 
@@ -51,6 +56,91 @@ TEST(FileText, RefusesWhatReadFileBytesRefusesWithTheSameText) {
             EXPECT_EQ(error.what(), expected);
         }
     }
+}
+
+std::vector<std::string> folder_names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A save killed while writing a named temporary, in a child process that ends without cleaning.
+// Returns the name the temporary was left under.
+std::string killed_save(const std::filesystem::path& target) {
+    const std::filesystem::path folder = target.parent_path();
+    const std::vector<std::string> before = folder_names(folder);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        FileReplacement replacement(target, TemporaryFile::named);
+        replacement.write(std::string(1 << 20, 'x'));
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    std::vector<std::string> left;
+    for (const std::string& name : folder_names(folder)) {
+        if (std::find(before.begin(), before.end(), name) == before.end()) {
+            left.push_back(name);
+        }
+    }
+    EXPECT_EQ(left.size(), 1u);
+    return left.empty() ? std::string() : left.front();
+}
+
+// On file systems without unnamed files a killed save leaves its temporary; the next successful
+// save of the same file removes it, and nothing else: not the temporary of a save still under
+// way, not those of other files, not names that only look alike.
+TEST(FileReplacement, SaveRemovesTheTemporariesKilledSavesLeft) {
+    TempDir dir;
+    const auto target = dir.write("planet.json", "old");
+    const std::string left = killed_save(target);
+    EXPECT_TRUE(left.starts_with(".planet.json.tmp")) << left;
+    EXPECT_EQ(read_file_bytes(target), "old");
+
+    const std::vector<std::string> kept_names = {".planet.json.tmp12.x", ".planet.json.tmp.0",
+                                                 "planet.json.tmp12.0",  ".planet.json.tmp12",
+                                                 ".moon.json.tmp12.0",   ".planet.json.bak"};
+    for (const std::string& name : kept_names) {
+        dir.write(name, "not ours");
+    }
+    std::filesystem::create_directory(dir / ".planet.json.tmp5.5");
+    std::filesystem::create_symlink(dir / "elsewhere", dir / ".planet.json.tmp6.6");
+    const std::string other_killed = killed_save(dir.write("moon.json", "moon"));
+
+    FileReplacement under_way(target, TemporaryFile::named);
+    under_way.write("later");
+    const std::vector<std::string> with_save_under_way = folder_names(dir.path());
+
+    for (const TemporaryFile temporary :
+         {TemporaryFile::named, TemporaryFile::unnamed_when_possible}) {
+        FileReplacement replacement(target, temporary);
+        replacement.write("new");
+        replacement.commit();
+        EXPECT_EQ(read_file_bytes(target), "new");
+    }
+    std::vector<std::string> expected = with_save_under_way;
+    std::erase(expected, left);
+    EXPECT_EQ(folder_names(dir.path()), expected);
+    EXPECT_NE(std::find(expected.begin(), expected.end(), other_killed), expected.end());
+
+    // The save under way was left alone and still completes, and then leaves nothing behind.
+    under_way.commit();
+    EXPECT_EQ(read_file_bytes(target), "later");
+    std::vector<std::string> after = expected;
+    after.erase(std::remove_if(after.begin(), after.end(),
+                               [&](const std::string& name) {
+                                   return name.starts_with(".planet.json.tmp") &&
+                                          !std::filesystem::is_symlink(dir / name) &&
+                                          !std::filesystem::is_directory(dir / name) &&
+                                          std::find(kept_names.begin(), kept_names.end(), name) ==
+                                              kept_names.end();
+                               }),
+                after.end());
+    EXPECT_EQ(folder_names(dir.path()), after);
 }
 
 } // namespace

@@ -94,5 +94,30 @@ TEST(GravityReport, ShowsTheRecordOfTheLastAdvance) {
     EXPECT_NE(text.find("Simulated time: 0.041667 days\n"), std::string::npos) << text;
 }
 
+// The status after initializing names every value that is no integrator, empty text included,
+// and stays quiet when the key is absent.
+TEST(GravityReport, InitializedTextNamesAnUnknownIntegrator) {
+    const struct {
+        const char* gravity; // JSON text of physics.gravity
+        const char* tail;
+    } cases[] = {
+        {R"({})", "Velocity Verlet · step 1800.0 s"},
+        {R"({"integrator": "yoshida4"})", "Yoshida 4th order · step 1800.0 s"},
+        {R"({"integrator": ""})", "Velocity Verlet · step 1800.0 s · unknown integrator \"\" in "
+                                  "the file, Velocity Verlet runs instead"},
+        {R"({"integrator": "RK4"})", "Velocity Verlet · step 1800.0 s · unknown integrator "
+                                     "\"RK4\" in the file, Velocity Verlet runs instead"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gravity);
+        SystemModel system = pair_at_rest();
+        system.physics["gravity"] = parse_json(c.gravity);
+        GravityEngine engine;
+        engine.initialize(system);
+        EXPECT_EQ(gravity_initialized_text(engine),
+                  std::string("Gravity initialized · 2 massive bodies · ") + c.tail);
+    }
+}
+
 } // namespace
 } // namespace vantorel

@@ -184,12 +184,7 @@ int sweep(Args args) {
     // made, and an integrator the file names but the engine does not know is said once.
     GravityEngine first;
     initialize_variant(first, variant_system(system, plan, 0), plan, 0);
-    if (!first.unknown_integrator().empty()) {
-        std::fputs(("vantorel-cli: warning: unknown integrator '" + first.unknown_integrator() +
-                    "' in physics.gravity.integrator; velocity Verlet runs\n")
-                       .c_str(),
-                   stderr);
-    }
+    warn_if_unknown_integrator(first);
     const SweepFolder folder(*options.out);
     folder.prepare(sweep_identity(plan, bytes));
     SweepResults results = folder.collect(plan);

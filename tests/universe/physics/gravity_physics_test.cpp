@@ -137,13 +137,14 @@ TEST(GravityPhysics, ForwardThenBackwardReturnsToTheStart) {
         GravityEngine engine;
         engine.initialize(system, integrator);
         const Vec3Array start = engine.positions();
-        const double steps = 500;
-        engine.advance(steps * engine.timestep_seconds());
+        // The time of 500 steps (of the first ias15 tries), the same both ways.
+        const double duration = 500 * engine.timestep_seconds();
+        engine.advance(duration);
         GravityEngine backward;
         backward.initialize(turned_around(engine));
         ASSERT_EQ(backward.integrator(), integrator);
         ASSERT_EQ(backward.timestep_seconds(), engine.timestep_seconds());
-        backward.advance(steps * backward.timestep_seconds());
+        backward.advance(duration);
         for (std::size_t i = 0; i < start.size(); ++i) {
             SCOPED_TRACE(engine.names()[i]);
             EXPECT_LT(norm(minus(backward.positions().row(i), start.row(i))), 1e-9 * 1.496e8);

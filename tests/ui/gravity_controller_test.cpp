@@ -868,6 +868,10 @@ void GravityControllerTest::integrator_named_in_the_file_data() {
                                          QStringLiteral("Velocity Verlet · step 1800.0 s · unknown "
                                                         "integrator \"rk45\" in the file, Velocity "
                                                         "Verlet runs instead");
+    QTest::newRow("empty text") << "\"\""
+                                << head + QStringLiteral("Velocity Verlet · step 1800.0 s · unknown "
+                                                         "integrator \"\" in the file, Velocity "
+                                                         "Verlet runs instead");
     QTest::newRow("not text") << "42"
                               << head + QStringLiteral("Velocity Verlet · step 1800.0 s · unknown "
                                                        "integrator \"42\" in the file, Velocity "

@@ -34,7 +34,7 @@ public:
 
     // The only address the page may show; loads and reloads of it are the only navigations.
     void set_renderer_url(const QUrl& url);
-    const QUrl& renderer_url() const { return renderer; }
+    const QUrl& renderer_url() const { return renderer_; }
 
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     // No pop-ups, new tabs or dialogs of the page's own.

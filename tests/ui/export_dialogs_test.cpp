@@ -19,6 +19,7 @@
 #include "window_probes.hpp"
 
 using namespace vantorel;
+using vantorel::testing::menu_entry;
 using vantorel::testing::PromptKind;
 using vantorel::testing::WindowFixture;
 

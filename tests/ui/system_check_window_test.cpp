@@ -15,25 +15,15 @@
 #include "bridge_recorder.hpp"
 #include "ui/system_check_dialog.hpp"
 #include "window_fixture.hpp"
+#include "window_probes.hpp"
 
 using namespace vantorel;
 using namespace vantorel::testing;
 
 namespace {
 
-QAction* menu_entry(MainWindow& window, const QString& menu, const QString& entry) {
-    for (QAction* menu_action : window.menuBar()->actions()) {
-        if (menu_action->text() != menu || !menu_action->menu())
-            continue;
-        for (QAction* action : menu_action->menu()->actions()) {
-            if (action->text() == entry)
-                return action;
-        }
-    }
-    return nullptr;
-}
-
-QString selected_id(const MainWindow& window) {
+// The tree's current item, which a chosen finding moves.
+QString current_id(const MainWindow& window) {
     const QTreeWidgetItem* item = window.tree()->currentItem();
     return item ? item->data(0, Qt::UserRole).toString() : QString();
 }
@@ -73,7 +63,7 @@ void SystemCheckWindowTest::dialog_lists_findings_and_selects_their_objects() {
         }
         check->list->setCurrentRow(1); // the user clicks the second finding
         advice = check->advice->text();
-        chosen_in_tree = selected_id(window);
+        chosen_in_tree = current_id(window);
         return false;
     });
 
@@ -115,7 +105,7 @@ void SystemCheckWindowTest::dialog_of_a_clean_system() {
     window._check_system();
     QCOMPARE(count, 0);
     QVERIFY(summary.startsWith(QStringLiteral("No findings")));
-    QCOMPARE(selected_id(window), QString());
+    QCOMPARE(current_id(window), QString());
 }
 
 void SystemCheckWindowTest::gravity_announces_check_errors_data() {

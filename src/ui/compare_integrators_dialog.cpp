@@ -53,9 +53,9 @@ bool on_log_axis(double value) {
 
 void fit_log_axis(QLogValueAxis& axis, double low, double high) {
     if (low > high) {
-        axis.setBase(10.0);
-        axis.setRange(1e-16, 1.0);
-        return;
+        // Nothing drawn yet: a wide span, labelled sparsely like any other.
+        low = 1e-16;
+        high = 1.0;
     }
     const LogAxisSpan span = log_axis_span(low, high);
     axis.setBase(std::pow(10.0, span.decades_per_label));

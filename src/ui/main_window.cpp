@@ -35,8 +35,8 @@
 #include "ui/recent_files.hpp"
 #include "ui/renderer_view.hpp"
 #include "ui/system_file_drops.hpp"
-#include "ui/window_geometry.hpp"
 #include "ui/window_export.hpp"
+#include "ui/window_geometry.hpp"
 
 namespace vantorel {
 
@@ -323,6 +323,9 @@ void MainWindow::_build_menus() {
                          [this, integrator] { _gravity_choose_integrator(integrator); });
         gravity_integrator_actions_.push_back(action);
     }
+    gravity_menu->addSeparator();
+    add_entry(gravity_menu, QStringLiteral("Compare Integrators..."), this,
+              &MainWindow::_compare_integrators);
     _update_gravity_actions();
 
     QMenu* view_menu = bar->addMenu(QStringLiteral("View"));

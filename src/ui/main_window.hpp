@@ -200,6 +200,8 @@ public:
     void _gravity_perturb_selected();
     void _gravity_show_diagnostics();
     void _gravity_choose_integrator(Integrator integrator);
+    // The work-precision comparison of the open system (main_window_compare.cpp).
+    void _compare_integrators();
     // The page, the chart and the menus follow the run's state.
     void _gravity_state_changed(GravitySession::State from, GravitySession::State to);
     void _gravity_advanced(const GravityDiagnostics& record, bool cap_warning_due);

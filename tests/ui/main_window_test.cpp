@@ -26,10 +26,10 @@
 #include <QUndoStack>
 
 #include "bridge_recorder.hpp"
-#include "ui/file_paths.hpp"
-#include "ui/renderer_view.hpp"
 #include "ui/diagnostics_chart_dock.hpp"
+#include "ui/file_paths.hpp"
 #include "ui/object_tree_filter.hpp"
+#include "ui/renderer_view.hpp"
 #include "ui/window_geometry.hpp"
 #include "universe/view/details_report.hpp"
 #include "window_fixture.hpp"
@@ -205,7 +205,9 @@ void MainWindowTest::menu_table_data() {
                                                              "----",
                                                              "Velocity Verlet [x]",
                                                              "Yoshida 4th order [ ]",
-                                                             "IAS15 (adaptive) [ ]"};
+                                                             "IAS15 (adaptive) [ ]",
+                                                             "----",
+                                                             "Compare Integrators..."};
     QTest::newRow("View") << "View"
                           << QStringList{"Show Orbital Lines [x]",
                                          "Show Gravity Trails [x]",
@@ -243,8 +245,10 @@ void MainWindowTest::gravity_entries_disabled_without_document() {
     WindowFixture fixture("");
     MainWindow& window = fixture.open();
     for (QAction* action : menu_titled(window, "Gravitational Simulation")->actions()) {
+        // The comparison answers for itself in the status bar when there is nothing to compare.
+        const bool always_enabled = action->text() == "Compare Integrators...";
         if (!action->isSeparator())
-            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+            QVERIFY2(action->isEnabled() == always_enabled, qPrintable(action->text()));
     }
     // Every other entry stays enabled.
     for (const char* menu : {"File", "Vantorel", "View", "Help"}) {

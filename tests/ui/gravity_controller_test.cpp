@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>

@@ -200,6 +200,10 @@ public:
     void _gravity_perturb_selected();
     void _gravity_show_diagnostics();
     void _gravity_choose_integrator(Integrator integrator);
+    // A new run by `initialize` (a session initialization); false when it failed (box shown).
+    bool _start_gravity_run(const std::function<void()>& initialize);
+    // The stability sweep dialog on the selected body (main_window_sweep.cpp).
+    void _stability_sweep();
     // The page, the chart and the menus follow the run's state.
     void _gravity_state_changed(GravitySession::State from, GravitySession::State to);
     void _gravity_advanced(const GravityDiagnostics& record, bool cap_warning_due);

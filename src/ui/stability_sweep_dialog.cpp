@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -26,6 +27,7 @@
 #include "sweep_map/sweep_map.hpp"
 #include "ui/prompts.hpp"
 #include "universe/json/file_io.hpp"
+#include "universe/json/number_format.hpp"
 #include "universe/physics/gravity.hpp"
 #include "universe/sweep/variant.hpp"
 
@@ -67,7 +69,8 @@ QString text_of(std::string_view utf8) {
 }
 
 QString count_text(std::int64_t done, std::int64_t total) {
-    return QString::fromStdString(std::to_string(done) + " of " + std::to_string(total));
+    return QString::fromStdString(format_N0(static_cast<double>(done)) + " of " +
+                                  format_N0(static_cast<double>(total)));
 }
 
 constexpr int kPollMilliseconds = 100;
@@ -270,15 +273,25 @@ void StabilitySweepDialog::_take_result(int run, const VariantResult& result) {
     }
     results_[static_cast<std::size_t>(result.index)] = result;
     progress_->setValue(progress_->value() + 1);
-    _draw_map();
+    map_stale_ = true;
 }
 
 void StabilitySweepDialog::_poll() {
-    if (!job_ || !job_->wait_for(std::chrono::milliseconds(0))) {
+    if (!job_) {
         return;
     }
-    // Results the threads handed over before they ended are taken before the end is told.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    const bool ended = job_->wait_for(std::chrono::milliseconds(0));
+    if (ended) {
+        // Results the threads handed over before they ended are taken before the end is told.
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
+    if (map_stale_) {
+        // Drawn at the poll's pace, not per variant: a big grid finishes thousands a second.
+        _draw_map();
+    }
+    if (!ended) {
+        return;
+    }
     const std::int64_t done = std::count_if(results_.begin(), results_.end(),
                                             [](const auto& result) { return result.has_value(); });
     const std::int64_t total = static_cast<std::int64_t>(results_.size());
@@ -310,6 +323,7 @@ void StabilitySweepDialog::_draw_map() {
     }
     map_label_->setPixmap(
         QPixmap::fromImage(draw_sweep_map(*plan_, results_, sweep_map_size(*plan_))));
+    map_stale_ = false;
 }
 
 bool StabilitySweepDialog::eventFilter(QObject* watched, QEvent* event) {

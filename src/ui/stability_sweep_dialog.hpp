@@ -111,6 +111,7 @@ private:
     std::optional<SweepPlan> plan_;
     SweepResults results_;
     int run_ = 0; // results of an earlier run still queued are dropped
+    bool map_stale_ = false;
     std::unique_ptr<SweepJob> job_;
 };
 

@@ -125,9 +125,8 @@ StabilitySweepDialog::StabilitySweepDialog(SystemModel system, const std::string
         connect(row.parameter, &QComboBox::currentIndexChanged, this,
                 [this, k] { _parameter_chosen(k); });
     }
-    rows_[1].parameter->setCurrentIndex(1);
     _parameter_chosen(0);
-    _parameter_chosen(1);
+    rows_[1].parameter->setCurrentIndex(1); // mass, with its range
     connect(second_box_, &QCheckBox::toggled, this, &StabilitySweepDialog::_update_buttons);
 
     years_box_ = new QDoubleSpinBox(this);

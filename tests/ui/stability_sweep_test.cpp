@@ -29,6 +29,8 @@
 using namespace vantorel;
 using vantorel::testing::PromptKind;
 using vantorel::testing::WindowFixture;
+using vantorel::testing::menu_entry;
+using vantorel::testing::select;
 
 namespace {
 

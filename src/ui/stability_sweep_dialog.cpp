@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -176,7 +177,11 @@ StabilitySweepDialog::StabilitySweepDialog(SystemModel system, const std::string
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(run_row);
-    layout->addWidget(map_label_, 1);
+    // A grid map is taller than many screens: it scrolls rather than push the buttons away.
+    auto* map_area = new QScrollArea(this);
+    map_area->setWidget(map_label_);
+    map_area->setMinimumSize(640, 360);
+    layout->addWidget(map_area, 1);
     layout->addWidget(note_);
     layout->addWidget(buttons);
 
@@ -322,6 +327,7 @@ void StabilitySweepDialog::_draw_map() {
     }
     map_label_->setPixmap(
         QPixmap::fromImage(draw_sweep_map(*plan_, results_, sweep_map_size(*plan_))));
+    map_label_->adjustSize();
     map_stale_ = false;
 }
 

@@ -26,10 +26,10 @@
 #include <QUndoStack>
 
 #include "bridge_recorder.hpp"
-#include "ui/file_paths.hpp"
-#include "ui/renderer_view.hpp"
 #include "ui/diagnostics_chart_dock.hpp"
+#include "ui/file_paths.hpp"
 #include "ui/object_tree_filter.hpp"
+#include "ui/renderer_view.hpp"
 #include "ui/window_geometry.hpp"
 #include "universe/view/details_report.hpp"
 #include "window_fixture.hpp"
@@ -202,6 +202,7 @@ void MainWindowTest::menu_table_data() {
                                                              "Perturb Selected Body Velocity...",
                                                              "Diagnostics...",
                                                              "Export Diagnostics...",
+                                                             "Stability Sweep...",
                                                              "----",
                                                              "Velocity Verlet [x]",
                                                              "Yoshida 4th order [ ]",
@@ -242,9 +243,11 @@ void MainWindowTest::menu_table() {
 void MainWindowTest::gravity_entries_disabled_without_document() {
     WindowFixture fixture("");
     MainWindow& window = fixture.open();
+    // The sweep says in the status bar that there is no system, so it stays enabled.
     for (QAction* action : menu_titled(window, "Gravitational Simulation")->actions()) {
         if (!action->isSeparator())
-            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+            QVERIFY2(action->isEnabled() == (action->text() == "Stability Sweep..."),
+                     qPrintable(action->text()));
     }
     // Every other entry stays enabled.
     for (const char* menu : {"File", "Vantorel", "View", "Help"}) {

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "universe/physics/constants.hpp"
+#include "universe/sweep/variant.hpp"
 
 namespace vantorel {
 
@@ -31,10 +32,22 @@ GravitySession::GravitySession(MonotonicClock clock, Speed speed, QObject* paren
 }
 
 GravityDiagnostics GravitySession::initialize(const SystemModel& system) {
+    return start_run([this, &system] { return engine_.initialize(system); });
+}
+
+GravityDiagnostics GravitySession::initialize_variant(const SystemModel& variant,
+                                                      const SweepPlan& plan, std::int64_t index) {
+    return start_run([this, &variant, &plan, index] {
+        return vantorel::initialize_variant(engine_, variant, plan, index);
+    });
+}
+
+GravityDiagnostics
+GravitySession::start_run(const std::function<GravityDiagnostics()>& initialize_engine) {
     timer_->stop();
     GravityDiagnostics record;
     try {
-        record = engine_.initialize(system);
+        record = initialize_engine();
     } catch (...) {
         // The engine has no run any more; the caller tells the user, then leaves.
         series_.clear();

@@ -12,6 +12,7 @@
 
 #include "universe/physics/energy_drift_watch.hpp"
 #include "universe/physics/gravity.hpp"
+#include "universe/sweep/sweep_plan.hpp"
 #include "universe/view/diagnostics_series.hpp"
 
 class QTimer;
@@ -52,6 +53,11 @@ public:
     // (GravityError: a system it refuses); the session then holds no run, and the caller, having
     // told the user, leaves.
     GravityDiagnostics initialize(const SystemModel& system);
+    // A new run of one sweep variant, started as the sweep starts it (the changed system, the
+    // plan's integrator, the velocity factors applied like a perturbation); otherwise as
+    // initialize.
+    GravityDiagnostics initialize_variant(const SystemModel& variant, const SweepPlan& plan,
+                                          std::int64_t index);
     // Paused → running.
     void start();
     // Running → paused.
@@ -78,6 +84,7 @@ signals:
 
 private:
     void set_state(State state);
+    GravityDiagnostics start_run(const std::function<GravityDiagnostics()>& initialize_engine);
 
     MonotonicClock clock_;
     Speed speed_;

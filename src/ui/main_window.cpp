@@ -310,6 +310,8 @@ void MainWindow::_build_menus() {
                                             &MainWindow::_gravity_show_diagnostics);
     gravity_export_action_ = add_entry(gravity_menu, QStringLiteral("Export Diagnostics..."), this,
                                        &MainWindow::_gravity_export_diagnostics);
+    add_entry(gravity_menu, QStringLiteral("Stability Sweep..."), this,
+              &MainWindow::_stability_sweep);
     gravity_menu->addSeparator();
     // One integrator at a time: the entries show as a choice.
     auto* integrator_group = new QActionGroup(gravity_menu);

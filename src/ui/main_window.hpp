@@ -202,6 +202,10 @@ public:
     void _gravity_choose_integrator(Integrator integrator);
     // The work-precision comparison of the open system (main_window_compare.cpp).
     void _compare_integrators();
+    // A new run by `initialize` (a session initialization); false when it failed (box shown).
+    bool _start_gravity_run(const std::function<void()>& initialize);
+    // The stability sweep dialog on the selected body (main_window_sweep.cpp).
+    void _stability_sweep();
     // The page, the chart and the menus follow the run's state.
     void _gravity_state_changed(GravitySession::State from, GravitySession::State to);
     void _gravity_advanced(const GravityDiagnostics& record, bool cap_warning_due);

@@ -85,8 +85,12 @@ bool MainWindow::_gravity_initialize() {
     if (!system())
         return false;
     _announce_check_findings();
+    return _start_gravity_run([this] { session_->initialize(*system()); });
+}
+
+bool MainWindow::_start_gravity_run(const std::function<void()>& initialize) {
     try {
-        session_->initialize(*system());
+        initialize();
     } catch (const GravityError& error) {
         prompts().warning(this, QStringLiteral("Gravity Initialization Failed"),
                           QString::fromUtf8(error.what()));

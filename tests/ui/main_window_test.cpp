@@ -202,6 +202,7 @@ void MainWindowTest::menu_table_data() {
                                                              "Perturb Selected Body Velocity...",
                                                              "Diagnostics...",
                                                              "Export Diagnostics...",
+                                                             "Stability Sweep...",
                                                              "----",
                                                              "Velocity Verlet [x]",
                                                              "Yoshida 4th order [ ]",
@@ -245,8 +246,10 @@ void MainWindowTest::gravity_entries_disabled_without_document() {
     WindowFixture fixture("");
     MainWindow& window = fixture.open();
     for (QAction* action : menu_titled(window, "Gravitational Simulation")->actions()) {
-        // The comparison answers for itself in the status bar when there is nothing to compare.
-        const bool always_enabled = action->text() == "Compare Integrators...";
+        // The comparison and the sweep answer for themselves in the status bar when there is
+        // no system, so they stay enabled.
+        const bool always_enabled = action->text() == "Compare Integrators..." ||
+                                    action->text() == "Stability Sweep...";
         if (!action->isSeparator())
             QVERIFY2(action->isEnabled() == always_enabled, qPrintable(action->text()));
     }

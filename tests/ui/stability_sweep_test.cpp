@@ -1,0 +1,212 @@
+// The Stability Sweep dialog driven in the window: a sweep fills the map and exports the files
+// the command line writes, Cancel stops it, a clicked cell becomes the laboratory's run without
+// touching the document, and the menu entry says so when there is nothing to sweep.
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QtTest>
+
+#include "scripted_prompts.hpp"
+#include "sweep_map/sweep_map.hpp"
+#include "ui/stability_sweep_dialog.hpp"
+#include "universe/sweep/variant.hpp"
+#include "window_fixture.hpp"
+#include "window_probes.hpp"
+
+using namespace vantorel;
+using vantorel::testing::PromptKind;
+using vantorel::testing::WindowFixture;
+using vantorel::testing::menu_entry;
+using vantorel::testing::select;
+
+namespace {
+
+QAction* sweep_entry(MainWindow& window) {
+    return menu_entry(window, QStringLiteral("Gravitational Simulation"),
+                      QStringLiteral("Stability Sweep..."));
+}
+
+// Velocity of the body from FROM to TO in COUNT steps, over a short horizon.
+void set_velocity_line(StabilitySweepDialog& dialog, double from, double to, int count,
+                       double years) {
+    dialog.row(0).parameter->setCurrentText(QStringLiteral("velocity"));
+    dialog.row(0).from->setValue(from);
+    dialog.row(0).to->setValue(to);
+    dialog.row(0).count->setValue(count);
+    dialog.second_box()->setChecked(false);
+    dialog.years_box()->setValue(years);
+}
+
+// A point of the drawn map inside the cell of `index`.
+std::optional<QPoint> cell_point(const SweepPlan& plan, std::int64_t index) {
+    const QSize size = sweep_map_size(plan);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            if (sweep_map_variant_at(plan, size, {x, y}) == index) {
+                return QPoint(x, y);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// A dialog answer that runs `drive` (whose checks may fail and leave early) and closes.
+template <typename Drive>
+std::function<bool(QDialog&)> driven(const Drive& drive) {
+    return [&drive](QDialog& shown) {
+        drive(dynamic_cast<StabilitySweepDialog&>(shown));
+        return false;
+    };
+}
+
+std::size_t line_count(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    return static_cast<std::size_t>(
+        std::count(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(), '\n'));
+}
+
+} // namespace
+
+class StabilitySweepTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sweep_fills_the_map_exports_and_starts_a_cell();
+    void cancel_stops_the_sweep();
+    void opens_on_the_selected_body_or_the_first_data();
+    void opens_on_the_selected_body_or_the_first();
+    void no_system_opens_nothing();
+};
+
+void StabilitySweepTest::sweep_fills_the_map_exports_and_starts_a_cell() {
+    WindowFixture fixture("gravity/pair.json");
+    MainWindow& window = fixture.open();
+    select(window, "earth");
+    const QString out = fixture.dir.filePath(QStringLiteral("sweep-out"));
+    fixture.prompts.save_file_answers.push_back(out);
+    bool answered = false;
+    const auto drive = [&](StabilitySweepDialog& dialog) {
+        answered = true;
+        set_velocity_line(dialog, 0.9, 1.1, 3, 0.02);
+        dialog.integrator_box()->setCurrentText(
+            QString::fromUtf8(std::string(integrator_title(Integrator::yoshida4)).c_str()));
+        QSignalSpy ended(&dialog, &StabilitySweepDialog::sweepEnded);
+        QVERIFY(!dialog.export_button()->isEnabled());
+        dialog.run_button()->click();
+        QVERIFY(dialog.running());
+        QVERIFY(ended.wait(60000));
+        QVERIFY(!dialog.running());
+        const SweepPlan plan = *dialog.plan();
+        QCOMPARE(plan.variant_count(), std::int64_t{3});
+        for (std::int64_t k = 0; k < 3; ++k) {
+            QVERIFY(dialog.results()[static_cast<std::size_t>(k)].has_value());
+            QCOMPARE(dialog.results()[static_cast<std::size_t>(k)]->index, k);
+        }
+        QCOMPARE(dialog.progress()->value(), 3);
+        QVERIFY(!dialog.map_label()->pixmap().isNull());
+        QCOMPARE(dialog.map_label()->pixmap().size(), sweep_map_size(plan));
+
+        QVERIFY(dialog.export_button()->isEnabled());
+        dialog.export_button()->click();
+        const std::filesystem::path folder(out.toStdString());
+        QCOMPARE(line_count(folder / "results.jsonl"), std::size_t{3});
+        QCOMPARE(line_count(folder / "results.csv"), std::size_t{4});
+        QVERIFY(std::filesystem::file_size(folder / "map.png") > 0);
+
+        // The last cell: velocity × 1.1 with the chosen integrator, as the sweep ran it.
+        const std::optional<QPoint> point = cell_point(plan, 2);
+        QVERIFY(point);
+        QTest::mouseClick(dialog.map_label(), Qt::LeftButton, {}, *point);
+        QVERIFY(window.gravity_initialized());
+        GravityEngine expected;
+        initialize_variant(expected, variant_system(*window.system(), plan, 2), plan, 2);
+        QCOMPARE(window.gravity().integrator(), Integrator::yoshida4);
+        QCOMPARE(window.gravity().body_runtime_diagnostics("earth").speed_km_s,
+                 expected.body_runtime_diagnostics("earth").speed_km_s);
+    };
+    fixture.prompts.dialog_answers.push_back(driven(drive));
+    sweep_entry(window)->trigger();
+    QVERIFY(answered);
+    QCOMPARE(fixture.prompts.box_count(), 0);
+    QVERIFY(window.gravity_initialized());
+    QVERIFY(!window.dirty());
+}
+
+void StabilitySweepTest::cancel_stops_the_sweep() {
+    WindowFixture fixture("gravity/pair.json");
+    MainWindow& window = fixture.open();
+    select(window, "earth");
+    const auto drive = [&](StabilitySweepDialog& dialog) {
+        set_velocity_line(dialog, 0.5, 1.5, 400, 1000.0);
+        QSignalSpy ended(&dialog, &StabilitySweepDialog::sweepEnded);
+        dialog.run_button()->click();
+        QVERIFY(dialog.cancel_button()->isEnabled());
+        dialog.cancel_button()->click();
+        QVERIFY(ended.wait(60000));
+        QVERIFY(!dialog.running());
+        QVERIFY(dialog.note()->text().startsWith(QStringLiteral("Cancelled after ")));
+        QVERIFY(std::any_of(dialog.results().begin(), dialog.results().end(),
+                            [](const auto& result) { return !result.has_value(); }));
+        QVERIFY(!dialog.export_button()->isEnabled());
+        QVERIFY(dialog.run_button()->isEnabled());
+    };
+    fixture.prompts.dialog_answers.push_back(driven(drive));
+    sweep_entry(window)->trigger();
+    QCOMPARE(fixture.prompts.of_kind(PromptKind::Dialog).size(), std::size_t{1});
+    QVERIFY(!window.gravity_initialized());
+}
+
+void StabilitySweepTest::opens_on_the_selected_body_or_the_first_data() {
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("selected body") << QStringLiteral("earth") << QStringLiteral("earth");
+    QTest::newRow("nothing selected") << QString() << QStringLiteral("sun");
+    // A massless object is no body to vary.
+    QTest::newRow("massless object") << QStringLiteral("probe") << QStringLiteral("sun");
+}
+
+void StabilitySweepTest::opens_on_the_selected_body_or_the_first() {
+    QFETCH(QString, selected);
+    QFETCH(QString, body);
+    WindowFixture fixture("gravity/pair.json");
+    MainWindow& window = fixture.open();
+    if (!selected.isEmpty()) {
+        select(window, selected.toStdString().c_str());
+    }
+    QString shown_body;
+    fixture.prompts.dialog_answers.push_back([&](QDialog& shown) {
+        auto& dialog = dynamic_cast<StabilitySweepDialog&>(shown);
+        shown_body = dialog.body_box()->currentData().toString();
+        return false;
+    });
+    sweep_entry(window)->trigger();
+    QCOMPARE(shown_body, body);
+}
+
+void StabilitySweepTest::no_system_opens_nothing() {
+    WindowFixture fixture("");
+    MainWindow& window = fixture.open();
+    QVERIFY(!window.system());
+    QAction* entry = sweep_entry(window);
+    QVERIFY(entry->isEnabled());
+    entry->trigger();
+    QVERIFY(fixture.prompts.of_kind(PromptKind::Dialog).empty());
+    QCOMPARE(window.statusBar()->currentMessage(),
+             QStringLiteral("No system is open: open or create a system first"));
+}
+
+QTEST_MAIN(StabilitySweepTest)
+#include "stability_sweep_test.moc"

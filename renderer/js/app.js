@@ -352,12 +352,11 @@ export class RendererApp {
     });
     this.trails.visible = this.trailsVisible;
     this.trails.update(this.rig.origin);
-    this.labels.update(view.screen, this.selectedId, this.viewer.size);
-    this.hud.show({
-    this.labels.update(view.screen, this.selectedId);
+    this.labels.update(view.screen, this.selectedId, size);
     this.hud.show(this.hudState());
   }
 
+  // What the overlay shows now; exported frames paint the same lines.
   hudState() {
     if (!this.payload) return null;
     return {
@@ -368,10 +367,8 @@ export class RendererApp {
       speed: this.speed,
       days: this.days,
       quality: this.viewer.quality.name,
-      followName: this.followId && this.view.has(this.followId) ? this.view.descs.get(this.followId).name : null,
-      motion: this.motionLine(),
-    });
       followName: this.followId && this.view?.has(this.followId) ? this.view.descs.get(this.followId).name : null,
+      motion: this.motionLine(),
     };
   }
 

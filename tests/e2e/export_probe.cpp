@@ -60,7 +60,7 @@ int main(int argc, char* argv[]) {
         app.exit(1);
     });
     window.show();
-    QWebEnginePage* page = window.web->page();
+    QWebEnginePage* page = window.web()->page();
 
     // Runs one export of `frames` frames of `size` into `sink` and calls `done` with seconds.
     const auto timed_export = [&](FrameSize size, std::int64_t frames,
@@ -72,7 +72,7 @@ int main(int argc, char* argv[]) {
         job.fps = 30.0;
         job.days_per_second = 10.0;
         job.t0_from_now = true;
-        auto* exporter = new FrameExporter(*window.bridge, job, std::move(sink), &app);
+        auto* exporter = new FrameExporter(*window.bridge(), job, std::move(sink), &app);
         auto* clock = new QElapsedTimer;
         QObject::connect(exporter, &FrameExporter::finished, &app,
                          [=, &app](FrameExporter::Outcome outcome, const QString& message) {
@@ -118,9 +118,9 @@ int main(int argc, char* argv[]) {
                                 grab_clock.start();
                                 constexpr int kGrabs = 10;
                                 for (int i = 0; i < kGrabs; ++i)
-                                    window.web->grab();
-                                const std::string size = " " + std::to_string(window.web->width()) +
-                                                         "x" + std::to_string(window.web->height());
+                                    window.web()->grab();
+                                const std::string size = " " + std::to_string(window.web()->width()) +
+                                                         "x" + std::to_string(window.web()->height());
                                 print_number("grab_ms",
                                              static_cast<double>(grab_clock.nsecsElapsed()) * 1e-6 /
                                                  kGrabs,

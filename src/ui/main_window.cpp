@@ -224,6 +224,10 @@ QWidget* MainWindow::_build_left_panel() {
     layout->addWidget(follow_button_);
     layout->addWidget(reload_button);
     scroller->setWidget(panel);
+    // The panel shows the window's own background, as it did before it could scroll: neither
+    // the scroll area's viewport nor the panel paints one of its own.
+    scroller->viewport()->setAutoFillBackground(false);
+    panel->setAutoFillBackground(false);
     return scroller;
 }
 

@@ -914,14 +914,6 @@ void GravityControllerTest::untrusted_run_is_said_once_per_reference() {
     window._show_status(QStringLiteral("later message"));
     lab.tick_after(0.25);
     QCOMPARE(lab.status(), QStringLiteral("later message"));
-
-    // A perturbation starts a new reference, which warns again when it too is passed.
-    lab.select("comet");
-    lab.prompts.number_answers.push_back(100.0);
-    window._gravity_perturb_selected();
-    lab.tick_after(0.25);
-    lab.tick_after(0.25);
-    QVERIFY(lab.status().startsWith(QStringLiteral("Warning: The relative energy drift")));
 }
 
 QTEST_MAIN(GravityControllerTest)

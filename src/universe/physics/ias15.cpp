@@ -28,6 +28,9 @@ constexpr std::array<double, kNodes + 1> kNode = {
 // A rejected step is redone when the control asks for less than this fraction of it, and no step
 // grows by more than its inverse.
 constexpr double kSafety = 0.25;
+// 7!: the step is the timescale times the 7th root of ε·7!, the size of the error term of a
+// polynomial of degree 7 taken over a step of that timescale.
+constexpr double kFactorial7 = 5040.0;
 // The corrector has converged when a sweep changes the last coefficient by less than this
 // fraction of the largest acceleration: the rounding level of a double.
 constexpr double kConverged = 1e-16;
@@ -81,6 +84,37 @@ constexpr Tables make_tables() {
 }
 
 constexpr Tables kTables = make_tables();
+
+// The weights of b_j in the acceleration, dt·jerk and dt²·snap at one step fraction h.
+struct TimeScalePoint {
+    double acceleration[kNodes] = {}; // h^(j+1)
+    double jerk[kNodes] = {};         // (j+1) h^j
+    double snap[kNodes] = {};         // (j+1) j h^(j−1)
+};
+
+constexpr std::array<TimeScalePoint, kNodes + 2> make_time_scale_points() {
+    std::array<TimeScalePoint, kNodes + 2> points{};
+    for (std::size_t p = 0; p < points.size(); ++p) {
+        const double h = p <= kNodes ? kNode[p] : 1.0;
+        double power = 1.0; // h^j
+        for (std::size_t j = 0; j < kNodes; ++j) {
+            const double order = static_cast<double>(j + 1);
+            points[p].acceleration[j] = power * h;
+            points[p].jerk[j] = order * power;
+            // h^(j−1) without dividing by h, which is 0 at the start.
+            double below = 1.0;
+            for (std::size_t q = 1; q < j; ++q) {
+                below *= h;
+            }
+            points[p].snap[j] = j == 0 ? 0.0 : order * static_cast<double>(j) * below;
+            power *= h;
+        }
+    }
+    return points;
+}
+
+// The step's start, its 7 nodes and its end.
+constexpr std::array<TimeScalePoint, kNodes + 2> kTimeScalePoints = make_time_scale_points();
 
 // The corrector at node n (a template, so that its short loops unroll): from the acceleration f
 // at the node, the divided difference g_n, and the change it makes to b; at the last node also
@@ -297,6 +331,42 @@ void Ias15::_predict_next(double ratio) {
     has_prediction_ = true;
 }
 
+double Ias15::_shortest_time_scale(double dt) const {
+    // With the polynomial in the step fraction τ, at τ = h the acceleration is a0 + Σ b_j h^(j+1),
+    // dt·jerk = Σ (j+1) b_j h^j and dt²·snap = Σ (j+1) j b_j h^(j−1). The low coefficients carry
+    // these, which keeps the estimate above the rounding noise of the highest. It is read at the
+    // step's start, its nodes and its end: a flyby whose closest approach lies inside the step
+    // shows only there.
+    const std::size_t n = x0_.size() / 3;
+    double shortest = std::numeric_limits<double>::infinity();
+    for (const TimeScalePoint& point : kTimeScalePoints) {
+        for (std::size_t i = 0; i < n; ++i) {
+            double acceleration = 0.0;
+            double jerk = 0.0;
+            double snap = 0.0;
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                const std::size_t k = axis * n + i;
+                double a = a0_[k];
+                double j = 0.0;
+                double s = 0.0;
+                for (std::size_t m = 0; m < kNodes; ++m) {
+                    a += point.acceleration[m] * b_[m][k];
+                    j += point.jerk[m] * b_[m][k];
+                    s += point.snap[m] * b_[m][k];
+                }
+                acceleration += a * a;
+                jerk += j * j;
+                snap += s * s;
+            }
+            const double denominator = jerk + std::sqrt(acceleration * snap);
+            if (denominator > 0.0) {
+                shortest = std::min(shortest, dt * std::sqrt(2.0 * acceleration / denominator));
+            }
+        }
+    }
+    return shortest;
+}
+
 std::optional<double> Ias15::step(Vec3Array& positions, Vec3Array& velocities,
                                   Vec3Array& accelerations, double at_most_seconds, double epsilon,
                                   double shortest_seconds, const Forces& forces) {
@@ -314,14 +384,7 @@ std::optional<double> Ias15::step(Vec3Array& positions, Vec3Array& velocities,
         if (!_solve(dt, forces)) {
             return std::nullopt;
         }
-        double largest_last = 0.0;
-        for (const double value : b_[kNodes - 1]) {
-            largest_last = std::max(largest_last, std::abs(value));
-        }
-        const double error =
-            largest_acceleration_ > 0.0 ? largest_last / largest_acceleration_ : 0.0;
-        const double needed = error > 0.0 ? dt * std::pow(epsilon / error, 1.0 / 7.0)
-                                          : std::numeric_limits<double>::infinity();
+        const double needed = std::pow(epsilon * kFactorial7, 1.0 / 7.0) * _shortest_time_scale(dt);
         if (std::isnan(needed)) {
             return std::nullopt;
         }

@@ -1,9 +1,12 @@
 #pragma once
 // The adaptive 15th-order integrator of the laboratory: Everhart's Gauss–Radau predictor-corrector
-// (RADAU, 1985) with the step-size control and compensated summation of Rein & Spiegel's IAS15
-// (2015). Within a step the acceleration is a polynomial of degree 7 in the step fraction, fitted
-// at the 7 Radau nodes by a fixed-point iteration; its last coefficient estimates the error, and
-// the next step is chosen so that this estimate stays at the precision parameter. Units: km, s.
+// (RADAU, 1985) with the compensated summation of Rein & Spiegel's IAS15 (2015). Within a step the
+// acceleration is a polynomial of degree 7 in the step fraction, fitted at the 7 Radau nodes by a
+// fixed-point iteration. The next step is the bodies' shortest dynamical time, read from the
+// polynomial's acceleration, jerk and snap, times (7! ε)^(1/7) (Pham, Rein & Spiegel 2024): the
+// 2015 rule, which compares the polynomial's last coefficient with ε, reads rounding noise as
+// error wherever a close pair sits far from the origin (a moon of Saturn) and then shrinks the
+// step without end. Units: km, s.
 
 #include <array>
 #include <cstddef>
@@ -17,8 +20,8 @@ namespace vantorel {
 
 class Ias15 {
 public:
-    // The precision parameter of the published method: the largest ratio of the acceleration
-    // polynomial's last coefficient to the largest acceleration that a step may leave.
+    // The precision parameter of the published method: roughly the relative error of the
+    // acceleration polynomial's last term that a step may leave.
     static constexpr double kDefaultEpsilon = 1e-9;
 
     // positions (km) → accelerations (km/s²), sized like the positions.
@@ -55,6 +58,11 @@ private:
     // Extrapolates the acceleration polynomial to the next step, `ratio` times this one.
     void _predict_next(double ratio);
     void _scale(double ratio);
+    // The shortest dynamical time (s) of the bodies over a solved step of dt seconds (at its
+    // start, nodes and end): min of √(2|a|² / (|jerk|² + |a||snap|)), the orbital period over 2π
+    // of a circular orbit and the pericentre passage time of an eccentric one (Pham, Rein &
+    // Spiegel 2024); infinite when no body is accelerated.
+    double _shortest_time_scale(double dt) const;
 
     double next_step_ = 0.0;
     bool has_prediction_ = false; // e_ holds what the last step predicted for this one

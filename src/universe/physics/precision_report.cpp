@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
+
+#include <time.h>
 
 #include "universe/physics/gravity.hpp"
+#include "universe/physics/worker_pool.hpp"
 
 namespace vantorel {
 
@@ -35,8 +37,13 @@ std::vector<Setting> settings_of(const SystemModel& system,
     return settings;
 }
 
+// The processor time of this thread and of the force loop's workers: not the process's, since in
+// the window the same process also draws the view and may run the laboratory.
 double cpu_seconds() {
-    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9 +
+           WorkerPool::shared()->worker_cpu_seconds();
 }
 
 // Runs one setting; false when cancelled before the end.

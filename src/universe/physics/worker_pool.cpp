@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <pthread.h>
+#include <time.h>
+
 namespace vantorel {
 
 WorkerPool::WorkerPool(std::size_t workers) {
@@ -26,6 +29,19 @@ std::shared_ptr<WorkerPool> WorkerPool::shared() {
     static const std::shared_ptr<WorkerPool> pool =
         std::make_shared<WorkerPool>(std::max(std::thread::hardware_concurrency(), 1U) - 1);
     return pool;
+}
+
+double WorkerPool::worker_cpu_seconds() {
+    double seconds = 0.0;
+    for (std::thread& thread : threads_) {
+        clockid_t clock{};
+        timespec used{};
+        if (pthread_getcpuclockid(thread.native_handle(), &clock) == 0 &&
+            clock_gettime(clock, &used) == 0) {
+            seconds += static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+        }
+    }
+    return seconds;
 }
 
 void WorkerPool::drain() {

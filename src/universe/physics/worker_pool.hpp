@@ -30,6 +30,9 @@ public:
     // the pool busy runs all of its calls itself.
     void run(std::size_t count, const std::function<void(std::size_t)>& task);
 
+    // Processor seconds the workers have used since they started (not the callers' share).
+    double worker_cpu_seconds();
+
     // The pool of the process: one worker per processor beyond the first, made on first use.
     static std::shared_ptr<WorkerPool> shared();
 

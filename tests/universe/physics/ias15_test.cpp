@@ -1,5 +1,6 @@
 // The adaptive integrator judged by what an adaptive method must do: machine-precision energy on
-// a very eccentric orbit, steps that follow the precision parameter with the method's order, the
+// a very eccentric orbit, steps that follow the precision parameter with the method's order and
+// stay clear of the rounding noise of bodies far from the origin, the
 // same answer however the time is cut into calls, time reversibility, the step cap, a collapsing
 // step that stops with an error instead of crawling, and its precision key.
 
@@ -78,6 +79,36 @@ TEST(Ias15, StepsScaleWithTheSeventhRootOfThePrecision) {
     const double ratio = steps_at(1e-9 / 128.0) / steps_at(1e-9);
     EXPECT_GT(ratio, 1.8);
     EXPECT_LT(ratio, 2.2);
+}
+
+TEST(Ias15, AMoonFarFromTheOriginKeepsStepsOfItsOwnOrbit) {
+    // Enceladus at Saturn, 9.5 AU out: the rounding of positions so far from the origin puts
+    // noise of about 1e-9 of the largest acceleration into the polynomial's last coefficient,
+    // which a control reading that coefficient as the error answers by shrinking the step
+    // without end. Its period is 1.37 days; the steps must stay a fraction of it.
+    for (const double epsilon : {1e-9, 1e-12}) {
+        GravityEngine engine;
+        engine.initialize(test::make_system(
+            {{.id = "sun", .name = "Sun", .type = "star", .physical = R"({"mass_kg": 1.98847e30})"},
+             {.id = "saturn",
+              .name = "Saturn",
+              .parent = "sun",
+              .physical = R"({"mass_kg": 5.6832e26})",
+              .orbit = R"({"semi_major_axis_km": 1.4335e9})"},
+             {.id = "enceladus",
+              .name = "Enceladus",
+              .parent = "saturn",
+              .physical = R"({"mass_kg": 1.08e20})",
+              .orbit = R"({"semi_major_axis_km": 238042, "true_anomaly_deg": 40})"}},
+            R"({"gravity": {"integrator": "ias15", "time_step_seconds": 3600, )"
+            R"("max_substeps_per_tick": 1000, "softening_km": 0}})"));
+        engine.set_ias15_epsilon(epsilon);
+        const double days = 10.0;
+        const GravityDiagnostics record = engine.advance(days * 86400.0);
+        EXPECT_EQ(record.capped_seconds, 0.0) << epsilon;
+        EXPECT_LT(engine.steps_taken(), 100 * days) << epsilon;
+        EXPECT_LT(std::abs(record.relative_energy_drift), 1e-13) << epsilon;
+    }
 }
 
 TEST(Ias15, TheAnswerDoesNotDependOnHowTheTimeIsCutIntoCalls) {

@@ -46,6 +46,7 @@ export class RendererApp {
     this.gravityMode = false;
     this.gravity = null;
     this.simulatedSeconds = null;
+    this.gravityWarning = '';
     this.motion = new MotionWatch();
     this.motionShown = { text: '', at: -Infinity, id: null };
     this.orbitLinesVisible = true;
@@ -80,6 +81,7 @@ export class RendererApp {
       followRequested: (id, enabled) => this.follow(id, enabled),
       gravityModeChanged: (enabled) => this.setGravityMode(enabled),
       gravityStateChanged: (text) => this.showGravityState(text),
+      gravityWarningChanged: (text) => { this.gravityWarning = typeof text === 'string' ? text : ''; },
       orbitLinesVisibleChanged: (visible) => { this.orbitLinesVisible = visible === true; },
       gravityTrailsVisibleChanged: (visible) => { this.trailsVisible = visible === true; },
       gravityTrailsClearRequested: () => this.trails.clear(),
@@ -364,6 +366,7 @@ export class RendererApp {
       scaleMode: this.payload.scaleMode,
       gravityMode: this.gravityMode,
       simulatedSeconds: this.simulatedSeconds,
+      warning: this.gravityWarning,
       speed: this.speed,
       days: this.days,
       quality: this.viewer.quality.name,

@@ -13,6 +13,7 @@ export const PAGE_SIGNALS = [
   'followRequested',
   'gravityModeChanged',
   'gravityStateChanged',
+  'gravityWarningChanged',
   'orbitLinesVisibleChanged',
   'gravityTrailsVisibleChanged',
   'gravityTrailsClearRequested',

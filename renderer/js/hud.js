@@ -1,5 +1,6 @@
 // The small overlay with the system's name, the scale, what drives the motion and the time it
-// has reached, the selected body's distance and speed in a gravity run, and the mouse hints.
+// has reached, the selected body's distance and speed in a gravity run, the warning of a run that
+// can no longer be trusted, and the mouse hints.
 
 import { groupedFixed } from './number_text.js';
 
@@ -45,8 +46,10 @@ export function hudTexts(state) {
     status = parts.join(' · ');
   }
   const motion = state?.motion ?? '';
+  // A run's trust warning belongs to that run: the designed view never shows one.
+  const warning = state?.gravityMode ? state.warning ?? '' : '';
   const quality = state?.quality === 'light' ? 'light drawing quality' : '';
-  return { title, status, motion, quality };
+  return { title, status, motion, warning, quality };
 }
 
 export class Hud {
@@ -59,9 +62,11 @@ export class Hud {
     this.status.className = 'hud-status';
     this.motion = document.createElement('div');
     this.motion.className = 'hud-motion';
+    this.warning = document.createElement('div');
+    this.warning.className = 'hud-warning';
     this.quality = document.createElement('div');
     this.quality.className = 'hud-quality';
-    this.root.append(this.title, this.status, this.motion, this.quality);
+    this.root.append(this.title, this.status, this.motion, this.warning, this.quality);
     const hint = document.createElement('div');
     hint.className = 'hud-hint';
     hint.textContent = 'Drag to orbit · right-drag to pan · wheel to zoom · click a body to select it';
@@ -70,16 +75,18 @@ export class Hud {
   }
 
   show(state) {
-    const { title, status, motion, quality } = hudTexts(state);
+    const { title, status, motion, warning, quality } = hudTexts(state);
     const key = `${title}
 ${status}
 ${motion}
+${warning}
 ${quality}`;
     if (key === this.last) return;
     this.last = key;
     this.title.textContent = title;
     this.status.textContent = status;
     this.motion.textContent = motion;
+    this.warning.textContent = warning;
     this.quality.textContent = quality;
   }
 }

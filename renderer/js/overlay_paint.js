@@ -57,21 +57,44 @@ export function paintLabels(ctx, labels, screen, selectedId) {
   }
 }
 
-// texts: { title, status, quality } (hudTexts).
+// The words of `text` in lines no wider than `width` px in the context's font.
+export function wrapWords(ctx, text, width) {
+  const lines = [];
+  let line = '';
+  for (const word of text.split(' ')) {
+    const longer = line ? `${line} ${word}` : word;
+    if (line && ctx.measureText(longer).width > width) {
+      lines.push(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  if (line) lines.push(line);
+  return lines;
+}
+
+// texts: { title, status, warning, quality } (hudTexts). The warning wraps within the frame.
 export function paintHud(ctx, texts) {
   ctx.textBaseline = 'top';
   const lines = [
     { text: texts.title, font: `600 16px ${FONT_FAMILY}`, color: '#eef4ff', height: 22 },
     { text: texts.status, font: `12px ${FONT_FAMILY}`, color: 'rgba(190, 208, 235, 0.8)', height: 18 },
+    { text: texts.warning, font: `12px ${FONT_FAMILY}`, color: '#ffc46b', height: 17, wrap: true },
     { text: texts.quality, font: `11px ${FONT_FAMILY}`, color: 'rgba(170, 190, 220, 0.5)', height: 16 },
   ];
+  const width = Math.max(ctx.canvas.width - 28, 100);
   let y = 12;
   for (const line of lines) {
-    if (line.text) {
-      ctx.font = line.font;
-      ctx.fillStyle = line.color;
-      haloText(ctx, line.text, 14, y, 4);
+    if (!line.text) {
+      if (!line.wrap) y += line.height;
+      continue;
     }
-    y += line.height;
+    ctx.font = line.font;
+    ctx.fillStyle = line.color;
+    for (const part of line.wrap ? wrapWords(ctx, line.text, width) : [line.text]) {
+      haloText(ctx, part, 14, y, 4);
+      y += line.height;
+    }
   }
 }

@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Hud, clockText, motionText } from '../js/hud.js';
 import { groupedFixed } from '../js/number_text.js';
+import { wrapWords } from '../js/overlay_paint.js';
 
 test('numbers are grouped with commas and a point, whatever the locale', () => {
   const cases = [
@@ -46,4 +47,29 @@ test('the overlay shows the clock of the designed orbits as it shows the gravity
   } finally {
     delete globalThis.document;
   }
+});
+
+test('a run\'s trust warning shows in the gravity run only, and wraps within an exported frame', () => {
+  globalThis.document = { createElement: fakeElement };
+  try {
+    const hud = new Hud(fakeElement());
+    const base = { name: 'Sol', scaleMode: 'astronomical', speed: 2, quality: 'full', followName: null, days: 0 };
+    const warning = 'The relative energy drift passed 0.1 %: this run can no longer be trusted.';
+    hud.show({ ...base, gravityMode: true, simulatedSeconds: 86400, warning });
+    assert.equal(hud.warning.textContent, warning);
+    hud.show({ ...base, gravityMode: false, simulatedSeconds: null, warning });
+    assert.equal(hud.warning.textContent, '');
+    hud.show({ ...base, gravityMode: true, simulatedSeconds: 86400, warning: '' });
+    assert.equal(hud.warning.textContent, '');
+  } finally {
+    delete globalThis.document;
+  }
+  const ctx = { measureText: (text) => ({ width: text.length * 7 }) };
+  const cases = [
+    ['one two three four', 70, ['one two', 'three four']],
+    ['one two three four', 1000, ['one two three four']],
+    ['unbreakablewordlongerthanthewidth next', 35, ['unbreakablewordlongerthanthewidth', 'next']],
+    ['', 70, []],
+  ];
+  for (const [text, width, lines] of cases) assert.deepEqual(wrapWords(ctx, text, width), lines, text);
 });

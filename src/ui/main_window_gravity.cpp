@@ -57,11 +57,13 @@ void MainWindow::_update_gravity_actions() {
 void MainWindow::_gravity_state_changed(GravitySession::State from, GravitySession::State to) {
     using State = GravitySession::State;
     if (to == State::designed) {
+        bridge_->set_gravity_warning(QString());
         bridge_->set_gravity_mode(false);
         bridge_->clear_gravity_trails();
         bridge_->reset_interaction();
     } else if (to == State::paused && from != State::running) {
         // A new run: the page is in gravity mode before the first state reaches it.
+        bridge_->set_gravity_warning(QString());
         bridge_->clear_gravity_trails();
         bridge_->reset_interaction();
         bridge_->set_gravity_mode(true);
@@ -186,6 +188,7 @@ void MainWindow::_gravity_advanced(const GravityDiagnostics& record, bool cap_wa
 
 void MainWindow::_gravity_untrusted(const QString& warning) {
     _show_status(QStringLiteral("Warning: ") + warning);
+    bridge_->set_gravity_warning(QStringLiteral("Warning: ") + warning);
     diagnostics_chart_->mark_untrusted(gravity().simulated_seconds());
 }
 
@@ -228,6 +231,8 @@ void MainWindow::_gravity_perturb_selected() {
                           QString::fromUtf8(error.what()));
         return;
     }
+    // The perturbed run is judged against a new energy reference: the old warning is void.
+    bridge_->set_gravity_warning(QString());
     bridge_->clear_gravity_trails();
     if (!_send_gravity_state())
         return;

@@ -20,7 +20,6 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -75,6 +74,8 @@ QString count_text(std::int64_t done, std::int64_t total) {
 }
 
 constexpr int kPollMilliseconds = 100;
+// The least room the map is drawn in; it grows with the dialog.
+constexpr QSize kMapMinimumSize(560, 340);
 
 } // namespace
 
@@ -166,6 +167,9 @@ StabilitySweepDialog::StabilitySweepDialog(SystemModel system, const std::string
 
     map_label_ = new QLabel(this);
     map_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The map is drawn to the room the dialog gives it, never the other way round.
+    map_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    map_label_->setMinimumSize(kMapMinimumSize);
     map_label_->setToolTip(QStringLiteral("Click a cell to start that variant in the laboratory"));
     map_label_->installEventFilter(this);
     note_ = new QLabel(this);
@@ -177,11 +181,7 @@ StabilitySweepDialog::StabilitySweepDialog(SystemModel system, const std::string
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(run_row);
-    // A grid map is taller than many screens: it scrolls rather than push the buttons away.
-    auto* map_area = new QScrollArea(this);
-    map_area->setWidget(map_label_);
-    map_area->setMinimumSize(640, 360);
-    layout->addWidget(map_area, 1);
+    layout->addWidget(map_label_, 1);
     layout->addWidget(note_);
     layout->addWidget(buttons);
 
@@ -325,17 +325,23 @@ void StabilitySweepDialog::_draw_map() {
     if (!plan_) {
         return;
     }
-    map_label_->setPixmap(
-        QPixmap::fromImage(draw_sweep_map(*plan_, results_, sweep_map_size(*plan_))));
-    map_label_->adjustSize();
+    map_label_->setPixmap(QPixmap::fromImage(draw_sweep_map(*plan_, results_, map_size())));
     map_stale_ = false;
 }
 
+QSize StabilitySweepDialog::map_size() const {
+    // Before the dialog is first laid out the label has no room yet: the least it will get.
+    return map_label_->size().expandedTo(map_label_->minimumSize());
+}
+
 bool StabilitySweepDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == map_label_ && event->type() == QEvent::Resize && plan_) {
+        _draw_map();
+    }
     if (watched == map_label_ && event->type() == QEvent::MouseButtonPress && plan_ &&
         start_variant_) {
         const QPoint point = static_cast<QMouseEvent*>(event)->position().toPoint();
-        const std::int64_t index = sweep_map_variant_at(*plan_, sweep_map_size(*plan_), point);
+        const std::int64_t index = sweep_map_variant_at(*plan_, map_size(), point);
         if (index >= 0) {
             start_variant_(variant_system(system_, *plan_, index), *plan_, index);
         }

@@ -64,6 +64,8 @@ public:
     QPushButton* export_button() const { return export_button_; }
     QProgressBar* progress() const { return progress_; }
     QLabel* map_label() const { return map_label_; }
+    // The size the map is drawn at, and that a click on it is read in: the label's room.
+    QSize map_size() const;
     QLabel* note() const { return note_; }
 
     bool running() const { return job_ != nullptr; }

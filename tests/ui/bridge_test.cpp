@@ -138,6 +138,7 @@ void BridgeTest::reload_during_gravity_run_replays_latest_state() {
     BridgeRecorder recorder(bridge);
     bridge.send_gravity_state(payload_named("tick 2"));
     bridge.send_gravity_state(payload_named("tick 3"));
+    bridge.set_gravity_warning(QStringLiteral("Warning: drift"));
     QVERIFY(recorder.lines.isEmpty());
 
     bridge.renderer_ready();
@@ -149,6 +150,7 @@ void BridgeTest::reload_during_gravity_run_replays_latest_state() {
                                  QStringLiteral("gravityTrailsVisibleChanged true"),
                                  QStringLiteral("gravityModeChanged true"),
                                  QStringLiteral("gravityStateChanged {\"name\": \"tick 3\"}"),
+                                 QStringLiteral("gravityWarningChanged Warning: drift"),
                              }));
 }
 
@@ -283,14 +285,26 @@ void BridgeTest::page_callable_surface() {
                           QStringLiteral("report_automatic_quality(QString)"),
                           QStringLiteral("export_frame_ready(int,QString)"),
                           QStringLiteral("export_frame_failed(int,QString)")}));
-    QCOMPARE(signal_names,
-             QStringList({"systemChanged", "focusRequested", "lookAtRequested", "speedChanged",
-                          "followRequested", "gravityModeChanged", "gravityStateChanged",
-                          "orbitLinesVisibleChanged", "gravityTrailsVisibleChanged",
-                          "gravityTrailsClearRequested", "interactionResetRequested",
-                          "renderQualityChanged", "exportFrameRequested", "exportFinished",
-                          "rendererMessage", "selectionChanged", "automaticQualityReported",
-                          "exportFrameArrived", "exportFrameFailed"}));
+    QCOMPARE(signal_names, QStringList({"systemChanged",
+                                        "focusRequested",
+                                        "lookAtRequested",
+                                        "speedChanged",
+                                        "followRequested",
+                                        "gravityModeChanged",
+                                        "gravityStateChanged",
+                                        "gravityWarningChanged",
+                                        "orbitLinesVisibleChanged",
+                                        "gravityTrailsVisibleChanged",
+                                        "gravityTrailsClearRequested",
+                                        "interactionResetRequested",
+                                        "renderQualityChanged",
+                                        "exportFrameRequested",
+                                        "exportFinished",
+                                        "rendererMessage",
+                                        "selectionChanged",
+                                        "automaticQualityReported",
+                                        "exportFrameArrived",
+                                        "exportFrameFailed"}));
 
     QCOMPARE(meta.propertyCount() - meta.propertyOffset(), 1);
     const QMetaProperty ready = meta.property(meta.propertyOffset());

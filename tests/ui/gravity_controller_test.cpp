@@ -871,9 +871,10 @@ void GravityControllerTest::integrator_named_in_the_file_data() {
                                                         "integrator \"rk45\" in the file, Velocity "
                                                         "Verlet runs instead");
     QTest::newRow("empty text") << "\"\""
-                                << head + QStringLiteral("Velocity Verlet · step 1800.0 s · unknown "
-                                                         "integrator \"\" in the file, Velocity "
-                                                         "Verlet runs instead");
+                                << head +
+                                       QStringLiteral("Velocity Verlet · step 1800.0 s · unknown "
+                                                      "integrator \"\" in the file, Velocity "
+                                                      "Verlet runs instead");
     QTest::newRow("not text") << "42"
                               << head + QStringLiteral("Velocity Verlet · step 1800.0 s · unknown "
                                                        "integrator \"42\" in the file, Velocity "
@@ -903,17 +904,28 @@ void GravityControllerTest::untrusted_run_is_said_once_per_reference() {
     QCOMPARE(lab.prompts.box_count(), 0);
     QVERIFY(window.gravity_running());
     QVERIFY(std::abs(window.gravity().diagnostics().relative_energy_drift) > 1e-3);
-    QVERIFY2(lab.status().startsWith(
-                 QStringLiteral("Warning: The relative energy drift passed 0.1 %")),
-             qPrintable(lab.status()));
+    QVERIFY2(
+        lab.status().startsWith(QStringLiteral("Warning: The relative energy drift passed 0.1 %")),
+        qPrintable(lab.status()));
     QVERIFY(lab.status().contains(QStringLiteral("a smaller step, or the ias15 integrator")));
     window.diagnostics_chart()->redraw();
     QCOMPARE(window.diagnostics_chart()->untrusted_line->count(), 2);
+    // And in the page's overlay, with the same words.
+    QCOMPARE(window.bridge()->gravity_warning(), lab.status());
+    QCOMPARE(lab.recorder->lines.filter(QStringLiteral("gravityWarningChanged Warning: ")).size(),
+             1);
 
     // Once for this energy reference.
     window._show_status(QStringLiteral("later message"));
     lab.tick_after(0.25);
     QCOMPARE(lab.status(), QStringLiteral("later message"));
+
+    // A perturbation starts a new reference: the overlay's warning goes with the old one.
+    lab.select("comet");
+    lab.prompts.number_answers.push_back(100.0);
+    window._gravity_perturb_selected();
+    QVERIFY(window.bridge()->gravity_warning().isEmpty());
+    QVERIFY(lab.recorder->lines.contains(QStringLiteral("gravityWarningChanged ")));
 }
 
 QTEST_MAIN(GravityControllerTest)

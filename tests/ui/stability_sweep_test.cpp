@@ -27,10 +27,10 @@
 #include "window_probes.hpp"
 
 using namespace vantorel;
-using vantorel::testing::PromptKind;
-using vantorel::testing::WindowFixture;
 using vantorel::testing::menu_entry;
+using vantorel::testing::PromptKind;
 using vantorel::testing::select;
+using vantorel::testing::WindowFixture;
 
 namespace {
 
@@ -50,9 +50,8 @@ void set_velocity_line(StabilitySweepDialog& dialog, double from, double to, int
     dialog.years_box()->setValue(years);
 }
 
-// A point of the drawn map inside the cell of `index`.
-std::optional<QPoint> cell_point(const SweepPlan& plan, std::int64_t index) {
-    const QSize size = sweep_map_size(plan);
+// A point of a map drawn at `size` inside the cell of `index`.
+std::optional<QPoint> cell_point(const SweepPlan& plan, QSize size, std::int64_t index) {
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x) {
             if (sweep_map_variant_at(plan, size, {x, y}) == index) {
@@ -117,7 +116,12 @@ void StabilitySweepTest::sweep_fills_the_map_exports_and_starts_a_cell() {
         }
         QCOMPARE(dialog.progress()->value(), 3);
         QVERIFY(!dialog.map_label()->pixmap().isNull());
-        QCOMPARE(dialog.map_label()->pixmap().size(), sweep_map_size(plan));
+        QCOMPARE(dialog.map_label()->pixmap().size(), dialog.map_size());
+        // Drawn in the room the dialog gives it, and drawn again when that room changes.
+        dialog.show();
+        dialog.resize(1100, 950);
+        QTRY_COMPARE(dialog.map_label()->pixmap().size(), dialog.map_label()->size());
+        QVERIFY(dialog.map_size().width() > 900);
 
         QVERIFY(dialog.export_button()->isEnabled());
         dialog.export_button()->click();
@@ -127,7 +131,7 @@ void StabilitySweepTest::sweep_fills_the_map_exports_and_starts_a_cell() {
         QVERIFY(std::filesystem::file_size(folder / "map.png") > 0);
 
         // The last cell: velocity × 1.1 with the chosen integrator, as the sweep ran it.
-        const std::optional<QPoint> point = cell_point(plan, 2);
+        const std::optional<QPoint> point = cell_point(plan, dialog.map_size(), 2);
         QVERIFY(point);
         QTest::mouseClick(dialog.map_label(), Qt::LeftButton, {}, *point);
         QVERIFY(window.gravity_initialized());

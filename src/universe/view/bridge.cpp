@@ -79,6 +79,14 @@ void RendererBridge::send_gravity_state(const Json& state) {
         emit gravityStateChanged(pending_gravity_state_);
 }
 
+void RendererBridge::set_gravity_warning(const QString& text) {
+    if (text == gravity_warning_)
+        return;
+    gravity_warning_ = text;
+    if (ready_)
+        emit gravityWarningChanged(gravity_warning_);
+}
+
 void RendererBridge::set_render_quality(const QString& quality) {
     render_quality_ = quality;
     if (ready_)
@@ -118,6 +126,8 @@ void RendererBridge::renderer_ready() {
         emit gravityModeChanged(true);
         if (!pending_gravity_state_.isEmpty())
             emit gravityStateChanged(pending_gravity_state_);
+        if (!gravity_warning_.isEmpty())
+            emit gravityWarningChanged(gravity_warning_);
     }
 }
 

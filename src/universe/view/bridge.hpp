@@ -40,6 +40,9 @@ public:
     void clear_gravity_trails();
     void reset_interaction();
     void send_gravity_state(const Json& state);
+    // The warning of a run that stopped being trustworthy, for the overlay; "" takes it away.
+    // Kept for a page that loads later, shown only in gravity mode.
+    void set_gravity_warning(const QString& text);
     // "automatic" (the page's own choice for its graphics), "full" or "light".
     void set_render_quality(const QString& quality);
 
@@ -56,6 +59,7 @@ public:
     // The recorded state, for the window and for tests.
     const QString& pending_payload() const { return pending_payload_; }
     const QString& pending_gravity_state() const { return pending_gravity_state_; }
+    const QString& gravity_warning() const { return gravity_warning_; }
     const QString& follow_object_id() const { return follow_object_id_; }
     bool follow_enabled() const { return follow_enabled_; }
     bool gravity_mode() const { return gravity_mode_; }
@@ -71,6 +75,7 @@ signals:
     void followRequested(const QString& object_id, bool enabled);
     void gravityModeChanged(bool enabled);
     void gravityStateChanged(const QString& state);
+    void gravityWarningChanged(const QString& text);
     void orbitLinesVisibleChanged(bool visible);
     void gravityTrailsVisibleChanged(bool visible);
     void gravityTrailsClearRequested();
@@ -103,6 +108,7 @@ private:
     bool follow_enabled_ = false;
     bool gravity_mode_ = false;
     QString pending_gravity_state_;
+    QString gravity_warning_;
     bool orbit_lines_visible_ = true;
     bool gravity_trails_visible_ = true;
     QString render_quality_ = QStringLiteral("automatic");

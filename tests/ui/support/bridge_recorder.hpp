@@ -38,6 +38,8 @@ public:
                          });
         QObject::connect(&bridge, &B::gravityModeChanged, &context, flag("gravityModeChanged"));
         QObject::connect(&bridge, &B::gravityStateChanged, &context, text("gravityStateChanged"));
+        QObject::connect(&bridge, &B::gravityWarningChanged, &context,
+                         text("gravityWarningChanged"));
         QObject::connect(&bridge, &B::orbitLinesVisibleChanged, &context,
                          flag("orbitLinesVisibleChanged"));
         QObject::connect(&bridge, &B::gravityTrailsVisibleChanged, &context,

@@ -57,9 +57,7 @@ void fit_log_axis(QLogValueAxis& axis, double low, double high) {
         low = 1e-16;
         high = 1.0;
     }
-    const LogAxisSpan span = log_axis_span(low, high);
-    axis.setBase(std::pow(10.0, span.decades_per_label));
-    axis.setRange(std::pow(10.0, span.low_exponent), std::pow(10.0, span.high_exponent));
+    apply_log_axis_span(axis, log_axis_span(low, high));
 }
 
 QLogValueAxis* log_axis(const QString& title, QChart* chart) {

@@ -29,8 +29,9 @@ constexpr int kRedrawIntervalMs = 250;
 constexpr int kChartMinHeight = 260;
 // Labels of the log error axis at most, whatever its range.
 constexpr double kMaxErrorLabels = 5.0;
-// The log axis labels every decade while its range is short.
-constexpr double kLabelledDecades = 10.0;
+// The error axis before there is an error to show: 1e-16 to 1, a label every decade.
+constexpr LogAxisSpan kEmptyErrorSpan{
+    .low_exponent = -16.0, .high_exponent = 0.0, .decades_per_label = 1.0};
 
 struct Range {
     double low = std::numeric_limits<double>::infinity();
@@ -53,10 +54,19 @@ LogAxisSpan log_axis_span(double low, double high) {
     LogAxisSpan span;
     span.decades_per_label = std::max(1.0, std::ceil((last - first) / kMaxErrorLabels));
     span.low_exponent = std::floor(first / span.decades_per_label) * span.decades_per_label;
-    span.high_exponent =
-        std::max(std::ceil(last / span.decades_per_label) * span.decades_per_label,
-                 span.low_exponent + span.decades_per_label);
+    span.high_exponent = std::max(std::ceil(last / span.decades_per_label) * span.decades_per_label,
+                                  span.low_exponent + span.decades_per_label);
     return span;
+}
+
+void apply_log_axis_span(QLogValueAxis& axis, const LogAxisSpan& span) {
+    axis.setBase(std::pow(10.0, span.decades_per_label));
+    // The plot behind the axis takes a new end only when it differs from the old by more than
+    // 1e-12 (an absolute test), so an error axis moving from 1e-16 to 1e-14 would go on drawing
+    // its lines on the old range: the range passes through [1, 10] first, which differs from
+    // any other by more than that.
+    axis.setRange(1.0, 10.0);
+    axis.setRange(std::pow(10.0, span.low_exponent), std::pow(10.0, span.high_exponent));
 }
 
 DiagnosticsChartDock::DiagnosticsChartDock(const DiagnosticsSeries& series, QWidget* parent)
@@ -191,15 +201,9 @@ void DiagnosticsChartDock::redraw() {
     const double last_day = days.empty() ? 0.0 : days.high;
     time_axis_->setRange(first_day, last_day > first_day ? last_day : first_day + 1.0);
     time_axis_->applyNiceNumbers();
-    if (error_range.empty()) {
-        error_axis_->setBase(kLabelledDecades);
-        error_axis_->setRange(1e-16, 1.0);
-    } else {
-        const LogAxisSpan span = log_axis_span(error_range.low, error_range.high);
-        error_axis_->setBase(std::pow(10.0, span.decades_per_label));
-        error_axis_->setRange(std::pow(10.0, span.low_exponent),
-                              std::pow(10.0, span.high_exponent));
-    }
+    apply_log_axis_span(*error_axis_, error_range.empty()
+                                          ? kEmptyErrorSpan
+                                          : log_axis_span(error_range.low, error_range.high));
     if (untrusted_day_) {
         untrusted_line->replace({QPointF(*untrusted_day_, error_axis_->min()),
                                  QPointF(*untrusted_day_, error_axis_->max())});

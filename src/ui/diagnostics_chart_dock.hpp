@@ -30,6 +30,9 @@ struct LogAxisSpan {
 };
 LogAxisSpan log_axis_span(double low, double high);
 
+// Puts `span` on a log axis, so that the lines on it are drawn on the same range as its labels.
+void apply_log_axis_span(QLogValueAxis& axis, const LogAxisSpan& span);
+
 class DiagnosticsChartDock : public QDockWidget {
     Q_OBJECT
 

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "chart_geometry.hpp"
 #include "ui/compare_integrators_dialog.hpp"
 #include "window_fixture.hpp"
 
@@ -62,6 +63,12 @@ void verify_chart_matches_runs(const CompareIntegratorsDialog& dialog) {
         QCOMPARE(dialog.series_of(integrator)->points(), expected);
     }
     QCOMPARE(dialog.table->rowCount(), static_cast<int>(dialog.runs().size()));
+    // Each point is drawn where the axes' labels say it is.
+    for (const Integrator integrator : kIntegrators) {
+        QLineSeries* line = dialog.series_of(integrator);
+        QVERIFY(line->chart()->plotArea().height() > 100);
+        QVERIFY2(largest_drawing_offset(*line) < 1.0, qPrintable(line->name()));
+    }
 }
 
 } // namespace
@@ -77,6 +84,7 @@ private slots:
 
 void CompareIntegratorsTest::finished_comparison_draws_every_run() {
     CompareIntegratorsDialog dialog(SystemModel::load(fixture_path("gravity/pair.json")));
+    dialog.show();
     QCOMPARE(dialog.years->value(), 100.0);
     dialog.years->setValue(0.1);
     dialog.start();

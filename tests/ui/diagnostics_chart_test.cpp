@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include "chart_geometry.hpp"
 #include "ui/diagnostics_chart_dock.hpp"
 #include "universe/json/file_io.hpp"
 #include "universe/view/diagnostics_csv.hpp"
@@ -128,6 +129,15 @@ void DiagnosticsChartTest::follows_the_run() {
     lab.dock().redraw();
     QCOMPARE(lab.dock().error_line->count(), error_points);
     QCOMPARE(lab.dock().distance_line->count(), samples);
+    // Drawn where the axes' labels say, however far the error axis has moved since the start.
+    if (shown) {
+        lab.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(lab.window));
+        lab.dock().redraw();
+        QTRY_VERIFY(lab.dock().error_line->chart()->plotArea().height() > 50);
+        for (QLineSeries* line : {lab.dock().error_line, lab.dock().distance_line})
+            QVERIFY2(largest_drawing_offset(*line) < 1.0, qPrintable(line->name()));
+    }
 }
 
 void DiagnosticsChartTest::chart_catches_up_without_a_redraw_per_tick() {

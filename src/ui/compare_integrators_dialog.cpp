@@ -122,6 +122,8 @@ CompareIntegratorsDialog::CompareIntegratorsDialog(SystemModel system, QWidget* 
                                       QStringLiteral("Stopped by")});
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->setVisible(false);
+    table->setWordWrap(false);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(table, 1);
 

@@ -83,6 +83,12 @@ QString axis_title(const VarySpec& spec) {
     return title;
 }
 
+// `text` cut short with "…" where it is wider than `width` px in the painter's font: a map drawn
+// small keeps its titles inside the image.
+QString elided(const QPainter& painter, const QString& text, double width) {
+    return painter.fontMetrics().elidedText(text, Qt::ElideRight, static_cast<int>(width));
+}
+
 // Values per label for about `room` px between labels.
 std::int64_t label_stride(double cell_px, double room) {
     return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(room / cell_px)));
@@ -104,14 +110,15 @@ void draw_axes(QPainter& painter, const SweepPlan& plan, const Layout& layout) {
             continue;
         }
         const QRectF cell = layout.cell(c, 0);
-        const QString label = QString::fromStdString(format_G6(across.value(c)));
+        const QString label = QString::fromStdString(format_G4(across.value(c)));
         painter.drawLine(QPointF(cell.center().x(), layout.plot.bottom()),
                          QPointF(cell.center().x(), layout.plot.bottom() + 5));
         painter.drawText(QRectF(cell.center().x() - 40, layout.plot.bottom() + 8, 80, 20),
                          Qt::AlignHCenter | Qt::AlignTop, label);
     }
     painter.drawText(QRectF(layout.plot.left(), layout.plot.bottom() + 34, layout.plot.width(), 24),
-                     Qt::AlignHCenter | Qt::AlignTop, axis_title(across));
+                     Qt::AlignHCenter | Qt::AlignTop,
+                     elided(painter, axis_title(across), layout.plot.width()));
     if (plan.vary.size() < 2) {
         return;
     }
@@ -127,13 +134,13 @@ void draw_axes(QPainter& painter, const SweepPlan& plan, const Layout& layout) {
                          QPointF(layout.plot.left(), cell.center().y()));
         painter.drawText(QRectF(layout.plot.left() - 88, cell.center().y() - 10, 80, 20),
                          Qt::AlignRight | Qt::AlignVCenter,
-                         QString::fromStdString(format_G6(up.value(r))));
+                         QString::fromStdString(format_G4(up.value(r))));
     }
     painter.save();
     painter.translate(22, layout.plot.center().y());
     painter.rotate(-90);
     painter.drawText(QRectF(-layout.plot.height() / 2, -12, layout.plot.height(), 24),
-                     Qt::AlignCenter, axis_title(up));
+                     Qt::AlignCenter, elided(painter, axis_title(up), layout.plot.height()));
     painter.restore();
 }
 
@@ -198,11 +205,11 @@ QImage draw_sweep_map(const SweepPlan& plan, const SweepResults& results, QSize 
     QFont title = painter.font();
     title.setBold(true);
     painter.setFont(title);
-    painter.drawText(QRectF(kLeft, 16, layout.plot.width(), 28),
-                     Qt::AlignHCenter | Qt::AlignVCenter,
-                     QString::fromStdString("Stability sweep: " +
-                                            format_NG6(static_cast<double>(plan.variant_count())) +
-                                            " variants over " + format_G6(plan.years) + " years"));
+    const QString heading = QString::fromStdString(
+        "Stability sweep: " + format_NG6(static_cast<double>(plan.variant_count())) +
+        " variants over " + format_G6(plan.years) + " years");
+    painter.drawText(QRectF(0, 16, size.width(), 28), Qt::AlignHCenter | Qt::AlignVCenter,
+                     elided(painter, heading, size.width() - 16));
     return image;
 }
 

@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -76,6 +77,8 @@ QString count_text(std::int64_t done, std::int64_t total) {
 constexpr int kPollMilliseconds = 100;
 // The least room the map is drawn in; it grows with the dialog.
 constexpr QSize kMapMinimumSize(560, 340);
+// The first size: room for a grid map of readable cells, where the screen has it.
+constexpr QSize kDialogSize(980, 920);
 
 } // namespace
 
@@ -184,6 +187,9 @@ StabilitySweepDialog::StabilitySweepDialog(SystemModel system, const std::string
     layout->addWidget(map_label_, 1);
     layout->addWidget(note_);
     layout->addWidget(buttons);
+
+    const QScreen* shown_on = screen();
+    resize(shown_on ? kDialogSize.boundedTo(shown_on->availableGeometry().size()) : kDialogSize);
 
     poll_timer_ = new QTimer(this);
     poll_timer_->setInterval(kPollMilliseconds);

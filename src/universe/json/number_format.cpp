@@ -98,6 +98,9 @@ std::string format_E6(double value) {
     return scientific(value, 6);
 }
 
+std::string format_G4(double value) {
+    return general(value, 4);
+}
 std::string format_G6(double value) {
     return general(value, 6);
 }

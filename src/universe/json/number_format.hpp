@@ -26,9 +26,10 @@ std::string format_signed_F3(double value);
 std::string format_E4(double value);
 std::string format_E6(double value);
 
-// At most 6 or 12 significant digits, fixed notation for decimal exponents from -4 up to the
+// At most 4, 6 or 12 significant digits, fixed notation for decimal exponents from -4 up to the
 // digit count, exponent notation otherwise; trailing zeros and a trailing point removed:
 // 0.82, 16, 6.6743e-20; 6371, 149597870.7, 1.98847e+30.
+std::string format_G4(double value);
 std::string format_G6(double value);
 std::string format_G12(double value);
 

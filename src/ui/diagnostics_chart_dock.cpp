@@ -29,9 +29,9 @@ constexpr int kRedrawIntervalMs = 250;
 constexpr int kChartMinHeight = 260;
 // Labels of the log error axis at most, whatever its range.
 constexpr double kMaxErrorLabels = 5.0;
-// The error axis before there is an error to show: 1e-16 to 1, a label every decade.
-constexpr LogAxisSpan kEmptyErrorSpan{
-    .low_exponent = -16.0, .high_exponent = 0.0, .decades_per_label = 1.0};
+// The error axis before there is an error to show: from the rounding level of a double to 1.
+constexpr double kEmptyErrorLow = 1e-16;
+constexpr double kEmptyErrorHigh = 1.0;
 
 struct Range {
     double low = std::numeric_limits<double>::infinity();
@@ -201,8 +201,9 @@ void DiagnosticsChartDock::redraw() {
     const double last_day = days.empty() ? 0.0 : days.high;
     time_axis_->setRange(first_day, last_day > first_day ? last_day : first_day + 1.0);
     time_axis_->applyNiceNumbers();
+    // Labelled as sparsely before the first error as after it.
     apply_log_axis_span(*error_axis_, error_range.empty()
-                                          ? kEmptyErrorSpan
+                                          ? log_axis_span(kEmptyErrorLow, kEmptyErrorHigh)
                                           : log_axis_span(error_range.low, error_range.high));
     if (untrusted_day_) {
         untrusted_line->replace({QPointF(*untrusted_day_, error_axis_->min()),

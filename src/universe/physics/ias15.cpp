@@ -360,7 +360,14 @@ double Ias15::_shortest_time_scale(double dt) const {
             }
             const double denominator = jerk + std::sqrt(acceleration * snap);
             if (denominator > 0.0) {
-                shortest = std::min(shortest, dt * std::sqrt(2.0 * acceleration / denominator));
+                double scale = std::sqrt(2.0 * acceleration / denominator);
+                // Where a body's acceleration passes through zero (between two equal pulls, as
+                // in the figure-eight) |a|/|jerk| says nothing of how fast its motion changes:
+                // |jerk|/|snap| does, and equals the other on an orbit.
+                if (snap > 0.0) {
+                    scale = std::max(scale, std::sqrt(jerk / snap));
+                }
+                shortest = std::min(shortest, dt * scale);
             }
         }
     }

@@ -1,6 +1,7 @@
 // The adaptive integrator judged by what an adaptive method must do: machine-precision energy on
 // a very eccentric orbit, steps that follow the precision parameter with the method's order and
-// stay clear of the rounding noise of bodies far from the origin, the
+// stay clear of the rounding noise of bodies far from the origin and of a body whose acceleration
+// is zero, the
 // same answer however the time is cut into calls, time reversibility, the step cap, a collapsing
 // step that stops with an error instead of crawling, and its precision key.
 
@@ -109,6 +110,26 @@ TEST(Ias15, AMoonFarFromTheOriginKeepsStepsOfItsOwnOrbit) {
         EXPECT_LT(engine.steps_taken(), 100 * days) << epsilon;
         EXPECT_LT(std::abs(record.relative_energy_drift), 1e-13) << epsilon;
     }
+}
+
+TEST(Ias15, ABodyBetweenTwoEqualPullsKeepsItsSteps) {
+    // The figure-eight starts with one body halfway between the other two: its acceleration is
+    // zero, so |a|/|jerk| is, and a step read from it alone would collapse at once.
+    GravityEngine engine;
+    engine.initialize(SystemModel::load(std::string(VANTOREL_SOURCE_ROOT) +
+                                        "/systems/three_body_figure_eight.json"),
+                      Integrator::ias15);
+    double largest = 0.0;
+    double advanced = 0.0;
+    const double year = 365.25 * 86400.0;
+    while (advanced < year) {
+        const GravityDiagnostics record = engine.advance(year - advanced);
+        ASSERT_GT(record.advanced_seconds, 0.0);
+        advanced += record.advanced_seconds;
+        largest = std::max(largest, std::abs(record.relative_energy_drift));
+    }
+    EXPECT_LT(largest, 1e-13);
+    EXPECT_LT(engine.steps_taken(), 1000);
 }
 
 TEST(Ias15, TheAnswerDoesNotDependOnHowTheTimeIsCutIntoCalls) {

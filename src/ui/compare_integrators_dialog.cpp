@@ -51,15 +51,6 @@ bool on_log_axis(double value) {
     return std::isfinite(value) && value > 0.0;
 }
 
-void fit_log_axis(QLogValueAxis& axis, double low, double high) {
-    if (low > high) {
-        // Nothing drawn yet: a wide span, labelled sparsely like any other.
-        low = 1e-16;
-        high = 1.0;
-    }
-    apply_log_axis_span(axis, log_axis_span(low, high));
-}
-
 QLogValueAxis* log_axis(const QString& title, QChart* chart) {
     auto* axis = new QLogValueAxis(chart);
     axis->setTitleText(title);

@@ -29,9 +29,10 @@ constexpr int kRedrawIntervalMs = 250;
 constexpr int kChartMinHeight = 260;
 // Labels of the log error axis at most, whatever its range.
 constexpr double kMaxErrorLabels = 5.0;
-// The error axis before there is an error to show: from the rounding level of a double to 1.
-constexpr double kEmptyErrorLow = 1e-16;
-constexpr double kEmptyErrorHigh = 1.0;
+// A log axis before there is a value to show: from the rounding level of a double to 1, labelled
+// as sparsely as a filled one.
+constexpr double kEmptyLow = 1e-16;
+constexpr double kEmptyHigh = 1.0;
 
 struct Range {
     double low = std::numeric_limits<double>::infinity();
@@ -59,7 +60,9 @@ LogAxisSpan log_axis_span(double low, double high) {
     return span;
 }
 
-void apply_log_axis_span(QLogValueAxis& axis, const LogAxisSpan& span) {
+void fit_log_axis(QLogValueAxis& axis, double low, double high) {
+    const LogAxisSpan span =
+        low > high ? log_axis_span(kEmptyLow, kEmptyHigh) : log_axis_span(low, high);
     axis.setBase(std::pow(10.0, span.decades_per_label));
     // The plot behind the axis takes a new end only when it differs from the old by more than
     // 1e-12 (an absolute test), so an error axis moving from 1e-16 to 1e-14 would go on drawing
@@ -201,10 +204,7 @@ void DiagnosticsChartDock::redraw() {
     const double last_day = days.empty() ? 0.0 : days.high;
     time_axis_->setRange(first_day, last_day > first_day ? last_day : first_day + 1.0);
     time_axis_->applyNiceNumbers();
-    // Labelled as sparsely before the first error as after it.
-    apply_log_axis_span(*error_axis_, error_range.empty()
-                                          ? log_axis_span(kEmptyErrorLow, kEmptyErrorHigh)
-                                          : log_axis_span(error_range.low, error_range.high));
+    fit_log_axis(*error_axis_, error_range.low, error_range.high);
     if (untrusted_day_) {
         untrusted_line->replace({QPointF(*untrusted_day_, error_axis_->min()),
                                  QPointF(*untrusted_day_, error_axis_->max())});

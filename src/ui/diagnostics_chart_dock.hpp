@@ -30,8 +30,10 @@ struct LogAxisSpan {
 };
 LogAxisSpan log_axis_span(double low, double high);
 
-// Puts `span` on a log axis, so that the lines on it are drawn on the same range as its labels.
-void apply_log_axis_span(QLogValueAxis& axis, const LogAxisSpan& span);
+// Fits a log axis to the values from `low` to `high` (> 0), or from 1e-16 to 1 while there are
+// none (low > high): labelled as log_axis_span says, and with the lines on it drawn on the same
+// range as its labels.
+void fit_log_axis(QLogValueAxis& axis, double low, double high);
 
 class DiagnosticsChartDock : public QDockWidget {
     Q_OBJECT

@@ -101,12 +101,8 @@ constexpr std::array<TimeScalePoint, kNodes + 2> make_time_scale_points() {
             const double order = static_cast<double>(j + 1);
             points[p].acceleration[j] = power * h;
             points[p].jerk[j] = order * power;
-            // h^(j−1) without dividing by h, which is 0 at the start.
-            double below = 1.0;
-            for (std::size_t q = 1; q < j; ++q) {
-                below *= h;
-            }
-            points[p].snap[j] = j == 0 ? 0.0 : order * static_cast<double>(j) * below;
+            // (j+1) j h^(j−1) is (j+1) times the jerk weight of b_(j−1).
+            points[p].snap[j] = j == 0 ? 0.0 : order * points[p].jerk[j - 1];
             power *= h;
         }
     }

@@ -118,7 +118,8 @@ double WorkerPool::worker_cpu_seconds() {
 
 // One run's calls and their progress, shared by the threads that work on it.
 struct WorkerPool::Run {
-    Run(std::size_t calls, const std::function<void(std::size_t)>* plain_task, RacingTask racing_task)
+    Run(std::size_t calls, const std::function<void(std::size_t)>* plain_task,
+        RacingTask racing_task)
         : count(calls), plain(plain_task), racing(std::move(racing_task)),
           started(std::chrono::steady_clock::now()) {
         if (racing) {
@@ -229,7 +230,8 @@ void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& 
     run_shared(std::make_shared<Run>(count, &task, nullptr));
 }
 
-void WorkerPool::run_racing(std::size_t count, RacingTask task, std::vector<std::uint8_t>& winners) {
+void WorkerPool::run_racing(std::size_t count, RacingTask task,
+                            std::vector<std::uint8_t>& winners) {
     winners.assign(count, 0);
     std::unique_lock one_run(run_mutex_, std::try_to_lock);
     if (threads_.empty() || count < 2 || !one_run.owns_lock()) {
@@ -248,9 +250,7 @@ void WorkerPool::run_racing(std::size_t count, RacingTask task, std::vector<std:
 void WorkerPool::work() {
     std::uint64_t seen = 0;
     for (;;) {
-        const auto news = [this, &seen] {
-            return stopping_.load() || generation_.load() != seen;
-        };
+        const auto news = [this, &seen] { return stopping_.load() || generation_.load() != seen; };
         if (!spin_until(news)) {
             std::unique_lock lock(mutex_);
             sleeping_.fetch_add(1);

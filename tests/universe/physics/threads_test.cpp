@@ -207,23 +207,29 @@ std::set<long> thread_ids() {
     return ids;
 }
 
-TEST(GravityThreads, ForcesKeepTheirBitsWhileAWorkerStalls) {
+TEST(GravityThreads, PairLoopsKeepTheirBitsWhileAWorkerStalls) {
     // One worker taken off its core for milliseconds at random moments, as on a busy machine (a
-    // signal whose handler sleeps): the others sum again the chunk it holds, and every result is
-    // the same bits as one thread's.
+    // signal whose handler sleeps): the others sum again the chunk it holds, and the forces, the
+    // energy's pair sum and the pair scan are the same bits as one thread's.
     const std::size_t n = 1300;
     const std::vector<BodyStart> bodies = lattice_cluster(n);
     Vec3Array positions;
     positions.assign_zeros(n);
     std::vector<double> masses;
+    std::vector<double> radii;
     for (std::size_t i = 0; i < n; ++i) {
         positions.set_row(i, bodies[i].position_km);
         masses.push_back(bodies[i].mass_kg);
+        radii.push_back(bodies[i].radius_km);
     }
     const PairKernel kernel = supported_pair_kernels().back();
     Vec3Array alone;
     SoftenedForces(kernel, std::make_shared<WorkerPool>(0))
         .compute(positions, masses, G_KM, 1.0, alone);
+    WorkerPool single(0);
+    PairScan alone_scan;
+    const double alone_potential =
+        pair_potential(positions, masses, radii, G_KM, single, &alone_scan);
 
     const std::set<long> before = thread_ids();
     auto pool = std::make_shared<WorkerPool>(2);
@@ -255,7 +261,11 @@ TEST(GravityThreads, ForcesKeepTheirBitsWhileAWorkerStalls) {
              ++repeat) {
             Vec3Array shared;
             forces.compute(positions, masses, G_KM, 1.0, shared);
-            if (!(shared == alone)) {
+            PairScan scan;
+            const double potential = pair_potential(positions, masses, radii, G_KM, *pool, &scan);
+            if (!(shared == alone) || potential != alone_potential ||
+                scan.closest != alone_scan.closest ||
+                scan.first_contact != alone_scan.first_contact) {
                 ADD_FAILURE() << "other bits at repeat " << repeat;
                 break;
             }

@@ -33,11 +33,14 @@ void WisdomHolmanStepper::restart(const Vec3Array& positions_km, const Vec3Array
     drift(x_, v_, 0.5 * step_seconds_, true);
 }
 
-void WisdomHolmanStepper::step() {
+void WisdomHolmanStepper::step(TangentVector* tangent) {
     if (x_.size() == 0) {
         return;
     }
     kick(x_, v_, step_seconds_, kick_positions_, true);
+    if (tangent != nullptr) {
+        tangent_step_.apply(frame_, gm_, x_, v_, kick_positions_, step_seconds_, *tangent);
+    }
     drift(x_, v_, step_seconds_, true);
 }
 

@@ -4,6 +4,7 @@
 // clock.
 
 #include <string>
+#include <vector>
 
 #include <cmath>
 
@@ -78,6 +79,7 @@ class DiagnosticsChartTest : public QObject {
 private slots:
     void error_axis_labels_stay_few_data();
     void error_axis_labels_stay_few();
+    void error_axis_labels_follow_the_errors();
     void follows_the_run_data();
     void follows_the_run();
     void chart_catches_up_without_a_redraw_per_tick();
@@ -278,6 +280,64 @@ void DiagnosticsChartTest::error_axis_labels_stay_few() {
     QVERIFY(std::pow(10.0, span.low_exponent) <= low);
     QVERIFY(std::pow(10.0, span.high_exponent) >= high);
     QVERIFY((span.high_exponent - span.low_exponent) / span.decades_per_label <= 6.0);
+}
+
+void DiagnosticsChartTest::error_axis_labels_follow_the_errors() {
+    // A run exact to the last bit at first, then errors at the rounding level, then larger ones:
+    // after each redraw the error axis reads the decades the errors span (top to bottom), and
+    // both error lines are drawn where those labels say, the zeros on the floor.
+    struct Stage {
+        std::vector<double> energy_errors; // one sample a day each; the momentum error stays 0
+        QStringList labels;
+    };
+    const std::vector<Stage> stages = {
+        {{0.0, 0.0}, {"1e+00", "1e-04", "1e-08", "1e-12", "1e-16"}},
+        {{1.5e-16, -4e-16}, {"1e-15", "1e-16"}},
+        {{9e-13}, {"1e-12", "1e-13", "1e-14", "1e-15", "1e-16"}},
+    };
+    DiagnosticsSeries series;
+    DiagnosticsChartDock dock(series, nullptr);
+    dock.resize(900, 520);
+    dock.set_gravity_mode(true);
+    QVERIFY(QTest::qWaitForWindowExposed(&dock));
+    QChart& chart = *dock.error_line->chart();
+    std::vector<double> energy_errors;
+    for (const Stage& stage : stages) {
+        for (const double error : stage.energy_errors) {
+            DiagnosticsSample sample;
+            sample.simulated_seconds = 86400.0 * double(energy_errors.size());
+            sample.relative_energy_error = error;
+            sample.min_separation_km = 1.5e8;
+            series.append(sample);
+            energy_errors.push_back(std::abs(error));
+        }
+        dock.redraw();
+        const auto drawn_texts = [&chart] {
+            QStringList texts;
+            for (const DrawnLabel& label : left_axis_labels(chart))
+                texts.append(label.text);
+            return texts;
+        };
+        QTRY_COMPARE(drawn_texts(), stage.labels);
+
+        const std::vector<DrawnLabel> labels = left_axis_labels(chart);
+        const DrawnLabel& top = labels.front();
+        const DrawnLabel& floor = labels.back();
+        const auto label_y = [&](double value) {
+            const double share = (std::log10(value) - std::log10(floor.value)) /
+                                 (std::log10(top.value) - std::log10(floor.value));
+            return floor.middle_y + share * (top.middle_y - floor.middle_y);
+        };
+        for (QLineSeries* line : {dock.error_line, dock.momentum_line}) {
+            QCOMPARE(line->count(), int(energy_errors.size()));
+            for (int i = 0; i < line->count(); ++i) {
+                const double error = line == dock.error_line ? energy_errors[i] : 0.0;
+                const double drawn_y = chart.mapToScene(chart.mapToPosition(line->at(i), line)).y();
+                QVERIFY2(std::abs(drawn_y - label_y(error > 0.0 ? error : floor.value)) < 2.0,
+                         qPrintable(line->name()));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(DiagnosticsChartTest)

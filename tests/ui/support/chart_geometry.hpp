@@ -1,11 +1,18 @@
 #pragma once
 // Whether a chart draws its lines where its axes' labels say: each point's place in the plot
-// against the place its axes' ranges give it, on a log or a linear axis.
+// against the place its axes' ranges give it, on a log or a linear axis, and the number labels
+// the chart's scene really shows beside its plot.
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QValueAxis>
@@ -38,6 +45,45 @@ inline double largest_drawing_offset(QLineSeries& line) {
         largest = std::max({largest, std::abs(drawn.x() - x), std::abs(drawn.y() - y)});
     }
     return largest;
+}
+
+// A number label drawn in a chart's scene: its text, the value it reads and the scene height
+// (px) of its middle.
+struct DrawnLabel {
+    QString text;
+    double value = 0.0;
+    double middle_y = 0.0;
+};
+
+// The visible texts left of the plot area that read as whole numbers ("1e-16"), top to bottom:
+// the labels of the left axis as the user sees them.
+inline std::vector<DrawnLabel> left_axis_labels(const QChart& chart) {
+    const QRectF plot = chart.mapRectToScene(chart.plotArea());
+    std::vector<DrawnLabel> labels;
+    for (QGraphicsItem* item : chart.scene()->items()) {
+        if (!item->isVisible())
+            continue;
+        QString text;
+        if (const auto* rich = dynamic_cast<const QGraphicsTextItem*>(item))
+            text = rich->toPlainText();
+        else if (const auto* simple = dynamic_cast<const QGraphicsSimpleTextItem*>(item))
+            text = simple->text();
+        else
+            continue;
+        const QRectF box = item->sceneBoundingRect();
+        const std::string digits = text.trimmed().toStdString();
+        DrawnLabel label{text, 0.0, box.center().y()};
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), label.value);
+        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+            continue;
+        if (box.right() <= plot.left() && box.center().y() >= plot.top() - box.height() &&
+            box.center().y() <= plot.bottom() + box.height())
+            labels.push_back(label);
+    }
+    std::sort(labels.begin(), labels.end(),
+              [](const DrawnLabel& a, const DrawnLabel& b) { return a.middle_y < b.middle_y; });
+    return labels;
 }
 
 } // namespace vantorel::testing

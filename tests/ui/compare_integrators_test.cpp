@@ -19,6 +19,7 @@
 
 #include "chart_geometry.hpp"
 #include "ui/dialogs/compare_integrators_dialog.hpp"
+#include "ui/widgets/decade_axis.hpp"
 #include "universe/json/file_io.hpp"
 #include "window_fixture.hpp"
 
@@ -59,7 +60,8 @@ void verify_chart_matches_runs(const CompareIntegratorsDialog& dialog) {
         QList<QPointF> expected;
         for (const PrecisionRun& run : dialog.runs()) {
             if (run.integrator == integrator)
-                expected.append(QPointF(run.cpu_seconds, run.max_relative_energy_error));
+                expected.append(QPointF(decade_position(run.cpu_seconds),
+                                        decade_position(run.max_relative_energy_error)));
         }
         QCOMPARE(dialog.series_of(integrator)->points(), expected);
     }

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "chart_geometry.hpp"
+#include "ui/widgets/decade_axis.hpp"
 #include "ui/widgets/diagnostics_chart_dock.hpp"
 #include "universe/json/file_io.hpp"
 #include "universe/view/diagnostics_csv.hpp"
@@ -131,11 +132,11 @@ void DiagnosticsChartTest::follows_the_run() {
     lab.dock().redraw();
     QCOMPARE(lab.dock().error_line->count(), error_points);
     // The zero of the first record sits on the floor and sets no range: the axis spans the
-    // errors that are not 0.
+    // errors that are not 0 (its ends are decimal exponents, below that of 1).
     if (error_points > 0) {
         QCOMPARE(lab.dock().error_line->at(0).y(), lab.dock().error_axis()->min());
         if (error_points > 1)
-            QVERIFY(lab.dock().error_axis()->max() < 1.0);
+            QVERIFY(lab.dock().error_axis()->max() < 0.0);
     }
     QCOMPARE(lab.dock().distance_line->count(), samples);
     // Drawn where the axes' labels say, however far the error axis has moved since the start.

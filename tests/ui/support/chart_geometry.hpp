@@ -1,7 +1,7 @@
 #pragma once
-// Whether a chart draws its lines where its axes' labels say: each point's place in the plot
-// against the place its axes' ranges give it, on a log or a linear axis, and the number labels
-// the chart's scene really shows beside its plot.
+// Whether a chart draws its lines where its axes say: each point's place in the plot against the
+// place its axes' ranges give it, and the number labels the chart's scene really shows beside its
+// plot.
 
 #include <algorithm>
 #include <charconv>
@@ -14,17 +14,12 @@
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QLineSeries>
-#include <QLogValueAxis>
 #include <QValueAxis>
 
 namespace vantorel::testing {
 
 // Where `value` lies along `axis`, as a fraction of the axis's length.
 inline double axis_fraction(const QAbstractAxis& axis, double value) {
-    if (const auto* log = qobject_cast<const QLogValueAxis*>(&axis)) {
-        return (std::log10(value) - std::log10(log->min())) /
-               (std::log10(log->max()) - std::log10(log->min()));
-    }
     const auto& linear = dynamic_cast<const QValueAxis&>(axis);
     return (value - linear.min()) / (linear.max() - linear.min());
 }

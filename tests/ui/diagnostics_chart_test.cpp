@@ -322,19 +322,13 @@ void DiagnosticsChartTest::error_axis_labels_follow_the_errors() {
         QTRY_COMPARE(drawn_texts(), stage.labels);
 
         const std::vector<DrawnLabel> labels = left_axis_labels(chart);
-        const DrawnLabel& top = labels.front();
-        const DrawnLabel& floor = labels.back();
-        const auto label_y = [&](double value) {
-            const double share = (std::log10(value) - std::log10(floor.value)) /
-                                 (std::log10(top.value) - std::log10(floor.value));
-            return floor.middle_y + share * (top.middle_y - floor.middle_y);
-        };
+        const double floor = labels.back().value;
         for (QLineSeries* line : {dock.error_line, dock.momentum_line}) {
             QCOMPARE(line->count(), int(energy_errors.size()));
             for (int i = 0; i < line->count(); ++i) {
                 const double error = line == dock.error_line ? energy_errors[i] : 0.0;
-                const double drawn_y = chart.mapToScene(chart.mapToPosition(line->at(i), line)).y();
-                QVERIFY2(std::abs(drawn_y - label_y(error > 0.0 ? error : floor.value)) < 2.0,
+                QVERIFY2(std::abs(drawn_height(*line, i) -
+                                  height_by_labels(labels, error > 0.0 ? error : floor)) < 2.0,
                          qPrintable(line->name()));
             }
         }

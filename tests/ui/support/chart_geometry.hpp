@@ -81,4 +81,20 @@ inline std::vector<DrawnLabel> left_axis_labels(const QChart& chart) {
     return labels;
 }
 
+// The scene height (px) at which labels of a log scale, top to bottom, put `value` (> 0): between
+// the top and the floor label, by the decimal exponents.
+inline double height_by_labels(const std::vector<DrawnLabel>& labels, double value) {
+    const DrawnLabel& top = labels.front();
+    const DrawnLabel& floor = labels.back();
+    const double share = (std::log10(value) - std::log10(floor.value)) /
+                         (std::log10(top.value) - std::log10(floor.value));
+    return floor.middle_y + share * (top.middle_y - floor.middle_y);
+}
+
+// The scene height (px) at which `line` draws its point `index`.
+inline double drawn_height(QLineSeries& line, int index) {
+    QChart& chart = *line.chart();
+    return chart.mapToScene(chart.mapToPosition(line.at(index), &line)).y();
+}
+
 } // namespace vantorel::testing

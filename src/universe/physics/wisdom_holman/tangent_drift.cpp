@@ -14,6 +14,13 @@ namespace {
 constexpr double kSeriesReach = 4.0;
 constexpr int kSeriesTerms = 12; // |z| ≤ 4: the first term left out is below 1e-20 of c4
 
+// Fewer terms for the small |z| of the short drifts of a step: the first left out stays below
+// 1e-20 of c4.
+int series_terms(double z) {
+    const double size = std::abs(z);
+    return size < 1e-4 ? 3 : size < 1e-2 ? 5 : size < 0.3 ? 7 : kSeriesTerms;
+}
+
 constexpr std::array<double, 2 * kSeriesTerms + 6> kInverseFactorials = [] {
     std::array<double, 2 * kSeriesTerms + 6> table{};
     double factorial = 1.0;
@@ -28,7 +35,7 @@ constexpr std::array<double, 2 * kSeriesTerms + 6> kInverseFactorials = [] {
 std::array<double, 6> stumpff(double z) {
     std::array<double, 6> c{};
     if (std::abs(z) < kSeriesReach) {
-        for (int j = kSeriesTerms - 1; j >= 0; --j) {
+        for (int j = series_terms(z) - 1; j >= 0; --j) {
             c[4] = kInverseFactorials[4 + 2 * j] - z * c[4];
             c[5] = kInverseFactorials[5 + 2 * j] - z * c[5];
         }
@@ -48,8 +55,10 @@ std::array<double, 6> stumpff(double z) {
 }
 
 // G_k(β, s) = s^k c_k(β s²), k = 0 … 5.
-std::array<double, 6> g_functions(double beta, double s) {
-    std::array<double, 6> g = stumpff(beta * s * s);
+using GFunctions = std::array<double, 6>;
+
+GFunctions g_functions(double beta, double s) {
+    GFunctions g = stumpff(beta * s * s);
     double power = 1.0;
     for (double& value : g) {
         value *= power;
@@ -58,19 +67,46 @@ std::array<double, 6> g_functions(double beta, double s) {
     return g;
 }
 
+// The G functions at s + d from those at s, to second order in d (dG_k/ds = G_{k−1},
+// dG_0/ds = −β G_1).
+GFunctions moved_by(const GFunctions& g, double beta, double d) {
+    const double half_d2 = 0.5 * d * d;
+    GFunctions out = g;
+    out[0] += -beta * (d * g[1] + half_d2 * g[0]);
+    out[1] += d * g[0] - beta * half_d2 * g[1];
+    for (std::size_t k = 2; k < g.size(); ++k) {
+        out[k] += d * g[k - 1] + half_d2 * g[k - 2];
+    }
+    return out;
+}
+
 constexpr int kMaxIterations = 60;
 // Laguerre's steps converge at least cubically near the root: once one changes s by less than
-// this fraction, what is left is far below rounding.
-constexpr double kLastStep = 1e-8;
+// this fraction, what is left is below rounding, and the G functions are carried to it by
+// moved_by, whose error is of the third power of the step.
+constexpr double kLastStep = 1e-6;
+
+struct Anomaly {
+    double s;
+    GFunctions g;
+};
 
 // s of Kepler's equation for the whole drift (whole periods included: the tangent map over them
-// is not the identity, since the period depends on the orbit), by the Laguerre iteration of
-// Conway (1986), which converges from any start on this equation; a start too far out on a
-// hyperbola, where the functions overflow, is halved first.
-double universal_anomaly(double r0, double eta, double beta, double zeta, double t) {
-    double s = t / r0;
+// is not the identity, since the period depends on the orbit), and the G functions there, by the
+// Laguerre iteration of Conway (1986), which converges from any start on this equation. It
+// starts from the series of t(s) inverted to third order where the drift is short against the
+// orbit, else from t / r0; a start too far out on a hyperbola, where the functions overflow, is
+// halved first.
+Anomaly universal_anomaly(double r0, double eta, double beta, double zeta, double t) {
+    const double tau = t / r0;
+    const double a2 = -0.5 * eta / r0;
+    const double a3 = 0.5 * (eta / r0) * (eta / r0) - zeta / (6.0 * r0);
+    double s = std::abs(a2 * tau) < 0.1 && std::abs(a3 * tau * tau) < 0.1
+                   ? tau * (1.0 + tau * (a2 + tau * a3))
+                   : tau;
+    GFunctions g{};
     for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
-        const std::array<double, 6> g = g_functions(beta, s);
+        g = g_functions(beta, s);
         const double f = r0 * s + eta * g[2] + zeta * g[3] - t;
         if (!std::isfinite(f)) {
             s *= 0.5;
@@ -81,13 +117,13 @@ double universal_anomaly(double r0, double eta, double beta, double zeta, double
         constexpr double n = 5.0;
         const double root = std::sqrt(
             std::abs((n - 1.0) * (n - 1.0) * slope * slope - n * (n - 1.0) * f * curvature));
-        const double change = n * f / (slope + root);
-        s -= change;
+        const double change = -n * f / (slope + root);
         if (!(std::abs(change) > kLastStep * std::abs(s))) {
-            break;
+            return {s + change, moved_by(g, beta, change)};
         }
+        s += change;
     }
-    return s;
+    return {s, g_functions(beta, s)};
 }
 
 } // namespace
@@ -103,8 +139,9 @@ void tangent_kepler_drift(double mu, const Vec3& x0, const Vec3& v0, double t, V
     const double eta = dot(x0, v0);
     const double beta = 2.0 * mu / r0 - dot(v0, v0);
     const double zeta = mu - beta * r0;
-    const double s = universal_anomaly(r0, eta, beta, zeta, t);
-    const std::array<double, 6> g = g_functions(beta, s);
+    const Anomaly anomaly = universal_anomaly(r0, eta, beta, zeta, t);
+    const double s = anomaly.s;
+    const GFunctions& g = anomaly.g;
     const double r = r0 + eta * g[1] + zeta * g[2];
     const double f = 1.0 - mu * g[2] / r0;
     const double g_time = t - mu * g[3];

@@ -8,10 +8,12 @@
 #include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
+#include <QColor>
 #include <QLineSeries>
 #include <QList>
 #include <QLogValueAxis>
 #include <QMargins>
+#include <QPen>
 #include <QPointF>
 #include <QScatterSeries>
 #include <QSignalBlocker>
@@ -101,6 +103,8 @@ DiagnosticsChartDock::DiagnosticsChartDock(const DiagnosticsSeries& series, QWid
     chart->addSeries(regular_megno_line);
     cursor_line = new QLineSeries(this);
     cursor_line->setName(QStringLiteral("moment shown"));
+    // Apart from the data lines' colours of the dark theme.
+    cursor_line->setPen(QPen(QColor(235, 235, 235), 1.5, Qt::DashLine));
     chart->addSeries(cursor_line);
     merge_marks = new QScatterSeries(this);
     merge_marks->setName(QStringLiteral("merge"));

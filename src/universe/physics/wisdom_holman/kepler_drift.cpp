@@ -29,8 +29,8 @@ int series_terms(double z, bool wide) {
 }
 
 // 1/k! in long double, for the final evaluation of each drift (the iteration reads them rounded).
-constexpr std::array<long double, 2 * kSeriesTerms + 2> kInverseFactorials = [] {
-    std::array<long double, 2 * kSeriesTerms + 2> table{};
+constexpr std::array<long double, 2 * kSeriesTerms + 4> kInverseFactorials = [] {
+    std::array<long double, 2 * kSeriesTerms + 4> table{};
     long double factorial = 1.0L;
     for (std::size_t k = 0; k < table.size(); ++k) {
         factorial *= k == 0 ? 1.0L : static_cast<long double>(k);
@@ -98,43 +98,82 @@ struct Start {
     Wide zeta; // μ − β r0, km³/s²
 };
 
-// F(s) = r0 s + η G2 + ζ G3 − t, with F' = r0 + η G1 + ζ G2 = r and F'' = η G0 + ζ G1.
-struct Residual {
-    Wide f, slope, curvature;
+// The part of c2 and c3 past their first two terms, c2 = 1/2 − z/24 + z² p2(z) and
+// c3 = 1/6 − z/120 + z² p3(z): below z²/720 of the whole, so that for |z| ≤ kSeriesReach their
+// rounding in double stays far below that of the long double leading terms. Terms by the size
+// of z, the first left out below 1e-20 of c2.
+struct StumpffTails {
+    double p2, p3;
 };
 
-Residual residual_at(const Start& o, Wide s, Wide time, const GFunctions<Wide>& g) {
-    return {o.r0 * s + o.eta * g.g2 + o.zeta * g.g3 - time, o.r0 + o.eta * g.g1 + o.zeta * g.g2,
-            o.eta * g.g0 + o.zeta * g.g1};
+constexpr int kTailTerms = 6;
+static_assert(7 + 2 * (kTailTerms - 1) < static_cast<int>(kInverseFactorials.size()));
+
+StumpffTails stumpff_tails(double z) {
+    const double size = std::abs(z);
+    const int terms = size < 1e-6 ? 1 : size < 1e-3 ? 3 : size < 1e-2 ? 4 : kTailTerms;
+    double p2 = 0.0;
+    double p3 = 0.0;
+    for (int j = terms - 1; j >= 0; --j) {
+        p2 = static_cast<double>(kInverseFactorials[6 + 2 * j]) - z * p2;
+        p3 = static_cast<double>(kInverseFactorials[7 + 2 * j]) - z * p3;
+    }
+    return {p2, p3};
 }
 
-// A drift short against the orbit: s from the series of t(s) inverted to third order (its error
-// is of the fourth power of the drift's share of the orbit), one Halley step, and the G functions
-// carried to the corrected s by their Taylor series (dG_k/ds = G_{k−1}, dG_0/ds = −β G_1). One
-// evaluation instead of an iteration; nullopt when the drift is too long for it.
-std::optional<GFunctions<Wide>> short_drift(const Start& o, Wide inverse_r0, Wide time, Wide& s) {
-    const Wide tau = time * inverse_r0;
-    const Wide eta_per_r0 = o.eta * inverse_r0;
-    const Wide a2 = -0.5L * eta_per_r0;
-    const Wide a3 = 0.5L * eta_per_r0 * eta_per_r0 - o.zeta * inverse_r0 / 6;
-    if (!(std::abs(a2 * tau) < 0.01L && std::abs(a3 * tau * tau) < 0.01L)) {
+// A drift short against the orbit (|β s²| ≤ kSeriesReach), in double but for the end: s from the
+// series of t(s) inverted to fourth order (its error of the fifth power of the drift's share of
+// the orbit) and one Halley step; then the G functions at that s in long double, their leading
+// terms in long double and the tails in double. An s off by its rounding only moves the body
+// along its own orbit; what must be exact to better than double is the G functions' agreement
+// with each other at that s, or the energy walks. nullopt when the drift is too long for it.
+std::optional<GFunctions<Wide>> short_drift(const Vec3& x, const Vec3& v, double mu, double time,
+                                            const Start& wide, double& s) {
+    const double r0 = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    const double inverse_r0 = 1.0 / r0;
+    const double eta = x[0] * v[0] + x[1] * v[1] + x[2] * v[2];
+    const double beta = 2.0 * mu * inverse_r0 - (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    const double zeta = mu - beta * r0;
+    // τ = s + b2 s² + b3 s³ + b4 s⁴ + …, τ = t / r0, inverted.
+    const double tau = time * inverse_r0;
+    const double b2 = 0.5 * eta * inverse_r0;
+    const double b3 = zeta * inverse_r0 * (1.0 / 6.0);
+    const double b4 = -eta * beta * inverse_r0 * (1.0 / 24.0);
+    if (!(std::abs(b2 * tau) < 0.01 && std::abs(b3 * tau * tau) < 0.01)) {
         return std::nullopt;
     }
-    s = tau * (1 + tau * (a2 + tau * a3));
-    const GFunctions<Wide> g = g_functions(o.beta, s);
-    const Residual r = residual_at(o, s, time, g);
-    const Wide d = -r.f * r.slope / (r.slope * r.slope - 0.5L * r.f * r.curvature);
-    if (!(std::abs(d) <= static_cast<Wide>(kCubicLastStep) * std::abs(s))) {
+    const double a3 = 2.0 * b2 * b2 - b3;
+    const double a4 = b2 * (5.0 * b3 - 5.0 * b2 * b2) - b4;
+    s = tau * (1.0 + tau * (-b2 + tau * (a3 + tau * a4)));
+    double z = beta * s * s;
+    if (!(std::abs(z) <= kSeriesReach)) {
+        return std::nullopt;
+    }
+    StumpffTails tails = stumpff_tails(z);
+    const double c2 = 0.5 - z * (1.0 / 24.0) + z * z * tails.p2;
+    const double c3 = (1.0 / 6.0) - z * (1.0 / 120.0) + z * z * tails.p3;
+    const double g0 = 1.0 - z * c2;
+    const double g1 = s * (1.0 - z * c3);
+    const double g2 = s * s * c2;
+    const double g3 = s * s * s * c3;
+    const double f = r0 * s + eta * g2 + zeta * g3 - time;
+    const double slope = r0 + eta * g1 + zeta * g2;
+    const double curvature = eta * g0 + zeta * g1;
+    const double d = -f * slope / (slope * slope - 0.5 * f * curvature);
+    if (!(std::abs(d) <= kCubicLastStep * std::abs(s))) {
         return std::nullopt;
     }
     s += d;
-    const Wide d2 = d * d / 2;
-    const Wide d3 = d2 * d / 3;
-    const Wide b = o.beta;
-    return GFunctions<Wide>{g.g0 - b * (d * g.g1 + d2 * g.g0 - d3 * b * g.g1),
-                            g.g1 + d * g.g0 - b * (d2 * g.g1 + d3 * g.g0),
-                            g.g2 + d * g.g1 + d2 * g.g0 - d3 * b * g.g1,
-                            g.g3 + d * g.g2 + d2 * g.g1 + d3 * g.g0};
+    z = beta * s * s;
+    tails = stumpff_tails(z);
+    const Wide ws = s;
+    const Wide ws2 = ws * ws;
+    const Wide wz = wide.beta * ws2;
+    const Wide z2 = static_cast<Wide>(z * z);
+    const Wide wc2 = 0.5L - wz * kInverseFactorials[4] + z2 * static_cast<Wide>(tails.p2);
+    const Wide wc3 =
+        kInverseFactorials[3] - wz * kInverseFactorials[5] + z2 * static_cast<Wide>(tails.p3);
+    return GFunctions<Wide>{1 - wz * wc2, ws * (1 - wz * wc3), ws2 * wc2, ws2 * ws * wc3};
 }
 
 // Any drift: Halley's iteration in double inside a bracket of the root, which F, rising with s,
@@ -234,11 +273,12 @@ KeplerIncrement kepler_drift(double mu, const Vec3& x, const Vec3& v, double dt)
     if (o.beta > 0 && time * time * o.beta * o.beta * o.beta > two_pi_mu * two_pi_mu) {
         time = std::fmod(time, two_pi_mu / (o.beta * std::sqrt(o.beta)));
     }
-    Wide s = 0;
-    std::optional<GFunctions<Wide>> found = short_drift(o, inverse_r0, time, s);
+    double s = 0.0;
+    std::optional<GFunctions<Wide>> found =
+        time == dt ? short_drift(x, v, mu, dt, o, s) : std::nullopt;
     if (!found) {
         s = solve_universal(o, static_cast<double>(time));
-        found = g_functions(o.beta, s);
+        found = g_functions(o.beta, static_cast<Wide>(s));
     }
     const GFunctions<Wide>& g = *found;
     // Lagrange's f and g, taken less their value at t = 0 where that is 1, so that the increment

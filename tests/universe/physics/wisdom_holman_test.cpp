@@ -363,5 +363,66 @@ TEST(WisdomHolman, NamesTheFirstBodyOfAHierarchy) {
     EXPECT_FALSE(engine.planetary_rule_break());
 }
 
+// A head-on passage through the star (no angular momentum) is a collision orbit: onto a star with
+// a surface the run stops at the contact as for the other integrators; between point bodies the
+// drift follows the orbit's regular continuation (straight back out) and the run goes on, its
+// state finite. A body started at the star's centre is refused before the run.
+TEST(WisdomHolman, AHeadOnPassageThroughTheStar) {
+    struct Case {
+        const char* label;
+        const char* star_radius_km;
+        const char* planet_start; // orbit record of the planet
+        std::string event;
+    };
+    const std::vector<Case> cases = {
+        {"falls from rest", "695700", R"({"initial_position_km": [1.5e8, 0, 0]})",
+         "Physical contact detected: Star / Planet"},
+        {"thrown straight out and back", "695700",
+         R"({"initial_position_km": [1.5e8, 0, 0], "initial_velocity_km_s": [20, 0, 0]})",
+         "Physical contact detected: Star / Planet"},
+        {"falls from rest onto a point star", "0", R"({"initial_position_km": [1.5e8, 0, 0]})",
+         ""},
+        {"point bodies thrown out and back", "0",
+         R"({"initial_position_km": [1.5e8, 0, 0], "initial_velocity_km_s": [20, 0, 0]})", ""},
+        {"started at the star", "0",
+         R"({"initial_position_km": [0, 0, 0], "initial_velocity_km_s": [0, 30, 0]})", "refused"},
+    };
+    const double span = 400.0 * 86400.0; // s; the fall from 1 AU takes 65 days
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const SystemModel system = test::make_system(
+            {{.id = "star",
+              .name = "Star",
+              .type = "star",
+              .physical = std::string(R"({"mass_kg": 1.98847e30, "radius_km": )") +
+                          c.star_radius_km + "}",
+              .orbit = R"({"initial_position_km": [0, 0, 0]})"},
+             {.id = "planet",
+              .name = "Planet",
+              .physical = R"({"mass_kg": 6e24, "radius_km": 0})",
+              .orbit = c.planet_start}},
+            R"({"gravity": {"integrator": "wisdom_holman", "time_step_seconds": 3600, )"
+            R"("max_substeps_per_tick": 100000, "softening_km": 0}})");
+        GravityEngine engine;
+        if (c.event == "refused") {
+            EXPECT_THROW(engine.initialize(system), GravityError);
+            continue;
+        }
+        engine.initialize(system);
+        const GravityDiagnostics record = engine.advance(span);
+        EXPECT_EQ(record.last_event, c.event);
+        EXPECT_EQ(record.simulated_seconds < span, !c.event.empty());
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_TRUE(std::isfinite(test::norm(engine.positions().row(i))));
+            EXPECT_TRUE(std::isfinite(test::norm(engine.velocities().row(i))));
+        }
+        if (c.event.empty()) {
+            // Out again: the planet is back beyond a tenth of its start distance.
+            EXPECT_GT(test::norm(test::minus(engine.positions().row(1), engine.positions().row(0))),
+                      1.5e7);
+        }
+    }
+}
+
 } // namespace
 } // namespace vantorel

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "universe/physics/gravity.hpp"
 #include "universe/physics/wisdom_holman/kepler_drift.hpp"
 #include "universe/physics/wisdom_holman/wisdom_holman_stepper.hpp"
+#include "universe/physics/worker_pool.hpp"
 
 namespace vantorel {
 namespace {
@@ -130,13 +133,14 @@ TEST_P(KeplerDriftAgainstTheExactSolution, StaysOnTheExactOrbit) {
     EXPECT_LT(worst, c.tolerance) << "e " << c.eccentricity << " step " << c.step;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TinyAndHugeSteps, KeplerDriftAgainstTheExactSolution,
-    ::testing::Values(DriftCase{0.0, 1e-6, 20000}, DriftCase{0.5, 1e-6, 20000},
-                      DriftCase{0.99, 1e-6, 20000}, DriftCase{0.0, 31.3125, 4},
-                      DriftCase{0.5, 31.3125, 4}, DriftCase{0.99, 31.3125, 2},
-                      DriftCase{0.99, 0.4921875, 2}, DriftCase{1.5, 1e-6, 20000},
-                      DriftCase{1.5, 1000.125, 1000}, DriftCase{1.5, 0.0078125, 100000}));
+INSTANTIATE_TEST_SUITE_P(TinyAndHugeSteps, KeplerDriftAgainstTheExactSolution,
+                         ::testing::Values(DriftCase{0.0, 1e-6, 20000}, DriftCase{0.5, 1e-6, 20000},
+                                           DriftCase{0.99, 1e-6, 20000}, DriftCase{0.0, 31.3125, 4},
+                                           DriftCase{0.5, 31.3125, 4}, DriftCase{0.99, 31.3125, 2},
+                                           DriftCase{0.99, 0.4921875, 2},
+                                           DriftCase{1.5, 1e-6, 20000},
+                                           DriftCase{1.5, 1000.125, 1000},
+                                           DriftCase{1.5, 0.0078125, 100000}));
 
 // Over a million orbits the orbit itself (its energy, angular momentum and eccentricity vector)
 // keeps to 1e-12 (e = 0.99: to its rounding, see DriftCase), in drifts of a seventh of an orbit
@@ -204,8 +208,7 @@ double energy_of(const GravityEngine& engine, const Vec3Array& x, const Vec3Arra
 }
 
 SystemModel outer_solar_system() {
-    return SystemModel::load(std::string(VANTOREL_TEST_DATA) +
-                             "/physics/outer_solar_system.json");
+    return SystemModel::load(std::string(VANTOREL_TEST_DATA) + "/physics/outer_solar_system.json");
 }
 
 // The corrector of each order on the outer Solar System, at 200-day steps over 2,000 years: the
@@ -302,7 +305,6 @@ TEST(WisdomHolman, RestartsAfterAPerturbation) {
     EXPECT_LT(std::abs(record.relative_energy_drift), 1e-10);
 }
 
-
 // The corrected map is time-symmetric to first order in the planets' masses: the outer Solar
 // System run 1,000 years forward, turned around and run back returns to its start.
 TEST(WisdomHolman, ForwardThenBackwardReturnsToTheStart) {
@@ -314,8 +316,12 @@ TEST(WisdomHolman, ForwardThenBackwardReturnsToTheStart) {
     std::vector<BodyStart> turned;
     for (std::size_t i = 0; i < engine.masses().size(); ++i) {
         const Vec3 v = engine.velocities().row(i);
-        turned.push_back({engine.object_ids()[i], engine.names()[i], engine.masses()[i], 0.0,
-                          engine.positions().row(i), {-v[0], -v[1], -v[2]}});
+        turned.push_back({engine.object_ids()[i],
+                          engine.names()[i],
+                          engine.masses()[i],
+                          0.0,
+                          engine.positions().row(i),
+                          {-v[0], -v[1], -v[2]}});
     }
     RunSettings settings;
     settings.integrator = Integrator::wisdom_holman;
@@ -340,12 +346,16 @@ TEST(WisdomHolman, NamesTheFirstBodyOfAHierarchy) {
     EXPECT_FALSE(planets.planetary_rule_break());
 
     SystemModel with_moon = test::star_and_planet(1.5e8, 0.0, 10);
-    with_moon.objects.push_back(test::make_object(
-        {.id = "moon", .name = "Moon", .parent = "earth", .physical = R"({"mass_kg": 7.342e22})",
-         .orbit = R"({"semi_major_axis_km": 384400})"}));
-    with_moon.objects.push_back(test::make_object(
-        {.id = "mars", .name = "Mars", .parent = "sun", .physical = R"({"mass_kg": 6.4e23})",
-         .orbit = R"({"semi_major_axis_km": 2.28e8})"}));
+    with_moon.objects.push_back(test::make_object({.id = "moon",
+                                                   .name = "Moon",
+                                                   .parent = "earth",
+                                                   .physical = R"({"mass_kg": 7.342e22})",
+                                                   .orbit = R"({"semi_major_axis_km": 384400})"}));
+    with_moon.objects.push_back(test::make_object({.id = "mars",
+                                                   .name = "Mars",
+                                                   .parent = "sun",
+                                                   .physical = R"({"mass_kg": 6.4e23})",
+                                                   .orbit = R"({"semi_major_axis_km": 2.28e8})"}));
     GravityEngine engine;
     engine.initialize(with_moon, Integrator::wisdom_holman);
     ASSERT_TRUE(engine.planetary_rule_break());
@@ -380,8 +390,7 @@ TEST(WisdomHolman, AHeadOnPassageThroughTheStar) {
         {"thrown straight out and back", "695700",
          R"({"initial_position_km": [1.5e8, 0, 0], "initial_velocity_km_s": [20, 0, 0]})",
          "Physical contact detected: Star / Planet"},
-        {"falls from rest onto a point star", "0", R"({"initial_position_km": [1.5e8, 0, 0]})",
-         ""},
+        {"falls from rest onto a point star", "0", R"({"initial_position_km": [1.5e8, 0, 0]})", ""},
         {"point bodies thrown out and back", "0",
          R"({"initial_position_km": [1.5e8, 0, 0], "initial_velocity_km_s": [20, 0, 0]})", ""},
         {"started at the star", "0",
@@ -394,8 +403,8 @@ TEST(WisdomHolman, AHeadOnPassageThroughTheStar) {
             {{.id = "star",
               .name = "Star",
               .type = "star",
-              .physical = std::string(R"({"mass_kg": 1.98847e30, "radius_km": )") +
-                          c.star_radius_km + "}",
+              .physical =
+                  std::string(R"({"mass_kg": 1.98847e30, "radius_km": )") + c.star_radius_km + "}",
               .orbit = R"({"initial_position_km": [0, 0, 0]})"},
              {.id = "planet",
               .name = "Planet",
@@ -420,6 +429,58 @@ TEST(WisdomHolman, AHeadOnPassageThroughTheStar) {
             // Out again: the planet is back beyond a tenth of its start distance.
             EXPECT_GT(test::norm(test::minus(engine.positions().row(1), engine.positions().row(0))),
                       1.5e7);
+        }
+    }
+}
+
+// A star and a belt of 600 small bodies, enough for the worker pool to share the energy sums and
+// the contact scans: the run is the same bits on any number of threads.
+TEST(WisdomHolman, GivesTheSameBitsOnAnyNumberOfThreads) {
+    std::mt19937_64 random(600);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double sun_mass_kg = 1.98847e30;
+    std::vector<BodyStart> bodies{{"star", "Star", sun_mass_kg, 695700.0, {}, {}}};
+    for (int i = 0; i < 600; ++i) {
+        const double a_km = (2.0 + 1.5 * unit(random)) * 1.496e8;
+        const double phase = 2.0 * std::numbers::pi * unit(random);
+        const double tilt = 0.05 * (unit(random) - 0.5);
+        const double speed_km_s = std::sqrt(G_KM * sun_mass_kg / a_km);
+        const std::string id = "b" + std::to_string(i);
+        bodies.push_back(
+            {id,
+             id,
+             1e20 * (1.0 + unit(random)),
+             100.0,
+             {a_km * std::cos(phase), a_km * std::sin(phase), 0.0},
+             {-speed_km_s * std::sin(phase) * std::cos(tilt),
+              speed_km_s * std::cos(phase) * std::cos(tilt), speed_km_s * std::sin(tilt)}});
+    }
+    RunSettings settings;
+    settings.integrator = Integrator::wisdom_holman;
+    settings.timestep_seconds = 20.0 * 86400.0;
+    settings.max_substeps = 1000;
+    settings.softening_km = 0.0;
+    std::optional<GravityEngine> reference;
+    std::vector<GravityDiagnostics> reference_records;
+    for (const std::size_t threads : {1, 2, 4, 8}) {
+        SCOPED_TRACE(threads);
+        const WorkerPool::ThreadShare share(threads);
+        GravityEngine engine;
+        std::vector<GravityDiagnostics> records{engine.initialize(bodies, settings)};
+        records.push_back(engine.advance(150.0 * 86400.0));
+        records.push_back(engine.advance(205.0 * 86400.0)); // ends between whole steps
+        if (!reference) {
+            reference.emplace(engine);
+            reference_records = records;
+            continue;
+        }
+        EXPECT_EQ(engine.positions(), reference->positions());
+        EXPECT_EQ(engine.velocities(), reference->velocities());
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            EXPECT_EQ(records[k].total_energy_j, reference_records[k].total_energy_j);
+            EXPECT_EQ(records[k].relative_energy_drift, reference_records[k].relative_energy_drift);
+            EXPECT_EQ(records[k].min_separation_km, reference_records[k].min_separation_km);
+            EXPECT_EQ(records[k].min_pair, reference_records[k].min_pair);
         }
     }
 }

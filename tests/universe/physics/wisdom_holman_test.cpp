@@ -195,6 +195,47 @@ TEST(KeplerDrift, BackwardUndoesForward) {
     EXPECT_LT(test::norm(test::minus(body.position, start)), 1e-14);
 }
 
+// The drift of many rows at once is the drift of each alone, to the bit: short and long drifts,
+// ellipses and a hyperbola, a body at the attractor, a row without mass to pull it.
+TEST(KeplerDrift, ManyRowsAtOnceGiveTheBitsOfOneAtATime) {
+    struct Row {
+        double mu;
+        Vec3 position, velocity;
+    };
+    const std::vector<Row> rows = {
+        {0.0, {}, {}}, // row 0 is left alone
+        {kMu, {1.0, 0.0, 0.0}, {0.0, 2.0 * std::numbers::pi, 0.0}},
+        {kMu, {0.3, -0.9, 0.1}, {5.0, 1.2, -0.4}},
+        {2.0 * kMu, {-2.0, 0.5, 0.0}, {0.0, -9.0, 3.0}}, // hyperbolic
+        {kMu, {0.0, 0.0, 0.0}, {1.0, 2.0, 3.0}},         // at the attractor
+        {0.0, {1.0, 1.0, 0.0}, {0.5, 0.0, 0.0}},         // no attractor
+        {kMu, {10.0, 0.0, 0.0}, {0.0, 0.1, 0.0}},        // near the apoapsis of e ≈ 1
+        {kMu, {1.0, 0.2, 0.3}, {-1.0, 6.0, 0.5}},
+        {kMu, {0.7, 0.7, 0.0}, {-4.0, 4.5, 0.2}},
+        {kMu, {1.1, 0.0, -0.2}, {0.3, 5.5, 1.0}}, // a second group of rows
+    };
+    Vec3Array x, v;
+    x.resize(rows.size());
+    v.resize(rows.size());
+    std::vector<double> mu;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        x.set_row(i, rows[i].position);
+        v.set_row(i, rows[i].velocity);
+        mu.push_back(rows[i].mu);
+    }
+    for (const double dt : {1e-4, -0.003, 0.02, 0.37, 12.5}) {
+        SCOPED_TRACE(dt);
+        Vec3Array dx, dv;
+        wisdom_holman::kepler_drifts(mu, x, v, dt, 1, dx, dv);
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            const KeplerIncrement alone = kepler_drift(mu[i], x.row(i), v.row(i), dt);
+            EXPECT_EQ(dx.row(i), alone.position_km);
+            EXPECT_EQ(dv.row(i), alone.velocity_km_s);
+        }
+    }
+}
+
 double energy_of(const GravityEngine& engine, const Vec3Array& x, const Vec3Array& v) {
     const std::vector<double>& m = engine.masses();
     double energy = 0.0;

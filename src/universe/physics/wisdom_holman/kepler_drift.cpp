@@ -110,14 +110,23 @@ struct StumpffTails {
 constexpr int kTailTerms = 6;
 static_assert(7 + 2 * (kTailTerms - 1) < static_cast<int>(kInverseFactorials.size()));
 
+// The table rounded to double once, so that the tails read no long double.
+constexpr std::array<double, kInverseFactorials.size()> kInverseFactorialsRounded = [] {
+    std::array<double, kInverseFactorials.size()> table{};
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        table[k] = static_cast<double>(kInverseFactorials[k]);
+    }
+    return table;
+}();
+
 [[gnu::always_inline]] inline StumpffTails stumpff_tails(double z) {
     const double size = std::abs(z);
     const int terms = size < 1e-6 ? 1 : size < 1e-3 ? 3 : size < 1e-2 ? 4 : kTailTerms;
     double p2 = 0.0;
     double p3 = 0.0;
     for (int j = terms - 1; j >= 0; --j) {
-        p2 = static_cast<double>(kInverseFactorials[6 + 2 * j]) - z * p2;
-        p3 = static_cast<double>(kInverseFactorials[7 + 2 * j]) - z * p3;
+        p2 = kInverseFactorialsRounded[6 + 2 * j] - z * p2;
+        p3 = kInverseFactorialsRounded[7 + 2 * j] - z * p3;
     }
     return {p2, p3};
 }

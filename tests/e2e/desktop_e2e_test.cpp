@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -37,6 +38,7 @@
 #include "scripted_prompts.hpp"
 #include "ui/dialogs/object_editor_dialog.hpp"
 #include "ui/page/renderer_view.hpp"
+#include "ui/widgets/diagnostics_chart_dock.hpp"
 #include "ui/window/application_start.hpp"
 #include "ui/window/main_window.hpp"
 #include "universe/json/number_format.hpp"
@@ -483,6 +485,8 @@ void DesktopE2eTest::collision_course_merges_and_goes_on() {
     STEP(expect_drawing(QStringLiteral("14-collision-course-before-the-merge")));
     QTRY_VERIFY_WITH_TIMEOUT(status().startsWith(QStringLiteral("Merged Vesk into Thalos at 21")),
                              kWaitMs);
+    // The chart marks the merge at its next redraw, a fraction of a second later.
+    QTRY_COMPARE(window->diagnostics_chart()->merge_marks->count(), 1);
     STEP(expect_drawing(QStringLiteral("15-collision-course-merged")));
     QVERIFY(window->gravity_running());
     QCOMPARE(prompts.of_kind(PromptKind::Warning).size(), std::size_t{0});

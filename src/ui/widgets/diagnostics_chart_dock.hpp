@@ -17,25 +17,10 @@ class QAction;
 class QChart;
 class QLineSeries;
 class QScatterSeries;
-class QLogValueAxis;
 class QTimer;
 class QValueAxis;
 
 namespace vantorel {
-
-// The decades a log axis spans from `low` to `high` (both > 0), and how many decades lie between
-// two labels: five labelled steps, six where whole steps round the ends outwards.
-struct LogAxisSpan {
-    double low_exponent = 0.0;
-    double high_exponent = 0.0;
-    double decades_per_label = 1.0;
-};
-LogAxisSpan log_axis_span(double low, double high);
-
-// Fits a log axis to the values from `low` to `high` (> 0), or from 1e-16 to 1 while there are
-// none (low > high): labelled as log_axis_span says, and with the lines on it drawn on the same
-// range as its labels.
-void fit_log_axis(QLogValueAxis& axis, double low, double high);
 
 class DiagnosticsChartDock : public QDockWidget {
     Q_OBJECT
@@ -72,7 +57,8 @@ public:
     QValueAxis* megno_axis() const { return megno_axis_; }
     // A mark at each merge of the run, halfway up the error axis.
     QScatterSeries* merge_marks = nullptr;
-    QLogValueAxis* error_axis() const { return error_axis_; }
+    // The errors' axis, over the decimal exponent of the errors (see decade_axis.hpp).
+    QValueAxis* error_axis() const { return error_axis_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -84,7 +70,7 @@ private:
     QAction* show_action_ = nullptr;
     QTimer* redraw_timer_ = nullptr;
     QValueAxis* time_axis_ = nullptr;
-    QLogValueAxis* error_axis_ = nullptr;
+    QValueAxis* error_axis_ = nullptr;
     std::optional<double> untrusted_day_;
     std::vector<double> merge_days_;
     QValueAxis* distance_axis_ = nullptr;

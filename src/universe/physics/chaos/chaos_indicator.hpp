@@ -5,6 +5,7 @@
 // The tangent follows the Newtonian forces (softened as the bodies' are) also under the
 // post-Newtonian laboratory, whose terms change it by parts in 10⁸ of the Newtonian ones.
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,23 @@ bool offers_chaos_indicator(Integrator integrator);
 // "yoshida4 or ias15": the keys of those integrators, for messages.
 std::string_view chaos_indicator_integrators();
 
+// Everything the indicator carries from one step to the next (its scratch aside).
+struct ChaosIndicatorState {
+    Vec3Array tangent_positions;     // km per unit of the tangent
+    Vec3Array tangent_velocities;    // km/s per unit
+    Vec3Array tangent_accelerations; // km/s² per unit
+    std::vector<double> masses_kg;
+    double g = 0.0; // km³ kg⁻¹ s⁻²
+    double softening_km = 0.0;
+    std::array<double, MegnoIndicator::kSums> sums{};
+};
+
 class ChaosIndicator {
 public:
+    ChaosIndicatorState state() const;
+    // Throws std::invalid_argument when the tangent and the masses are not of one size.
+    static ChaosIndicator from_state(const ChaosIndicatorState& state);
+
     // Starts MEGNO afresh at start_seconds for bodies at positions_km with masses_kg under the
     // forces' g (km³ kg⁻¹ s⁻²) and softening (km), which stay those of the run.
     void start(const Vec3Array& positions_km, const std::vector<double>& masses_kg, double g,

@@ -12,14 +12,7 @@ void WisdomHolmanStepper::restart(const Vec3Array& positions_km, const Vec3Array
                                   std::span<const double> masses_kg, double step_seconds,
                                   int corrector_order) {
     const std::size_t n = masses_kg.size();
-    frame_ = JacobiFrame(masses_kg);
-    gm_.assign(n, 0.0);
-    for (std::size_t i = 0; i < n; ++i) {
-        gm_[i] = G_KM * masses_kg[i];
-    }
-    step_seconds_ = step_seconds;
-    corrector_ = corrector_operations(corrector_order, false);
-    inverse_corrector_ = corrector_operations(corrector_order, true);
+    _set_masses_and_step(masses_kg, step_seconds, corrector_order);
     frame_.to_jacobi(positions_km, x_);
     frame_.to_jacobi(velocities_km_s, v_);
     x_error_.assign_zeros(n);
@@ -31,6 +24,21 @@ void WisdomHolmanStepper::restart(const Vec3Array& positions_km, const Vec3Array
     // The run starts from C⁻¹ of the given state, then opens the first step's half drift.
     run_operations(inverse_corrector_, step_seconds_, x_, v_, look_inertial_);
     drift(x_, v_, 0.5 * step_seconds_, true);
+}
+
+void WisdomHolmanStepper::_set_masses_and_step(std::span<const double> masses_kg,
+                                               double step_seconds, int corrector_order) {
+    const std::size_t n = masses_kg.size();
+    masses_kg_.assign(masses_kg.begin(), masses_kg.end());
+    frame_ = JacobiFrame(masses_kg);
+    gm_.assign(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        gm_[i] = G_KM * masses_kg[i];
+    }
+    step_seconds_ = step_seconds;
+    corrector_order_ = corrector_order;
+    corrector_ = corrector_operations(corrector_order, false);
+    inverse_corrector_ = corrector_operations(corrector_order, true);
 }
 
 void WisdomHolmanStepper::step() {

@@ -34,6 +34,7 @@
 #include "ui/page/renderer_view.hpp"
 #include "ui/widgets/diagnostics_chart_dock.hpp"
 #include "ui/widgets/object_tree_filter.hpp"
+#include "ui/widgets/run_timeline.hpp"
 #include "ui/window/window_geometry.hpp"
 #include "universe/view/details_report.hpp"
 #include "window_fixture.hpp"
@@ -390,7 +391,9 @@ void MainWindowTest::frame_layout() {
     auto* splitter = qobject_cast<QSplitter*>(window.centralWidget());
     QVERIFY(splitter);
     QCOMPARE(splitter->count(), 2);
-    QCOMPARE(splitter->widget(1), static_cast<QWidget*>(window.web()));
+    // The 3D view with the run's timeline below it.
+    QCOMPARE(window.web()->parentWidget(), splitter->widget(1));
+    QCOMPARE(window.run_timeline()->parentWidget(), splitter->widget(1));
     QWidget* panel = splitter->widget(0);
     QCOMPARE(panel->minimumWidth(), 330);
     QCOMPARE(panel->maximumWidth(), 470);
@@ -1129,6 +1132,8 @@ void MainWindowTest::view_keys_act_in_tree_never_in_filter() {
              {"F", "Follow Selected"},
              {"]", "Double Simulation Speed"},
              {"[", "Halve Simulation Speed"},
+             {",", "One recorded tick back on the run's timeline"},
+             {".", "One recorded tick forward on the run's timeline"},
              {"Ctrl+Q", "Exit"}}) {
         const QRegularExpression row(
             QStringLiteral("^") + QRegularExpression::escape(QLatin1String(key)) +

@@ -8,9 +8,11 @@
 #include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
+#include <QColor>
 #include <QLineSeries>
 #include <QList>
 #include <QMargins>
+#include <QPen>
 #include <QPointF>
 #include <QScatterSeries>
 #include <QSignalBlocker>
@@ -68,6 +70,11 @@ DiagnosticsChartDock::DiagnosticsChartDock(const DiagnosticsSeries& series, QWid
     regular_megno_line = new QLineSeries(this);
     regular_megno_line->setName(QStringLiteral("⟨Y⟩ = 2 (regular)"));
     chart->addSeries(regular_megno_line);
+    cursor_line = new QLineSeries(this);
+    cursor_line->setName(QStringLiteral("moment shown"));
+    // Apart from the data lines' colours of the dark theme.
+    cursor_line->setPen(QPen(QColor(235, 235, 235), 1.5, Qt::DashLine));
+    chart->addSeries(cursor_line);
     merge_marks = new QScatterSeries(this);
     merge_marks->setName(QStringLiteral("merge"));
     merge_marks->setMarkerSize(9.0);
@@ -98,6 +105,8 @@ DiagnosticsChartDock::DiagnosticsChartDock(const DiagnosticsSeries& series, QWid
     momentum_line->attachAxis(error_axis_);
     untrusted_line->attachAxis(time_axis_);
     untrusted_line->attachAxis(error_axis_);
+    cursor_line->attachAxis(time_axis_);
+    cursor_line->attachAxis(error_axis_);
     for (QLineSeries* line : {megno_line, regular_megno_line}) {
         line->attachAxis(time_axis_);
         line->attachAxis(megno_axis_);
@@ -155,10 +164,33 @@ void DiagnosticsChartDock::mark_merge(double simulated_seconds) {
         redraw_timer_->start();
 }
 
+void DiagnosticsChartDock::set_cursor(std::optional<double> simulated_seconds) {
+    if (simulated_seconds)
+        simulated_seconds = *simulated_seconds / SECONDS_PER_DAY;
+    if (simulated_seconds == cursor_day_)
+        return;
+    cursor_day_ = simulated_seconds;
+    // At once: the cursor follows a drag of the timeline.
+    redraw_timer_->stop();
+    redraw();
+}
+
+bool DiagnosticsChartDock::forget_after(double simulated_seconds) {
+    const double day = simulated_seconds / SECONDS_PER_DAY;
+    std::erase_if(merge_days_, [day](double merge_day) { return merge_day > day; });
+    const bool untrusted_later = untrusted_day_ && *untrusted_day_ > day;
+    if (untrusted_later)
+        untrusted_day_.reset();
+    if (!redraw_timer_->isActive())
+        redraw_timer_->start();
+    return untrusted_later;
+}
+
 void DiagnosticsChartDock::refresh() {
     if (series_.samples().empty()) {
         untrusted_day_.reset();
         merge_days_.clear();
+        cursor_day_.reset();
         redraw_timer_->stop();
         redraw();
     } else if (!redraw_timer_->isActive()) {
@@ -218,6 +250,12 @@ void DiagnosticsChartDock::redraw() {
                                  QPointF(*untrusted_day_, error_axis_->max())});
     } else {
         untrusted_line->clear();
+    }
+    if (cursor_day_) {
+        cursor_line->replace(
+            {QPointF(*cursor_day_, error_axis_->min()), QPointF(*cursor_day_, error_axis_->max())});
+    } else {
+        cursor_line->clear();
     }
     const bool has_megno = !megno.empty();
     megno_line->replace(megno);

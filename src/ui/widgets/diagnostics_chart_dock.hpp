@@ -40,6 +40,11 @@ public:
     void mark_untrusted(double simulated_seconds);
     // Two bodies merged at this simulated time (s): marked until the next run.
     void mark_merge(double simulated_seconds);
+    // A vertical line at the moment the timeline shows (s), or none.
+    void set_cursor(std::optional<double> simulated_seconds);
+    // The run went on from this moment (s) another way: the marks after it go. True when the
+    // untrusted mark was among them.
+    bool forget_after(double simulated_seconds);
 
     const DiagnosticsSeries& series() const { return series_; }
     // Puts the series into the chart now.
@@ -50,6 +55,8 @@ public:
     QLineSeries* momentum_line = nullptr;
     // A vertical line where the run stopped being trustworthy, until the next run.
     QLineSeries* untrusted_line = nullptr;
+    // The timeline's moment, while it shows an earlier one than the run's latest.
+    QLineSeries* cursor_line = nullptr;
     // MEGNO ⟨Y⟩ on an axis of its own, with the regular value 2 marked; shown only while the
     // series has it.
     QLineSeries* megno_line = nullptr;
@@ -73,6 +80,7 @@ private:
     QValueAxis* error_axis_ = nullptr;
     std::optional<double> untrusted_day_;
     std::vector<double> merge_days_;
+    std::optional<double> cursor_day_;
     QValueAxis* distance_axis_ = nullptr;
     QValueAxis* megno_axis_ = nullptr;
     bool gravity_mode_ = false;

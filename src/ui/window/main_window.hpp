@@ -46,6 +46,7 @@ class EventLoopWatchdog;
 class ObjectTreeFilter;
 class RecentFiles;
 class RendererView;
+class RunTimeline;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -91,6 +92,8 @@ public:
     QDoubleSpinBox* speed() const { return speed_; }
     QPushButton* follow_button() const { return follow_button_; }
     DiagnosticsChartDock* diagnostics_chart() const { return diagnostics_chart_; }
+    // Below the 3D view while a run is held; hidden in designed mode.
+    RunTimeline* run_timeline() const { return run_timeline_; }
     QAction* gravity_initialize_action() const { return gravity_initialize_action_; }
     QAction* gravity_start_action() const { return gravity_start_action_; }
     QAction* gravity_pause_action() const { return gravity_pause_action_; }
@@ -147,6 +150,9 @@ public:
     // ] and [: the simulation speed times 2 or 1/2, within the speed box's range.
     void _double_speed();
     void _halve_speed();
+    // , and .: the run's recorded moment one tick end before or after the one shown.
+    void _step_back_key();
+    void _step_forward_key();
     void _show_keyboard_shortcuts();
 
     // Documents (main_window_documents.cpp).
@@ -262,6 +268,12 @@ public:
     // The run's energy drift passed the trust threshold: a note, never a box.
     void _gravity_untrusted(const QString& warning);
     void _show_gravity_paused();
+    // The timeline, the page and the chart's cursor follow the moment the session shows.
+    void _gravity_moment_shown();
+    void _update_run_timeline();
+    // After going on from `drops` (the session's going_on_drops before): the chart forgets what
+    // came later, and the text that says what was dropped (empty when nothing was).
+    QString _gravity_went_on(const std::optional<GravitySession::DroppedSpan>& drops);
 
     // System check (main_window_check.cpp).
     void _check_system();
@@ -296,6 +308,7 @@ private:
     QDoubleSpinBox* speed_ = nullptr;
     QPushButton* follow_button_ = nullptr;
     DiagnosticsChartDock* diagnostics_chart_ = nullptr;
+    RunTimeline* run_timeline_ = nullptr;
     QAction* gravity_initialize_action_ = nullptr;
     QAction* gravity_start_action_ = nullptr;
     QAction* gravity_pause_action_ = nullptr;

@@ -80,6 +80,7 @@ private:
     Vec3Array kick_positions_;
     // Scratch, kept to avoid an allocation a step.
     Vec3Array accelerations_, jacobi_accelerations_, look_x_, look_v_, look_inertial_;
+    Vec3Array position_change_, velocity_change_;
 };
 
 } // namespace vantorel::wisdom_holman

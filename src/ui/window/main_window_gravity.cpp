@@ -47,6 +47,7 @@ void MainWindow::_update_gravity_actions() {
     gravity_perturb_action_->setEnabled(gravity_initialized());
     gravity_diagnostics_action_->setEnabled(gravity_initialized());
     gravity_export_action_->setEnabled(gravity_initialized());
+    save_run_action_->setEnabled(gravity_initialized());
     diagnostics_chart_->set_gravity_mode(gravity_initialized());
     const Integrator chosen =
         loaded ? integrator_in(system()->physics) : Integrator::velocity_verlet;

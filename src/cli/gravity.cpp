@@ -106,9 +106,6 @@ GravityOptions parse_options(Args args) {
         }
     }
     need_input(options.input, "gravity");
-    if (options.megno && options.archive) {
-        throw UsageError("--archive does not keep the chaos indicator of --megno yet");
-    }
     if (options.calls && !options.advance_seconds) {
         throw UsageError("--calls needs --advance");
     }
@@ -197,9 +194,6 @@ int gravity(Args args) {
         engine.set_chaos_indicator(true);
     }
     std::optional<GravityArchive> archive;
-    if (options.archive && engine.integrator() == Integrator::wisdom_holman) {
-        throw UsageError("--archive does not keep the Wisdom–Holman state yet");
-    }
     if (options.archive) {
         archive.emplace(*options.input, *options.archive,
                         RunChoices{options.integrator, options.on_contact, options.relativity});

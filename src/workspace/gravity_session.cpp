@@ -6,6 +6,8 @@
 #include <QTimer>
 
 #include "universe/physics/constants.hpp"
+#include "universe/physics/timeline/engine_keyframe.hpp"
+#include "universe/physics/timeline/recorded_moments.hpp"
 #include "universe/sweep/variant.hpp"
 
 namespace vantorel {
@@ -60,6 +62,7 @@ GravitySession::start_run(const std::function<GravityDiagnostics()>& initialize_
     series_.clear();
     series_.append(diagnostics_sample(engine_));
     drift_watch_.rearm();
+    rewound_ = false;
     state_ = State::paused;
     emit runStarted();
     return record;
@@ -68,6 +71,7 @@ GravitySession::start_run(const std::function<GravityDiagnostics()>& initialize_
 void GravitySession::start() {
     if (state_ != State::paused)
         return;
+    go_on_from_shown();
     last_tick_ = clock_();
     timer_->start();
     set_state(State::running);
@@ -84,6 +88,7 @@ void GravitySession::leave() {
     timer_->stop();
     series_.clear();
     record_ = RunRecord();
+    rewound_ = false;
     // Told even from designed mode: whoever shows the run makes sure that none is shown.
     const State from = state_;
     state_ = State::designed;
@@ -91,7 +96,17 @@ void GravitySession::leave() {
 }
 
 void GravitySession::perturb(const std::string& object_id, double factor) {
+    // A refused perturbation changes nothing and drops nothing: from an earlier moment it is
+    // tried first, then the run drops its later part from that moment and takes it for good.
+    std::optional<EngineKeyframe> moment;
+    if (rewound_)
+        moment = engine_.keyframe();
     engine_.velocity_multiplier(object_id, factor);
+    if (moment) {
+        engine_.restore(*moment);
+        go_on_from_shown();
+        engine_.velocity_multiplier(object_id, factor);
+    }
     record_.record_perturbation(engine_, object_id, factor);
     drift_watch_.rearm();
 }
@@ -100,6 +115,7 @@ void GravitySession::set_chaos_indicator(bool on) {
     chaos_indicator_ = on;
     if (initialized() && offers_chaos_indicator(engine_.integrator()) &&
         on != engine_.chaos_indicator()) {
+        go_on_from_shown();
         engine_.set_chaos_indicator(on);
         // A replay from before the switch could not repeat it: the record starts again here.
         record_.start(engine_);
@@ -140,6 +156,53 @@ void GravitySession::tick() {
     }
     if (const auto warning = drift_watch_.observe(engine_))
         emit untrusted(QString::fromStdString(*warning));
+}
+
+void GravitySession::go_to(double seconds) {
+    if (!initialized() || record_.empty())
+        return;
+    pause();
+    const double moment = nearest_recorded_moment(record_, seconds);
+    try {
+        record_.seek(engine_, moment);
+        rewound_ = moment < record_.last_seconds();
+    } catch (const std::exception& error) {
+        // The newest keyframe is the latest state itself.
+        engine_.restore(record_.keyframes().back().state);
+        rewound_ = false;
+        emit failed(QString::fromUtf8(error.what()));
+        return;
+    }
+    emit shownMomentChanged();
+}
+
+void GravitySession::step(int steps) {
+    if (!initialized() || record_.empty())
+        return;
+    double moment = shown_seconds();
+    for (; steps < 0; ++steps)
+        moment = recorded_moment_before(record_, moment);
+    for (; steps > 0; --steps)
+        moment = recorded_moment_after(record_, moment);
+    go_to(moment);
+}
+
+std::optional<GravitySession::DroppedSpan> GravitySession::going_on_drops() const {
+    if (!rewound_)
+        return std::nullopt;
+    return DroppedSpan{shown_seconds(), record_.last_seconds() - shown_seconds()};
+}
+
+void GravitySession::go_on_from_shown() {
+    if (!rewound_)
+        return;
+    const double moment = shown_seconds();
+    record_.drop_after(engine_, moment);
+    series_.drop_after(moment);
+    // Warned again only if the run had not yet passed the threshold at this moment.
+    drift_watch_.rearm();
+    drift_watch_.observe(engine_);
+    rewound_ = false;
 }
 
 void GravitySession::set_state(State state) {

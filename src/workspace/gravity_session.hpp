@@ -20,6 +20,8 @@ class QTimer;
 
 namespace vantorel {
 
+struct RunArchive;
+
 class GravitySession : public QObject {
     Q_OBJECT
 
@@ -81,11 +83,46 @@ public:
     // One timeout of the timer; public so that tests tick by hand.
     void tick();
 
+    // The timeline of the held run: it spans the record from its first to its last moment, and
+    // the engine holds the moment shown, which is a recorded moment, exactly as the run had it.
+    // The latest is shown unless go_to or step chose an earlier one; going on from an earlier
+    // one (start, a perturbation, switching the chaos indicator) drops what came after it, in
+    // the record and in the series. None of it is a change of the system.
+    double shown_seconds() const { return engine_.simulated_seconds(); }
+    bool rewound() const { return rewound_; }
+    // Shows the recorded moment nearest `seconds` (a running run pauses first); nothing in
+    // designed mode. shownMomentChanged follows, or failed when the moment could not be rebuilt
+    // (the latest is shown then).
+    void go_to(double seconds);
+    // Shows the recorded moment `steps` moments later (earlier when negative), within the span.
+    void step(int steps);
+    struct DroppedSpan {
+        double from_seconds = 0.0;    // s, the moment shown
+        double dropped_seconds = 0.0; // s of the run after it
+    };
+    // What going on from the moment shown would drop; nothing while the latest is shown.
+    std::optional<DroppedSpan> going_on_drops() const;
+
+    // Runs saved and opened (gravity_session_files.cpp). Writes the held run to `path`
+    // atomically: `system_text` is the system file it started from and `system_path` where that
+    // was saved (empty for an unsaved system), with the run's bodies, record and series. Throws
+    // ArchiveError; the run is left as it was, running or not.
+    void save_run(const std::string& path, std::string system_text, std::string system_path);
+    // Throws what adopt would throw, changing nothing: the run cannot be rebuilt from `system`.
+    static void check_run(const SystemModel& system, const RunArchive& archive);
+    // Holds a run read back from a file, from any state: the engine started as the run was and
+    // put at the record's last moment, paused, with the record and the series as saved (a
+    // series rebuilt from the keyframes' records when the file has none); runStarted says so.
+    // Throws (ArchiveError, GravityError, ...) and changes nothing when the run cannot be
+    // rebuilt.
+    void adopt(const SystemModel& system, const RunArchive& archive);
+
 signals:
     // A start, a pause or leaving the run; a new run is announced by runStarted instead.
     void stateChanged(vantorel::GravitySession::State from, vantorel::GravitySession::State to);
-    // A new run stands paused at its start, whatever the state was before (a run running
-    // included): whoever shows the run forgets the old one and shows this one's first state.
+    // A new run stands paused at its start (or, adopted from a file, at its last moment),
+    // whatever the state was before (a run running included): whoever shows the run forgets the
+    // old one and shows the engine's state.
     void runStarted();
     // After a tick advanced the engine (the record is the engine's), with whether the cap warning
     // is due now. A listener that cannot show the state may pause the run here.
@@ -95,12 +132,16 @@ signals:
     void contactPaused(const QString& contact);
     // A tick's advance failed; the run is paused already.
     void failed(const QString& message);
+    // go_to or step put another recorded moment into the engine.
+    void shownMomentChanged();
     // The run stopped being trustworthy: said once per energy reference (a new run or a
     // perturbation starts a new one), after the tick's `advanced`.
     void untrusted(const QString& warning);
 
 private:
     void set_state(State state);
+    // Drops the run after the moment shown when it is an earlier one.
+    void go_on_from_shown();
     GravityDiagnostics start_run(const std::function<GravityDiagnostics()>& initialize_engine);
 
     MonotonicClock clock_;
@@ -114,6 +155,7 @@ private:
     double last_tick_ = 0.0;
     double last_warning_ = 0.0;
     bool chaos_indicator_ = false;
+    bool rewound_ = false;
 };
 
 } // namespace vantorel

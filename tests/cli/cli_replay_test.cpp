@@ -1,10 +1,11 @@
 // vantorel-cli gravity --archive and replay: the archive leaves gravity's standard output as it
 // was, and replay prints at every call boundary exactly what gravity printed there, for each
-// integrator, a perturbed run and a merging one; moments between boundaries, outside the span and
-// unreadable archives.
+// integrator, a perturbed run, a merging one and one with MEGNO; moments between boundaries,
+// outside the span and unreadable archives.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <string>
@@ -17,8 +18,8 @@
 namespace vantorel {
 namespace {
 
-using test::run_cli;
 using test::lines_of;
+using test::run_cli;
 using test::TempDir;
 
 const std::string kSolarSystem = std::string(VANTOREL_SOURCE_ROOT) + "/systems/solar_system.json";
@@ -63,6 +64,8 @@ std::vector<ReplayCase> cases() {
          {"--advance", "864000", "--integrator", "ias15", "--perturb", "jupiter", "1.05"},
          2},
         {"merging", true, {"--advance", "9000", "--on-contact", "merge", "--select", "b"}, 1},
+        {"ias15_megno", false, {"--advance", "864000", "--integrator", "ias15", "--megno"}, 1},
+        {"wisdom_holman", false, {"--advance", "864000", "--integrator", "wisdom_holman"}, 1},
     };
 }
 
@@ -73,8 +76,7 @@ class CliReplayTest : public ::testing::TestWithParam<ReplayCase> {};
 TEST_P(CliReplayTest, EveryBoundaryPrintsWhatGravityPrintedThere) {
     const ReplayCase& run = GetParam();
     const TempDir dir;
-    const std::string input =
-        run.falling_pair ? kFallingPair : kSolarSystem;
+    const std::string input = run.falling_pair ? kFallingPair : kSolarSystem;
     const std::string archive = (dir.path() / "run.h5").string();
     const auto gravity = [&](int calls, bool archived) {
         std::vector<std::string> args = {"gravity", input, "--calls", std::to_string(calls)};
@@ -112,6 +114,10 @@ TEST_P(CliReplayTest, EveryBoundaryPrintsWhatGravityPrintedThere) {
     }
     if (run.falling_pair) {
         EXPECT_NE(full.out.find("\"merges\": [[\"b\""), std::string::npos); // something merged
+    }
+    if (std::find(run.options.begin(), run.options.end(), "--megno") != run.options.end()) {
+        // ⟨Y⟩ is among what is compared.
+        EXPECT_NE(full_lines[run.head_lines - 1 + kCalls].find("\"megno\": "), std::string::npos);
     }
 }
 

@@ -20,11 +20,16 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -37,6 +42,8 @@
 #include "scripted_prompts.hpp"
 #include "ui/dialogs/object_editor_dialog.hpp"
 #include "ui/page/renderer_view.hpp"
+#include "ui/widgets/diagnostics_chart_dock.hpp"
+#include "ui/widgets/run_timeline.hpp"
 #include "ui/window/application_start.hpp"
 #include "ui/window/main_window.hpp"
 #include "universe/json/number_format.hpp"
@@ -83,6 +90,7 @@ private slots:
     void follow_selected_and_release();
     void scale_mode_redraws_the_page();
     void gravity_run_pause_diagnostics_perturb_return();
+    void timeline_drag_back_perturb_and_go_on();
     void object_commands_through_the_editor();
     void save_as_then_open_gives_the_same_file();
     void collision_course_merges_and_goes_on();
@@ -94,6 +102,8 @@ private:
     void click_tree_item(const std::string& id);
     void choose_menu_entry(const QString& menu_title, const QString& entry);
     void set_speed_by_keyboard(const QString& typed);
+    // Drags the timeline's handle with the mouse to `fraction` of its groove.
+    void drag_timeline_to(double fraction);
     void press_shortcut(Qt::Key key, Qt::KeyboardModifiers modifiers);
     void answer_next_editor(std::function<void(ObjectEditorDialog&)> fill, const QString& shot);
     void expect_drawing(const QString& shot);
@@ -326,6 +336,73 @@ void DesktopE2eTest::gravity_run_pause_diagnostics_perturb_return() {
     STEP(expect_drawing(QStringLiteral("08-designed-orbits-again")));
 }
 
+void DesktopE2eTest::timeline_drag_back_perturb_and_go_on() {
+    QVERIFY(!window->run_timeline()->isVisible());
+    set_speed_by_keyboard(QStringLiteral("20"));
+    STEP(choose_menu_entry(QStringLiteral("Gravitational Simulation"),
+                           QStringLiteral("Start Gravity Simulation")));
+    const RunRecord& record = window->session().record();
+    QTRY_VERIFY_WITH_TIMEOUT(record.calls().size() >= 30 && record.last_seconds() > 5 * 86400.0,
+                             kWaitMs);
+    STEP(choose_menu_entry(QStringLiteral("Gravitational Simulation"),
+                           QStringLiteral("Pause Gravity Simulation")));
+    QVERIFY(window->run_timeline()->isVisible());
+    const double latest = record.last_seconds();
+
+    STEP(drag_timeline_to(0.4));
+    QVERIFY(window->session().rewound());
+    const double moment = window->session().shown_seconds();
+    QVERIFY(moment > 0.3 * latest && moment < 0.5 * latest);
+    // A tick's end, and the page, the chart and Diagnostics show it.
+    QVERIFY(std::any_of(record.calls().begin(), record.calls().end(),
+                        [moment](const RecordedCall& call) { return call.end_seconds == moment; }));
+    const double days = moment / 86400.0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        page->overlay_status().contains(QStringLiteral("t = %1 days").arg(days, 0, 'f', 2)),
+        kWaitMs);
+    const QList<QPointF> cursor = window->diagnostics_chart()->cursor_line->points();
+    QVERIFY(!cursor.isEmpty());
+    QCOMPARE(cursor.front().x(), days);
+    STEP(choose_menu_entry(QStringLiteral("Gravitational Simulation"),
+                           QStringLiteral("Diagnostics...")));
+    QVERIFY(
+        prompts.of_kind(PromptKind::Information)
+            .back()
+            .text.contains(QStringLiteral("Simulated time: %1 days").arg(qtext(format_N6(days)))));
+    STEP(expect_drawing(QStringLiteral("timeline-dragged-back")));
+
+    // , in the 3D view: one tick end back.
+    window->web()->setFocus();
+    QTest::keyClick(window->web(), Qt::Key_Comma);
+    const double before = window->session().shown_seconds();
+    QVERIFY(before < moment);
+
+    // Perturbed from there, the run goes on from that moment.
+    prompts.number_answers.push_back(150.0);
+    STEP(choose_menu_entry(QStringLiteral("Gravitational Simulation"),
+                           QStringLiteral("Perturb Selected Body Velocity...")));
+    QVERIFY(
+        status().startsWith(QStringLiteral("Gravity test perturbation applied: Mars velocity "
+                                           "× 1.500. Designed orbit unchanged. Went on from ")));
+    QVERIFY(status().endsWith(QStringLiteral(" of the run were dropped.")));
+    QVERIFY(!window->session().rewound());
+    QCOMPARE(record.last_seconds(), before);
+    STEP(choose_menu_entry(QStringLiteral("Gravitational Simulation"),
+                           QStringLiteral("Start Gravity Simulation")));
+    QTRY_VERIFY_WITH_TIMEOUT(record.last_seconds() > before + 2 * 86400.0, kWaitMs);
+    STEP(choose_menu_entry(QStringLiteral("Gravitational Simulation"),
+                           QStringLiteral("Pause Gravity Simulation")));
+    QCOMPARE(window->run_timeline()->slider()->value(), RunTimeline::kSliderSteps);
+    QVERIFY(window->diagnostics_chart()->cursor_line->points().isEmpty());
+    STEP(expect_drawing(QStringLiteral("timeline-went-on")));
+    QVERIFY(!window->dirty());
+
+    STEP(choose_menu_entry(QStringLiteral("Gravitational Simulation"),
+                           QStringLiteral("Return to Designed Orbits")));
+    QVERIFY(!window->run_timeline()->isVisible());
+    set_speed_by_keyboard(QStringLiteral("0"));
+}
+
 void DesktopE2eTest::object_commands_through_the_editor() {
     const int drawn = page->query(QStringLiteral("objectCount()")).toInt();
     QVERIFY(drawn > 0);
@@ -483,6 +560,8 @@ void DesktopE2eTest::collision_course_merges_and_goes_on() {
     STEP(expect_drawing(QStringLiteral("14-collision-course-before-the-merge")));
     QTRY_VERIFY_WITH_TIMEOUT(status().startsWith(QStringLiteral("Merged Vesk into Thalos at 21")),
                              kWaitMs);
+    // The chart marks the merge at its next redraw, a fraction of a second later.
+    QTRY_COMPARE(window->diagnostics_chart()->merge_marks->count(), 1);
     STEP(expect_drawing(QStringLiteral("15-collision-course-merged")));
     QVERIFY(window->gravity_running());
     QCOMPARE(prompts.of_kind(PromptKind::Warning).size(), std::size_t{0});
@@ -592,6 +671,32 @@ void DesktopE2eTest::set_speed_by_keyboard(const QString& typed) {
     window->speed()->selectAll();
     QTest::keyClicks(window->speed(), typed);
     QTest::keyClick(window->speed(), Qt::Key_Enter);
+}
+
+void DesktopE2eTest::drag_timeline_to(double fraction) {
+    QSlider* slider = window->run_timeline()->slider();
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                         QStyle::SC_SliderHandle, slider);
+    QVERIFY(!handle.isEmpty());
+    const int groove = slider->width() - handle.width();
+    const QPoint target(handle.width() / 2 + int(fraction * groove), handle.center().y());
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle.center());
+    // In steps, as a hand drags: each one shows its moment.
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step) {
+        QTest::mouseMove(slider, handle.center() + (target - handle.center()) * step / kSteps);
+        QCoreApplication::processEvents();
+    }
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, target);
+    QVERIFY2(std::abs(double(slider->value()) / slider->maximum() - fraction) < 0.05,
+             "the timeline's handle did not follow the drag");
 }
 
 void DesktopE2eTest::press_shortcut(Qt::Key key, Qt::KeyboardModifiers modifiers) {

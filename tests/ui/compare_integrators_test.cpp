@@ -2,8 +2,10 @@
 // worker thread finish, Cancel stops the runs early, closing it mid-run waits for the worker, and
 // the entry without a system only says so.
 
+#include <cmath>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <QAction>
 #include <QDoubleSpinBox>
@@ -19,6 +21,7 @@
 
 #include "chart_geometry.hpp"
 #include "ui/dialogs/compare_integrators_dialog.hpp"
+#include "ui/widgets/decade_axis.hpp"
 #include "universe/json/file_io.hpp"
 #include "window_fixture.hpp"
 
@@ -59,16 +62,29 @@ void verify_chart_matches_runs(const CompareIntegratorsDialog& dialog) {
         QList<QPointF> expected;
         for (const PrecisionRun& run : dialog.runs()) {
             if (run.integrator == integrator)
-                expected.append(QPointF(run.cpu_seconds, run.max_relative_energy_error));
+                expected.append(QPointF(decade_position(run.cpu_seconds),
+                                        decade_position(run.max_relative_energy_error)));
         }
         QCOMPARE(dialog.series_of(integrator)->points(), expected);
     }
     QCOMPARE(dialog.table->rowCount(), static_cast<int>(dialog.runs().size()));
     // Each point is drawn where the axes' labels say it is.
+    QChart& chart = *dialog.series_of(kIntegrators[0])->chart();
+    QTRY_VERIFY(left_axis_labels(chart).size() >= 2);
+    const std::vector<DrawnLabel> labels = left_axis_labels(chart);
     for (const Integrator integrator : kIntegrators) {
         QLineSeries* line = dialog.series_of(integrator);
         QVERIFY(line->chart()->plotArea().height() > 100);
         QVERIFY2(largest_drawing_offset(*line) < 1.0, qPrintable(line->name()));
+        int point = 0;
+        for (const PrecisionRun& run : dialog.runs()) {
+            if (run.integrator != integrator)
+                continue;
+            QVERIFY2(std::abs(drawn_height(*line, point) -
+                              height_by_labels(labels, run.max_relative_energy_error)) < 2.0,
+                     qPrintable(line->name()));
+            ++point;
+        }
     }
 }
 

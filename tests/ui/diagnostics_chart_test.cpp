@@ -4,6 +4,7 @@
 // clock.
 
 #include <string>
+#include <vector>
 
 #include <cmath>
 
@@ -15,6 +16,7 @@
 #include <QTest>
 
 #include "chart_geometry.hpp"
+#include "ui/widgets/decade_axis.hpp"
 #include "ui/widgets/diagnostics_chart_dock.hpp"
 #include "universe/json/file_io.hpp"
 #include "universe/view/diagnostics_csv.hpp"
@@ -78,6 +80,7 @@ class DiagnosticsChartTest : public QObject {
 private slots:
     void error_axis_labels_stay_few_data();
     void error_axis_labels_stay_few();
+    void error_axis_labels_follow_the_errors();
     void follows_the_run_data();
     void follows_the_run();
     void chart_catches_up_without_a_redraw_per_tick();
@@ -129,11 +132,11 @@ void DiagnosticsChartTest::follows_the_run() {
     lab.dock().redraw();
     QCOMPARE(lab.dock().error_line->count(), error_points);
     // The zero of the first record sits on the floor and sets no range: the axis spans the
-    // errors that are not 0.
+    // errors that are not 0 (its ends are decimal exponents, below that of 1).
     if (error_points > 0) {
         QCOMPARE(lab.dock().error_line->at(0).y(), lab.dock().error_axis()->min());
         if (error_points > 1)
-            QVERIFY(lab.dock().error_axis()->max() < 1.0);
+            QVERIFY(lab.dock().error_axis()->max() < 0.0);
     }
     QCOMPARE(lab.dock().distance_line->count(), samples);
     // Drawn where the axes' labels say, however far the error axis has moved since the start.
@@ -278,6 +281,58 @@ void DiagnosticsChartTest::error_axis_labels_stay_few() {
     QVERIFY(std::pow(10.0, span.low_exponent) <= low);
     QVERIFY(std::pow(10.0, span.high_exponent) >= high);
     QVERIFY((span.high_exponent - span.low_exponent) / span.decades_per_label <= 6.0);
+}
+
+void DiagnosticsChartTest::error_axis_labels_follow_the_errors() {
+    // A run exact to the last bit at first, then errors at the rounding level, then larger ones:
+    // after each redraw the error axis reads the decades the errors span (top to bottom), and
+    // both error lines are drawn where those labels say, the zeros on the floor.
+    struct Stage {
+        std::vector<double> energy_errors; // one sample a day each; the momentum error stays 0
+        QStringList labels;
+    };
+    const std::vector<Stage> stages = {
+        {{0.0, 0.0}, {"1e+00", "1e-04", "1e-08", "1e-12", "1e-16"}},
+        {{1.5e-16, -4e-16}, {"1e-15", "1e-16"}},
+        {{9e-13}, {"1e-12", "1e-13", "1e-14", "1e-15", "1e-16"}},
+    };
+    DiagnosticsSeries series;
+    DiagnosticsChartDock dock(series, nullptr);
+    dock.resize(900, 520);
+    dock.set_gravity_mode(true);
+    QVERIFY(QTest::qWaitForWindowExposed(&dock));
+    QChart& chart = *dock.error_line->chart();
+    std::vector<double> energy_errors;
+    for (const Stage& stage : stages) {
+        for (const double error : stage.energy_errors) {
+            DiagnosticsSample sample;
+            sample.simulated_seconds = 86400.0 * double(energy_errors.size());
+            sample.relative_energy_error = error;
+            sample.min_separation_km = 1.5e8;
+            series.append(sample);
+            energy_errors.push_back(std::abs(error));
+        }
+        dock.redraw();
+        const auto drawn_texts = [&chart] {
+            QStringList texts;
+            for (const DrawnLabel& label : left_axis_labels(chart))
+                texts.append(label.text);
+            return texts;
+        };
+        QTRY_COMPARE(drawn_texts(), stage.labels);
+
+        const std::vector<DrawnLabel> labels = left_axis_labels(chart);
+        const double floor = labels.back().value;
+        for (QLineSeries* line : {dock.error_line, dock.momentum_line}) {
+            QCOMPARE(line->count(), int(energy_errors.size()));
+            for (int i = 0; i < line->count(); ++i) {
+                const double error = line == dock.error_line ? energy_errors[i] : 0.0;
+                QVERIFY2(std::abs(drawn_height(*line, i) -
+                                  height_by_labels(labels, error > 0.0 ? error : floor)) < 2.0,
+                         qPrintable(line->name()));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(DiagnosticsChartTest)

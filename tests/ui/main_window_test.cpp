@@ -34,6 +34,7 @@
 #include "ui/page/renderer_view.hpp"
 #include "ui/widgets/diagnostics_chart_dock.hpp"
 #include "ui/widgets/object_tree_filter.hpp"
+#include "ui/widgets/run_timeline.hpp"
 #include "ui/window/window_geometry.hpp"
 #include "universe/view/details_report.hpp"
 #include "window_fixture.hpp"
@@ -187,6 +188,9 @@ void MainWindowTest::menu_table_data() {
                                          "Save | Ctrl+S",
                                          "Save System As... | Ctrl+Shift+S",
                                          "----",
+                                         "Open Run...",
+                                         "Save Run As...",
+                                         "----",
                                          "Export Image...",
                                          "Export Video...",
                                          "----",
@@ -275,10 +279,11 @@ void MainWindowTest::gravity_entries_disabled_without_document() {
         if (!action->isSeparator())
             QVERIFY2(action->isEnabled() == always_enabled, qPrintable(action->text()));
     }
-    // Every other entry stays enabled.
+    // Every other entry stays enabled, but Save Run As, which is enabled while a run is held.
     for (const char* menu : {"File", "Vantorel", "View", "Help"}) {
         for (QAction* action : menu_titled(window, menu)->actions()) {
-            QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+            const bool needs_a_run = action->text() == "Save Run As...";
+            QVERIFY2(action->isEnabled() != needs_a_run, qPrintable(action->text()));
         }
     }
 }
@@ -386,7 +391,9 @@ void MainWindowTest::frame_layout() {
     auto* splitter = qobject_cast<QSplitter*>(window.centralWidget());
     QVERIFY(splitter);
     QCOMPARE(splitter->count(), 2);
-    QCOMPARE(splitter->widget(1), static_cast<QWidget*>(window.web()));
+    // The 3D view with the run's timeline below it.
+    QCOMPARE(window.web()->parentWidget(), splitter->widget(1));
+    QCOMPARE(window.run_timeline()->parentWidget(), splitter->widget(1));
     QWidget* panel = splitter->widget(0);
     QCOMPARE(panel->minimumWidth(), 330);
     QCOMPARE(panel->maximumWidth(), 470);
@@ -944,8 +951,8 @@ void MainWindowTest::status_message_survives_the_menus() {
     bar->setActiveAction(file_title);
     QTRY_VERIFY(file_menu->isVisible());
     for (QAction* action : file_menu->actions()) {
-        if (action->isSeparator())
-            continue;
+        if (action->isSeparator() || !action->isEnabled())
+            continue; // Save Run As without a run
         QTest::mouseMove(file_menu, file_menu->actionGeometry(action).center());
         file_menu->setActiveAction(action);
         QCOMPARE(file_menu->activeAction(), action);
@@ -1125,6 +1132,8 @@ void MainWindowTest::view_keys_act_in_tree_never_in_filter() {
              {"F", "Follow Selected"},
              {"]", "Double Simulation Speed"},
              {"[", "Halve Simulation Speed"},
+             {",", "One recorded tick back on the run's timeline"},
+             {".", "One recorded tick forward on the run's timeline"},
              {"Ctrl+Q", "Exit"}}) {
         const QRegularExpression row(
             QStringLiteral("^") + QRegularExpression::escape(QLatin1String(key)) +

@@ -1,6 +1,7 @@
 // The laboratory's run without a window: a new run is announced as such from every state, the
-// speed is a value the tick uses, and a contact pauses the run inside the session, after the
-// tick's state and before anyone is told.
+// speed is a value the tick uses, a contact pauses the run inside the session, after the
+// tick's state and before anyone is told, and the timeline shows any tick's end again and goes
+// on from there.
 
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ public:
         });
         QObject::connect(&session, &GravitySession::untrusted,
                          [this](const QString&) { log.push_back("untrusted"); });
+        QObject::connect(&session, &GravitySession::shownMomentChanged,
+                         [this] { log.push_back("shown"); });
     }
 
     static const char* name(State state) {
@@ -166,6 +169,120 @@ TEST(GravitySession, EveryTickOfTheRunComesBackExactlyFromItsRecord) {
     EXPECT_TRUE(replay.keyframe() == lab.session.engine().keyframe());
     lab.session.leave();
     EXPECT_TRUE(lab.session.record().empty());
+}
+
+// Real seconds between the ticks of the timeline tests: uneven, as real time comes.
+double gap(int tick) {
+    return 0.01 + 0.007 * (tick % 4);
+}
+
+// A paused run of `ticks` ticks at 3 days a second, each tick's end state written down.
+struct HeldRun {
+    explicit HeldRun(int ticks) : system(SystemModel::load(kData / "gravity" / "pair.json")) {
+        lab.session.set_speed(3.0);
+        lab.session.initialize(system);
+        start = lab.session.engine().keyframe();
+        lab.on_advanced = [this] { tick_ends.push_back(lab.session.engine().keyframe()); };
+        lab.session.start();
+        for (int tick = 0; tick < ticks; ++tick)
+            lab.tick_after(gap(tick));
+        lab.session.pause();
+        lab.log.clear();
+    }
+    double end_of(std::size_t tick) const { return lab.session.record().calls()[tick].end_seconds; }
+
+    SystemModel system;
+    Lab lab;
+    EngineKeyframe start;
+    std::vector<EngineKeyframe> tick_ends;
+};
+
+TEST(GravitySession, TheTimelineShowsEachTickEndExactlyAndPausesARunningRun) {
+    HeldRun run(8);
+    GravitySession& session = run.lab.session;
+    session.start();
+    run.lab.log.clear();
+    // Nearer the end of tick 2 than of any other.
+    session.go_to(run.end_of(2) + 0.1 * (run.end_of(3) - run.end_of(2)));
+    EXPECT_EQ(run.lab.log, (std::vector<std::string>{"state paused", "shown"}));
+    EXPECT_TRUE(session.rewound());
+    EXPECT_EQ(session.shown_seconds(), run.end_of(2));
+    EXPECT_TRUE(session.engine().keyframe() == run.tick_ends[2]);
+
+    const struct {
+        int steps;
+        const EngineKeyframe* shown;
+        bool rewound;
+    } steps[] = {{-1, &run.tick_ends[1], true},   {2, &run.tick_ends[3], true},
+                 {-10, &run.start, true},         {1, &run.tick_ends[0], true},
+                 {100, &run.tick_ends[7], false}, {0, &run.tick_ends[7], false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.steps);
+        session.step(step.steps);
+        EXPECT_TRUE(session.engine().keyframe() == *step.shown);
+        EXPECT_EQ(session.rewound(), step.rewound);
+    }
+    session.go_to(-1e30);
+    EXPECT_TRUE(session.engine().keyframe() == run.start);
+    EXPECT_EQ(session.going_on_drops()->dropped_seconds, run.end_of(7));
+
+    const double earlier = run.end_of(3);
+    session.leave();
+    run.lab.log.clear();
+    session.go_to(earlier);
+    session.step(-1);
+    EXPECT_TRUE(run.lab.log.empty());
+    EXPECT_FALSE(session.rewound());
+}
+
+// Going on from an earlier moment is the run that went straight on from there: the record, the
+// series and the engine's state are those of a run that never went further.
+TEST(GravitySession, GoingOnFromAnEarlierMomentDropsTheLaterPartOfTheRun) {
+    for (const bool perturbed : {false, true}) {
+        SCOPED_TRACE(perturbed ? "perturbation, then start" : "start");
+        HeldRun rewound(8);
+        HeldRun straight(4);
+        GravitySession& session = rewound.lab.session;
+        const double latest = session.record().last_seconds();
+        session.go_to(rewound.end_of(3));
+        const auto drops = session.going_on_drops();
+        ASSERT_TRUE(drops.has_value());
+        EXPECT_EQ(drops->from_seconds, rewound.end_of(3));
+        EXPECT_EQ(drops->dropped_seconds, latest - rewound.end_of(3));
+
+        const std::string body = straight.lab.session.engine().object_ids().back();
+        for (Lab* lab : {&rewound.lab, &straight.lab}) {
+            if (perturbed)
+                lab->session.perturb(body, 0.9);
+            lab->session.start();
+        }
+        EXPECT_FALSE(session.rewound());
+        EXPECT_FALSE(session.going_on_drops().has_value());
+        EXPECT_EQ(session.record().calls().size(), 4u);
+        EXPECT_EQ(session.series().samples(), straight.lab.session.series().samples());
+        for (int tick = 0; tick < 3; ++tick) {
+            for (Lab* lab : {&rewound.lab, &straight.lab})
+                lab->tick_after(gap(tick));
+        }
+        EXPECT_TRUE(session.engine().keyframe() == straight.lab.session.engine().keyframe());
+        EXPECT_EQ(session.record().calls().size(), straight.lab.session.record().calls().size());
+        EXPECT_EQ(session.record().perturbations().size(), perturbed ? 1u : 0u);
+        EXPECT_EQ(session.series().samples(), straight.lab.session.series().samples());
+    }
+}
+
+TEST(GravitySession, ARefusedPerturbationFromAnEarlierMomentDropsNothing) {
+    HeldRun run(6);
+    GravitySession& session = run.lab.session;
+    session.go_to(run.end_of(2));
+    for (const auto& [body, factor] : std::vector<std::pair<std::string, double>>{
+             {"no_such_body", 0.5}, {run.lab.session.engine().object_ids().back(), -1.0}}) {
+        SCOPED_TRACE(body);
+        EXPECT_THROW(session.perturb(body, factor), GravityError);
+        EXPECT_TRUE(session.rewound());
+        EXPECT_EQ(session.record().calls().size(), 6u);
+        EXPECT_TRUE(session.engine().keyframe() == run.tick_ends[2]);
+    }
 }
 
 } // namespace

@@ -15,13 +15,13 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QLocale>
-#include <QLogValueAxis>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
-#include "ui/widgets/diagnostics_chart_dock.hpp"
+#include "ui/widgets/decade_axis.hpp"
 #include "universe/json/file_io.hpp"
 #include "universe/json/number_format.hpp"
 #include "universe/model/qt_text.hpp"
@@ -45,17 +45,10 @@ QString setting_text(const PrecisionRun& run) {
                : QStringLiteral("step ") + text_of(format_NG6(run.setting)) + QStringLiteral(" s");
 }
 
-// A log axis has no place for zero, a negative or a non-finite value.
-bool on_log_axis(double value) {
-    return std::isfinite(value) && value > 0.0;
-}
-
-QLogValueAxis* log_axis(const QString& title, QChart* chart) {
-    auto* axis = new QLogValueAxis(chart);
-    axis->setTitleText(title);
-    // Qt Charts formats the labels in the C locale unless told otherwise.
-    axis->setLabelFormat(QStringLiteral("%.0e"));
-    return axis;
+// A log scale has no place for a zero, a negative or a non-finite time or error.
+bool charted(const PrecisionRun& run) {
+    const auto on_log_scale = [](double value) { return std::isfinite(value) && value > 0.0; };
+    return on_log_scale(run.cpu_seconds) && on_log_scale(run.max_relative_energy_error);
 }
 
 } // namespace
@@ -85,8 +78,8 @@ CompareIntegratorsDialog::CompareIntegratorsDialog(SystemModel system, QWidget* 
     auto* chart = new QChart();
     chart->setTheme(QChart::ChartThemeDark);
     chart->setTitle(QStringLiteral("Work-precision: largest energy error against CPU time"));
-    time_axis_ = log_axis(QStringLiteral("CPU seconds"), chart);
-    error_axis_ = log_axis(QStringLiteral("largest |ΔE / E|"), chart);
+    time_axis_ = new_decade_axis(QStringLiteral("CPU seconds"), chart);
+    error_axis_ = new_decade_axis(QStringLiteral("largest |ΔE / E|"), chart);
     chart->addAxis(time_axis_, Qt::AlignBottom);
     chart->addAxis(error_axis_, Qt::AlignLeft);
     for (const Integrator integrator : kIntegrators) {
@@ -210,8 +203,11 @@ void CompareIntegratorsDialog::_run_finished(const PrecisionRun& run, std::size_
     progress->setRange(0, static_cast<int>(all));
     progress->setValue(static_cast<int>(done));
 
-    if (on_log_axis(run.cpu_seconds) && on_log_axis(run.max_relative_energy_error))
-        series_.at(run.integrator)->append(run.cpu_seconds, run.max_relative_energy_error);
+    if (charted(run)) {
+        series_.at(run.integrator)
+            ->append(decade_position(run.cpu_seconds),
+                     decade_position(run.max_relative_energy_error));
+    }
     _fit_axes();
 
     const int row = table->rowCount();
@@ -273,16 +269,16 @@ void CompareIntegratorsDialog::_fit_axes() {
     double time_high = -time_low;
     double error_low = time_low;
     double error_high = -time_low;
-    for (const auto& [integrator, line] : series_) {
-        for (const QPointF& point : line->points()) {
-            time_low = std::min(time_low, point.x());
-            time_high = std::max(time_high, point.x());
-            error_low = std::min(error_low, point.y());
-            error_high = std::max(error_high, point.y());
-        }
+    for (const PrecisionRun& run : runs_) {
+        if (!charted(run))
+            continue;
+        time_low = std::min(time_low, run.cpu_seconds);
+        time_high = std::max(time_high, run.cpu_seconds);
+        error_low = std::min(error_low, run.max_relative_energy_error);
+        error_high = std::max(error_high, run.max_relative_energy_error);
     }
-    fit_log_axis(*time_axis_, time_low, time_high);
-    fit_log_axis(*error_axis_, error_low, error_high);
+    fit_decade_axis(*time_axis_, time_low, time_high);
+    fit_decade_axis(*error_axis_, error_low, error_high);
 }
 
 } // namespace vantorel

@@ -20,10 +20,10 @@
 class QDoubleSpinBox;
 class QLabel;
 class QLineSeries;
-class QLogValueAxis;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
+class QValueAxis;
 
 namespace vantorel {
 
@@ -37,7 +37,7 @@ public:
 
     bool running() const { return worker_.joinable(); }
     const std::vector<PrecisionRun>& runs() const { return runs_; }
-    // The chart's line of an integrator.
+    // The chart's line of an integrator, at the decimal exponents of the CPU seconds and errors.
     QLineSeries* series_of(Integrator integrator) const { return series_.at(integrator); }
 
     QDoubleSpinBox* years = nullptr; // Julian years of each run
@@ -68,8 +68,9 @@ private:
     int generation_ = 0; // of the comparison whose results are awaited
     std::vector<PrecisionRun> runs_;
     std::map<Integrator, QLineSeries*> series_;
-    QLogValueAxis* time_axis_ = nullptr;
-    QLogValueAxis* error_axis_ = nullptr;
+    // Over the decimal exponents of the CPU times and errors (see decade_axis.hpp).
+    QValueAxis* time_axis_ = nullptr;
+    QValueAxis* error_axis_ = nullptr;
 };
 
 } // namespace vantorel

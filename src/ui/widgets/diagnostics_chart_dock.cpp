@@ -8,16 +8,18 @@
 #include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
+#include <QColor>
 #include <QLineSeries>
 #include <QList>
-#include <QLogValueAxis>
 #include <QMargins>
+#include <QPen>
 #include <QPointF>
 #include <QScatterSeries>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QValueAxis>
 
+#include "ui/widgets/decade_axis.hpp"
 #include "universe/physics/constants.hpp"
 
 namespace vantorel {
@@ -28,12 +30,6 @@ namespace {
 constexpr int kRedrawIntervalMs = 250;
 // Tall enough for the legend, three axis titles and their labels without eliding them.
 constexpr int kChartMinHeight = 260;
-// Labels of the log error axis at most, whatever its range.
-constexpr double kMaxErrorLabels = 5.0;
-// A log axis before there is a value to show: from the rounding level of a double to 1, labelled
-// as sparsely as a filled one.
-constexpr double kEmptyLow = 1e-16;
-constexpr double kEmptyHigh = 1.0;
 
 struct Range {
     double low = std::numeric_limits<double>::infinity();
@@ -47,31 +43,6 @@ struct Range {
 };
 
 } // namespace
-
-LogAxisSpan log_axis_span(double low, double high) {
-    // Whole decades, at least one, labelled every so many decades that the labels never crowd
-    // each other out of sight however far the error ranges.
-    const double first = std::floor(std::log10(low));
-    const double last = std::ceil(std::log10(high));
-    LogAxisSpan span;
-    span.decades_per_label = std::max(1.0, std::ceil((last - first) / kMaxErrorLabels));
-    span.low_exponent = std::floor(first / span.decades_per_label) * span.decades_per_label;
-    span.high_exponent = std::max(std::ceil(last / span.decades_per_label) * span.decades_per_label,
-                                  span.low_exponent + span.decades_per_label);
-    return span;
-}
-
-void fit_log_axis(QLogValueAxis& axis, double low, double high) {
-    const LogAxisSpan span =
-        low > high ? log_axis_span(kEmptyLow, kEmptyHigh) : log_axis_span(low, high);
-    axis.setBase(std::pow(10.0, span.decades_per_label));
-    // The plot behind the axis takes a new end only when it differs from the old by more than
-    // 1e-12 (an absolute test), so an error axis moving from 1e-16 to 1e-14 would go on drawing
-    // its lines on the old range: the range passes through [1, 10] first, which differs from
-    // any other by more than that.
-    axis.setRange(1.0, 10.0);
-    axis.setRange(std::pow(10.0, span.low_exponent), std::pow(10.0, span.high_exponent));
-}
 
 DiagnosticsChartDock::DiagnosticsChartDock(const DiagnosticsSeries& series, QWidget* parent)
     : QDockWidget(QStringLiteral("Gravity Diagnostics Chart"), parent), series_(series) {
@@ -99,6 +70,11 @@ DiagnosticsChartDock::DiagnosticsChartDock(const DiagnosticsSeries& series, QWid
     regular_megno_line = new QLineSeries(this);
     regular_megno_line->setName(QStringLiteral("⟨Y⟩ = 2 (regular)"));
     chart->addSeries(regular_megno_line);
+    cursor_line = new QLineSeries(this);
+    cursor_line->setName(QStringLiteral("moment shown"));
+    // Apart from the data lines' colours of the dark theme.
+    cursor_line->setPen(QPen(QColor(235, 235, 235), 1.5, Qt::DashLine));
+    chart->addSeries(cursor_line);
     merge_marks = new QScatterSeries(this);
     merge_marks->setName(QStringLiteral("merge"));
     merge_marks->setMarkerSize(9.0);
@@ -108,9 +84,7 @@ DiagnosticsChartDock::DiagnosticsChartDock(const DiagnosticsSeries& series, QWid
     time_axis_ = new QValueAxis(chart);
     time_axis_->setTitleText(QStringLiteral("simulated days"));
     time_axis_->setLabelFormat(QStringLiteral("%g"));
-    error_axis_ = new QLogValueAxis(chart);
-    error_axis_->setTitleText(QStringLiteral("|ΔE / E|, |ΔL / L|"));
-    error_axis_->setLabelFormat(QStringLiteral("%.0e"));
+    error_axis_ = new_decade_axis(QStringLiteral("|ΔE / E|, |ΔL / L|"), chart);
     distance_axis_ = new QValueAxis(chart);
     distance_axis_->setTitleText(QStringLiteral("km"));
     // Up to four significant digits: a distance of a billion km stays a short label.
@@ -131,6 +105,8 @@ DiagnosticsChartDock::DiagnosticsChartDock(const DiagnosticsSeries& series, QWid
     momentum_line->attachAxis(error_axis_);
     untrusted_line->attachAxis(time_axis_);
     untrusted_line->attachAxis(error_axis_);
+    cursor_line->attachAxis(time_axis_);
+    cursor_line->attachAxis(error_axis_);
     for (QLineSeries* line : {megno_line, regular_megno_line}) {
         line->attachAxis(time_axis_);
         line->attachAxis(megno_axis_);
@@ -188,10 +164,33 @@ void DiagnosticsChartDock::mark_merge(double simulated_seconds) {
         redraw_timer_->start();
 }
 
+void DiagnosticsChartDock::set_cursor(std::optional<double> simulated_seconds) {
+    if (simulated_seconds)
+        simulated_seconds = *simulated_seconds / SECONDS_PER_DAY;
+    if (simulated_seconds == cursor_day_)
+        return;
+    cursor_day_ = simulated_seconds;
+    // At once: the cursor follows a drag of the timeline.
+    redraw_timer_->stop();
+    redraw();
+}
+
+bool DiagnosticsChartDock::forget_after(double simulated_seconds) {
+    const double day = simulated_seconds / SECONDS_PER_DAY;
+    std::erase_if(merge_days_, [day](double merge_day) { return merge_day > day; });
+    const bool untrusted_later = untrusted_day_ && *untrusted_day_ > day;
+    if (untrusted_later)
+        untrusted_day_.reset();
+    if (!redraw_timer_->isActive())
+        redraw_timer_->start();
+    return untrusted_later;
+}
+
 void DiagnosticsChartDock::refresh() {
     if (series_.samples().empty()) {
         untrusted_day_.reset();
         merge_days_.clear();
+        cursor_day_.reset();
         redraw_timer_->stop();
         redraw();
     } else if (!redraw_timer_->isActive()) {
@@ -211,17 +210,16 @@ void DiagnosticsChartDock::redraw() {
     for (const DiagnosticsSample& sample : series_.samples()) {
         const double day = sample.simulated_seconds / SECONDS_PER_DAY;
         days.include(day);
-        // An error of exactly 0 (the first record of a run, or a run exact to the last bit) has
-        // no place on a log axis: it is drawn at the axis floor once the range is known, and
-        // never sets the range.
+        // An error of exactly 0 (the first record of a run, or a run exact to the last bit) lies
+        // at minus infinity on a log scale: it is drawn at the axis floor once the range is
+        // known, and never sets the range.
         const auto add_error = [&](QList<QPointF>& line, double value) {
             const double error = std::abs(value);
-            if (error == 0.0) {
-                line.append(QPointF(day, 0.0));
-            } else if (std::isfinite(error)) {
-                line.append(QPointF(day, error));
+            if (!std::isfinite(error))
+                return;
+            line.append(QPointF(day, decade_position(error)));
+            if (error > 0.0)
                 error_range.include(error);
-            }
         };
         add_error(errors, sample.relative_energy_error);
         add_error(momenta, sample.relative_angular_momentum_error);
@@ -240,12 +238,10 @@ void DiagnosticsChartDock::redraw() {
     const double last_day = days.empty() ? 0.0 : days.high;
     time_axis_->setRange(first_day, last_day > first_day ? last_day : first_day + 1.0);
     time_axis_->applyNiceNumbers();
-    fit_log_axis(*error_axis_, error_range.low, error_range.high);
+    fit_decade_axis(*error_axis_, error_range.low, error_range.high);
     for (QList<QPointF>* line : {&errors, &momenta}) {
-        for (QPointF& point : *line) {
-            if (point.y() == 0.0)
-                point.setY(error_axis_->min());
-        }
+        for (QPointF& point : *line)
+            point.setY(std::max(point.y(), error_axis_->min()));
     }
     error_line->replace(errors);
     momentum_line->replace(momenta);
@@ -254,6 +250,12 @@ void DiagnosticsChartDock::redraw() {
                                  QPointF(*untrusted_day_, error_axis_->max())});
     } else {
         untrusted_line->clear();
+    }
+    if (cursor_day_) {
+        cursor_line->replace(
+            {QPointF(*cursor_day_, error_axis_->min()), QPointF(*cursor_day_, error_axis_->max())});
+    } else {
+        cursor_line->clear();
     }
     const bool has_megno = !megno.empty();
     megno_line->replace(megno);
@@ -268,8 +270,8 @@ void DiagnosticsChartDock::redraw() {
     } else {
         regular_megno_line->clear();
     }
-    // Halfway up the log axis, where a mark is seen whatever the errors are.
-    const double middle = std::sqrt(error_axis_->min() * error_axis_->max());
+    // Halfway up the error axis, where a mark is seen whatever the errors are.
+    const double middle = 0.5 * (error_axis_->min() + error_axis_->max());
     QList<QPointF> marks;
     for (const double day : merge_days_) {
         marks.append(QPointF(day, middle));

@@ -17,25 +17,10 @@ class QAction;
 class QChart;
 class QLineSeries;
 class QScatterSeries;
-class QLogValueAxis;
 class QTimer;
 class QValueAxis;
 
 namespace vantorel {
-
-// The decades a log axis spans from `low` to `high` (both > 0), and how many decades lie between
-// two labels: five labelled steps, six where whole steps round the ends outwards.
-struct LogAxisSpan {
-    double low_exponent = 0.0;
-    double high_exponent = 0.0;
-    double decades_per_label = 1.0;
-};
-LogAxisSpan log_axis_span(double low, double high);
-
-// Fits a log axis to the values from `low` to `high` (> 0), or from 1e-16 to 1 while there are
-// none (low > high): labelled as log_axis_span says, and with the lines on it drawn on the same
-// range as its labels.
-void fit_log_axis(QLogValueAxis& axis, double low, double high);
 
 class DiagnosticsChartDock : public QDockWidget {
     Q_OBJECT
@@ -55,6 +40,11 @@ public:
     void mark_untrusted(double simulated_seconds);
     // Two bodies merged at this simulated time (s): marked until the next run.
     void mark_merge(double simulated_seconds);
+    // A vertical line at the moment the timeline shows (s), or none.
+    void set_cursor(std::optional<double> simulated_seconds);
+    // The run went on from this moment (s) another way: the marks after it go. True when the
+    // untrusted mark was among them.
+    bool forget_after(double simulated_seconds);
 
     const DiagnosticsSeries& series() const { return series_; }
     // Puts the series into the chart now.
@@ -65,6 +55,8 @@ public:
     QLineSeries* momentum_line = nullptr;
     // A vertical line where the run stopped being trustworthy, until the next run.
     QLineSeries* untrusted_line = nullptr;
+    // The timeline's moment, while it shows an earlier one than the run's latest.
+    QLineSeries* cursor_line = nullptr;
     // MEGNO ⟨Y⟩ on an axis of its own, with the regular value 2 marked; shown only while the
     // series has it.
     QLineSeries* megno_line = nullptr;
@@ -72,7 +64,8 @@ public:
     QValueAxis* megno_axis() const { return megno_axis_; }
     // A mark at each merge of the run, halfway up the error axis.
     QScatterSeries* merge_marks = nullptr;
-    QLogValueAxis* error_axis() const { return error_axis_; }
+    // The errors' axis, over the decimal exponent of the errors (see decade_axis.hpp).
+    QValueAxis* error_axis() const { return error_axis_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -84,9 +77,10 @@ private:
     QAction* show_action_ = nullptr;
     QTimer* redraw_timer_ = nullptr;
     QValueAxis* time_axis_ = nullptr;
-    QLogValueAxis* error_axis_ = nullptr;
+    QValueAxis* error_axis_ = nullptr;
     std::optional<double> untrusted_day_;
     std::vector<double> merge_days_;
+    std::optional<double> cursor_day_;
     QValueAxis* distance_axis_ = nullptr;
     QValueAxis* megno_axis_ = nullptr;
     bool gravity_mode_ = false;

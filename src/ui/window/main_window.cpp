@@ -36,6 +36,7 @@
 #include "ui/save_folder.hpp"
 #include "ui/widgets/diagnostics_chart_dock.hpp"
 #include "ui/widgets/object_tree_filter.hpp"
+#include "ui/widgets/run_timeline.hpp"
 #include "ui/widgets/system_file_drops.hpp"
 #include "ui/window/event_loop_watchdog.hpp"
 #include "ui/window/recent_files.hpp"
@@ -121,9 +122,23 @@ MainWindow::MainWindow(std::filesystem::path root, Prompts* prompts, MonotonicCl
     channel_->registerObject(QStringLiteral("universeBridge"), bridge_);
     web_->page()->setWebChannel(channel_);
 
+    // The run's timeline sits below the 3D view, hidden until a run is held.
+    auto* view_pane = new QWidget(this);
+    auto* view_column = new QVBoxLayout(view_pane);
+    view_column->setContentsMargins(0, 0, 0, 0);
+    view_column->setSpacing(0);
+    view_column->addWidget(web_, 1);
+    run_timeline_ = new RunTimeline(view_pane);
+    run_timeline_->hide();
+    view_column->addWidget(run_timeline_);
+    connect(run_timeline_, &RunTimeline::momentChosen, session_, &GravitySession::go_to);
+    connect(run_timeline_, &RunTimeline::stepChosen, session_, &GravitySession::step);
+    connect(session_, &GravitySession::shownMomentChanged, this,
+            &MainWindow::_gravity_moment_shown);
+
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(_build_left_panel());
-    splitter->addWidget(web_);
+    splitter->addWidget(view_pane);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
@@ -309,6 +324,10 @@ void MainWindow::_build_menus() {
     add_entry(file_menu, QStringLiteral("Save System As..."), this, &MainWindow::_save_system_as,
               "Ctrl+Shift+S");
     file_menu->addSeparator();
+    add_entry(file_menu, QStringLiteral("Open Run..."), this, &MainWindow::_open_run);
+    save_run_action_ =
+        add_entry(file_menu, QStringLiteral("Save Run As..."), this, &MainWindow::_save_run_as);
+    file_menu->addSeparator();
     add_entry(file_menu, QStringLiteral("Export Image..."), this,
               [this] { export_image(export_context(*this)); });
     add_entry(file_menu, QStringLiteral("Export Video..."), this,
@@ -374,8 +393,13 @@ void MainWindow::_build_menus() {
                      &MainWindow::_gravity_choose_relativity);
     gravity_chaos_action_ = gravity_menu->addAction(QStringLiteral("Chaos indicator (MEGNO)"));
     gravity_chaos_action_->setCheckable(true);
-    QObject::connect(gravity_chaos_action_, &QAction::toggled, this,
-                     [this](bool on) { session_->set_chaos_indicator(on); });
+    QObject::connect(gravity_chaos_action_, &QAction::toggled, this, [this](bool on) {
+        const auto drops = session_->going_on_drops();
+        session_->set_chaos_indicator(on);
+        // The record starts again where the switch was made.
+        if (const QString dropped = _gravity_went_on(drops); !dropped.isEmpty())
+            _show_status(dropped);
+    });
     // The entry says why it is disabled.
     gravity_menu->setToolTipsVisible(true);
     gravity_menu->addSeparator();

@@ -4,13 +4,14 @@
 // laboratory's run (GravitySession) are objects of their own that the window follows; the
 // window wires them to its widgets and the page. One class, split across files by concern:
 // main_window.cpp (frame, menus, title, close), main_window_documents.cpp, _renderer.cpp,
-// _tree.cpp, _objects.cpp, _gravity.cpp.
+// _tree.cpp, _objects.cpp, _gravity.cpp, and window parts in sub-folders of ui/ (run_files/).
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include <QMainWindow>
@@ -45,6 +46,7 @@ class EventLoopWatchdog;
 class ObjectTreeFilter;
 class RecentFiles;
 class RendererView;
+class RunTimeline;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -90,6 +92,8 @@ public:
     QDoubleSpinBox* speed() const { return speed_; }
     QPushButton* follow_button() const { return follow_button_; }
     DiagnosticsChartDock* diagnostics_chart() const { return diagnostics_chart_; }
+    // Below the 3D view while a run is held; hidden in designed mode.
+    RunTimeline* run_timeline() const { return run_timeline_; }
     QAction* gravity_initialize_action() const { return gravity_initialize_action_; }
     QAction* gravity_start_action() const { return gravity_start_action_; }
     QAction* gravity_pause_action() const { return gravity_pause_action_; }
@@ -97,6 +101,8 @@ public:
     QAction* gravity_diagnostics_action() const { return gravity_diagnostics_action_; }
     QAction* gravity_perturb_action() const { return gravity_perturb_action_; }
     QAction* gravity_export_action() const { return gravity_export_action_; }
+    // File > "Save Run As...", enabled while a run is held.
+    QAction* save_run_action() const { return save_run_action_; }
     // The integrator entries of the Gravitational Simulation menu, in kIntegrators order.
     const std::vector<QAction*>& gravity_contact_actions() const {
         return gravity_contact_actions_;
@@ -144,6 +150,9 @@ public:
     // ] and [: the simulation speed times 2 or 1/2, within the speed box's range.
     void _double_speed();
     void _halve_speed();
+    // , and .: the run's recorded moment one tick end before or after the one shown.
+    void _step_back_key();
+    void _step_forward_key();
     void _show_keyboard_shortcuts();
 
     // Documents (main_window_documents.cpp).
@@ -157,6 +166,21 @@ public:
     static QString _safe_filename(const QString& name);
     // The chosen Save As name with its last extension made ".json" (case kept when it is one).
     static std::filesystem::path _with_json_extension(std::filesystem::path chosen);
+    // The same for any extension (".json", ".h5").
+    static std::filesystem::path _with_extension(std::filesystem::path chosen,
+                                                 std::string_view extension);
+    // The save dialog asked before replacing the file the user picked, not the one an added
+    // extension reaches: false when that one exists and the user keeps it.
+    bool _confirm_replacing_target(const std::filesystem::path& picked,
+                                   const std::filesystem::path& target, const QString& title);
+    // After the document was replaced: the tree, details, scale box, page, title and menus show
+    // it.
+    void _show_replaced_document();
+
+    // Runs saved and opened (ui/run_files/main_window_run_files.cpp): the held run to one HDF5
+    // file, and a saved run back with its system as the document.
+    void _save_run_as();
+    void _open_run();
 
     // Undo history (main_window_history.cpp). New and Open start a fresh history; a save marks
     // its clean point, and `dirty` follows whether the history stands there.
@@ -244,6 +268,12 @@ public:
     // The run's energy drift passed the trust threshold: a note, never a box.
     void _gravity_untrusted(const QString& warning);
     void _show_gravity_paused();
+    // The timeline, the page and the chart's cursor follow the moment the session shows.
+    void _gravity_moment_shown();
+    void _update_run_timeline();
+    // After going on from `drops` (the session's going_on_drops before): the chart forgets what
+    // came later, and the text that says what was dropped (empty when nothing was).
+    QString _gravity_went_on(const std::optional<GravitySession::DroppedSpan>& drops);
 
     // System check (main_window_check.cpp).
     void _check_system();
@@ -278,6 +308,7 @@ private:
     QDoubleSpinBox* speed_ = nullptr;
     QPushButton* follow_button_ = nullptr;
     DiagnosticsChartDock* diagnostics_chart_ = nullptr;
+    RunTimeline* run_timeline_ = nullptr;
     QAction* gravity_initialize_action_ = nullptr;
     QAction* gravity_start_action_ = nullptr;
     QAction* gravity_pause_action_ = nullptr;
@@ -285,6 +316,7 @@ private:
     QAction* gravity_diagnostics_action_ = nullptr;
     QAction* gravity_perturb_action_ = nullptr;
     QAction* gravity_export_action_ = nullptr;
+    QAction* save_run_action_ = nullptr;
     std::vector<QAction*> gravity_integrator_actions_;
     std::vector<QAction*> gravity_contact_actions_; // in kContactRules order
     QAction* gravity_relativity_action_ = nullptr;

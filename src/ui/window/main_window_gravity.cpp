@@ -16,12 +16,14 @@
 #include <QTimer>
 
 #include "ui/widgets/diagnostics_chart_dock.hpp"
+#include "ui/widgets/run_timeline.hpp"
 #include "ui/window/main_window.hpp"
 #include "universe/json/number_format.hpp"
 #include "universe/model/qt_text.hpp"
 #include "universe/physics/relativity/relativity.hpp"
 #include "universe/view/gravity_scene_state.hpp"
 #include "universe/view/reports.hpp"
+#include "universe/view/timeline_text.hpp"
 
 namespace vantorel {
 
@@ -45,6 +47,7 @@ void MainWindow::_update_gravity_actions() {
     gravity_perturb_action_->setEnabled(gravity_initialized());
     gravity_diagnostics_action_->setEnabled(gravity_initialized());
     gravity_export_action_->setEnabled(gravity_initialized());
+    save_run_action_->setEnabled(gravity_initialized());
     diagnostics_chart_->set_gravity_mode(gravity_initialized());
     const Integrator chosen =
         loaded ? integrator_in(system()->physics) : Integrator::velocity_verlet;
@@ -60,7 +63,7 @@ void MainWindow::_update_gravity_actions() {
     gravity_chaos_action_->setToolTip(
         offered ? QStringLiteral("Measures MEGNO ⟨Y⟩ and the Lyapunov time of the run")
                 : QStringLiteral("Velocity Verlet does not offer the chaos indicator: choose "
-                                 "Yoshida 4th order or IAS15."));
+                                 "Yoshida 4th order, IAS15 or Wisdom–Holman."));
     gravity_relativity_action_->setEnabled(loaded && !running);
     // With no system the whole menu is disabled, the sweep and the comparison included.
     for (QObject* holder : gravity_initialize_action_->associatedObjects()) {
@@ -89,6 +92,7 @@ void MainWindow::_gravity_state_changed(GravitySession::State /*from*/, GravityS
         bridge_->reset_interaction();
     }
     diagnostics_chart_->refresh();
+    _update_run_timeline();
     _update_gravity_actions();
 }
 
@@ -105,6 +109,7 @@ void MainWindow::_gravity_run_started() {
         return;
     }
     diagnostics_chart_->refresh();
+    _update_run_timeline();
     _update_gravity_actions();
 }
 
@@ -142,8 +147,10 @@ bool MainWindow::_start_gravity_run(const std::function<void()>& initialize) {
 void MainWindow::_gravity_start() {
     if (!gravity_initialized() && !_gravity_initialize())
         return;
+    const auto drops = session_->going_on_drops();
     session_->start();
-    _show_status(QStringLiteral("Gravitational Simulation running"));
+    const QString dropped = _gravity_went_on(drops);
+    _show_status(dropped.isEmpty() ? QStringLiteral("Gravitational Simulation running") : dropped);
 }
 
 void MainWindow::_gravity_pause() {
@@ -161,6 +168,41 @@ void MainWindow::_show_gravity_paused() {
     _show_status(QStringLiteral("Gravitational Simulation paused at ") +
                  text_of(format_N4(gravity().simulated_seconds() / SECONDS_PER_DAY)) +
                  QStringLiteral(" simulated days"));
+}
+
+void MainWindow::_gravity_moment_shown() {
+    // The trails drawn so far belong to another stretch of the run.
+    bridge_->clear_gravity_trails();
+    if (!_send_gravity_state())
+        return;
+    _update_run_timeline();
+    _show_gravity_paused();
+}
+
+void MainWindow::_update_run_timeline() {
+    const RunRecord& record = session_->record();
+    const bool held = gravity_initialized() && !record.empty();
+    run_timeline_->setVisible(held);
+    if (!held) {
+        diagnostics_chart_->set_cursor(std::nullopt);
+        return;
+    }
+    run_timeline_->show_span(record.first_seconds(), record.last_seconds(),
+                             session_->shown_seconds());
+    run_timeline_->show_keyframe_stride(record.keyframe_stride());
+    diagnostics_chart_->set_cursor(session_->rewound() ? std::optional(session_->shown_seconds())
+                                                       : std::nullopt);
+}
+
+QString MainWindow::_gravity_went_on(const std::optional<GravitySession::DroppedSpan>& drops) {
+    _update_run_timeline();
+    if (!drops || session_->rewound())
+        return {};
+    diagnostics_chart_->refresh();
+    // A warning from the dropped part of the run no longer holds.
+    if (diagnostics_chart_->forget_after(drops->from_seconds))
+        bridge_->set_gravity_warning(QString());
+    return text_of(went_on_text(drops->from_seconds, drops->dropped_seconds));
 }
 
 void MainWindow::_gravity_reset_to_designed() {
@@ -197,6 +239,7 @@ void MainWindow::_gravity_tick() {
 
 void MainWindow::_gravity_advanced(const GravityDiagnostics& record, bool cap_warning_due) {
     diagnostics_chart_->refresh();
+    _update_run_timeline();
     if (!_send_gravity_state())
         return;
     // The run's trust warning matters more than the cap: it stays in the status bar.
@@ -258,6 +301,7 @@ void MainWindow::_gravity_perturb_selected() {
         return;
 
     const double factor = *percent / 100.0;
+    const auto drops = session_->going_on_drops();
     try {
         session_->perturb(object_id, factor);
     } catch (const GravityError& error) {
@@ -270,9 +314,11 @@ void MainWindow::_gravity_perturb_selected() {
     bridge_->clear_gravity_trails();
     if (!_send_gravity_state())
         return;
+    const QString dropped = _gravity_went_on(drops);
     _show_status(QStringLiteral("Gravity test perturbation applied: ") + name +
                  QStringLiteral(" velocity × ") + text_of(format_F3(factor)) +
-                 QStringLiteral(". Designed orbit unchanged."));
+                 QStringLiteral(". Designed orbit unchanged.") +
+                 (dropped.isEmpty() ? QString() : QStringLiteral(" ") + dropped));
 }
 
 void MainWindow::_gravity_show_diagnostics() {

@@ -43,6 +43,8 @@ const ViewKey kViewKeys[] = {
     {"F", "Follow Selected (on and off)", &MainWindow::_toggle_follow_key, {"Follow Selected"}},
     {"]", "Double Simulation Speed", &MainWindow::_double_speed, {"Double Simulation Speed"}},
     {"[", "Halve Simulation Speed", &MainWindow::_halve_speed, {"Halve Simulation Speed"}},
+    {",", "One recorded tick back on the run's timeline", &MainWindow::_step_back_key, {}},
+    {".", "One recorded tick forward on the run's timeline", &MainWindow::_step_forward_key, {}},
     {"Ctrl+Q", "Exit", &MainWindow::_close_key, {"Exit"}},
 };
 
@@ -106,6 +108,14 @@ void MainWindow::_double_speed() {
 
 void MainWindow::_halve_speed() {
     speed_->setValue(speed_->value() / 2.0);
+}
+
+void MainWindow::_step_back_key() {
+    session_->step(-1);
+}
+
+void MainWindow::_step_forward_key() {
+    session_->step(1);
 }
 
 void MainWindow::_gravity_toggle_running() {

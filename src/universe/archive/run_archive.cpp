@@ -10,13 +10,19 @@
 
 #include <unistd.h>
 
+#include "universe/archive/carried_state.hpp"
+#include "universe/archive/keyframe_grid.hpp"
+#include "universe/archive/series_datasets.hpp"
+
 namespace vantorel {
 
 namespace {
 
 constexpr const char* kFormat = "vantorel run archive";
 constexpr std::int64_t kVersion = 1;
-constexpr double kAbsent = std::numeric_limits<double>::quiet_NaN();
+using archive_grid::flat_of;
+using archive_grid::Grid;
+using archive_grid::rows_of;
 constexpr std::size_t kNodes = Ias15Keyframe::kNodes;
 
 std::string choice_text(const std::optional<Integrator>& value) {
@@ -27,61 +33,6 @@ std::string choice_text(const std::optional<ContactRule>& value) {
 }
 std::string choice_text(const std::optional<Relativity>& value) {
     return value ? std::string(relativity_key(*value)) : "";
-}
-
-// Rows of keyframes × columns × 3 (or × nodes × columns × 3): the archive's grid of every
-// keyframe's values, absent bodies NaN.
-struct Grid {
-    std::size_t columns;
-    std::vector<double> values;
-
-    void add_rows(const std::vector<std::uint32_t>& rows, const Vec3Array& state) {
-        const std::size_t base = values.size();
-        values.resize(base + columns * 3, kAbsent);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const Vec3 row = state.row(i);
-            for (std::size_t axis = 0; axis < 3; ++axis) {
-                values[base + rows[i] * 3 + axis] = row[axis];
-            }
-        }
-    }
-    // Flat ias15 values (k = axis × bodies + body); empty ones leave NaN.
-    void add_flat(const std::vector<std::uint32_t>& rows, const std::vector<double>& flat) {
-        const std::size_t base = values.size();
-        values.resize(base + columns * 3, kAbsent);
-        const std::size_t n = rows.size();
-        if (flat.size() != 3 * n) {
-            return;
-        }
-        for (std::size_t axis = 0; axis < 3; ++axis) {
-            for (std::size_t i = 0; i < n; ++i) {
-                values[base + rows[i] * 3 + axis] = flat[axis * n + i];
-            }
-        }
-    }
-};
-
-Vec3Array rows_of(const std::vector<double>& grid, std::size_t offset,
-                  const std::vector<std::uint32_t>& rows) {
-    Vec3Array out;
-    out.assign_zeros(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::size_t at = offset + rows[i] * 3;
-        out.set_row(i, {grid[at], grid[at + 1], grid[at + 2]});
-    }
-    return out;
-}
-
-std::vector<double> flat_of(const std::vector<double>& grid, std::size_t offset,
-                            const std::vector<std::uint32_t>& rows) {
-    const std::size_t n = rows.size();
-    std::vector<double> flat(3 * n);
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-        for (std::size_t i = 0; i < n; ++i) {
-            flat[axis * n + i] = grid[offset + rows[i] * 3 + axis];
-        }
-    }
-    return flat;
 }
 
 bool all_zero(const Vec3Array& values) {
@@ -137,22 +88,13 @@ void start_archived_run(const RunArchive& archive, const SystemModel& system,
 }
 
 void save_run_archive(const RunArchive& archive, const std::string& path) {
-    for (const TimelineKeyframe& keyframe : archive.record.keyframes()) {
-        if (keyframe.state.planetary.stepper) {
-            throw ArchiveError("Cannot save " + path +
-                               ": an archive does not keep the Wisdom–Holman state yet.");
-        }
-        if (keyframe.state.chaos.indicator) {
-            throw ArchiveError("Cannot save " + path +
-                               ": an archive does not keep the chaos indicator's tangent yet.");
-        }
-    }
     const std::string partial = path + ".partial";
     try {
         Hdf5Writer file(partial);
         file.text("/format", kFormat);
         file.integers("/version", {kVersion}, {1});
         file.text("/system/text", archive.system_text);
+        file.text("/system/path", archive.system_path);
         file.text("/settings/integrator_choice", choice_text(archive.choices.integrator));
         file.text("/settings/on_contact_choice", choice_text(archive.choices.on_contact));
         file.text("/settings/relativity_choice", choice_text(archive.choices.relativity));
@@ -327,6 +269,8 @@ void save_run_archive(const RunArchive& archive, const std::string& path) {
         file.texts("/diagnostics/min_pair", min_pairs, {k, 2});
         file.texts("/diagnostics/last_event", last_events, {k});
         file.integers("/diagnostics/call_merge_count", call_merges, {k});
+        write_carried_states(file, keyframes, n);
+        write_series(file, archive.series);
 
         const std::vector<MergeRecord> merges =
             keyframes.empty() ? std::vector<MergeRecord>{} : keyframes.back().state.merges;
@@ -399,6 +343,10 @@ RunArchive load_run_archive(const std::string& path) {
     }
     RunArchive archive;
     archive.system_text = file.text("/system/text");
+    if (file.has("/system/path")) {
+        archive.system_path = file.text("/system/path");
+    }
+    archive.series = read_series(file, path);
     archive.choices.integrator = choice_of<Integrator>(
         file.text("/settings/integrator_choice"), integrator_from_key, path, "integrator_choice");
     archive.choices.on_contact = choice_of<ContactRule>(
@@ -601,6 +549,7 @@ RunArchive load_run_archive(const std::string& path) {
                         merges.begin() + merge_count);
         keyframes.push_back(std::move(keyframe));
     }
+    read_carried_states(file, path, n, keyframes);
     if (stride < 1 || budget < 0) {
         refuse("/settings hold no stride or budget a record can have");
     }

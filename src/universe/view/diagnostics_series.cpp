@@ -46,6 +46,14 @@ void DiagnosticsSeries::clear() {
     samples_.clear();
 }
 
+void DiagnosticsSeries::drop_after(double seconds) {
+    const auto later = std::upper_bound(samples_.begin(), samples_.end(), seconds,
+                                        [](double moment, const DiagnosticsSample& sample) {
+                                            return moment < sample.simulated_seconds;
+                                        });
+    samples_.erase(later, samples_.end());
+}
+
 void DiagnosticsSeries::thin_older_half() {
     const std::size_t older = capacity_ / 2;
     for (std::size_t pair = 0; pair < older / 2; ++pair)

@@ -43,6 +43,8 @@ public:
     // and a perturbation's restarted energy reference shows at once.
     void append(const DiagnosticsSample& sample);
     void clear();
+    // Forgets the samples after `seconds` (s): the run went on from there another way.
+    void drop_after(double seconds);
 
     const std::vector<DiagnosticsSample>& samples() const { return samples_; }
     std::size_t capacity() const { return capacity_; }

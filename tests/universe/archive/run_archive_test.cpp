@@ -6,6 +6,7 @@
 
 #include <hdf5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -51,19 +52,33 @@ struct ArchiveCase {
     ContactRule rule;
     double step_seconds;
     double call_seconds;
+    bool megno = false;
 };
 
 std::vector<ArchiveCase> cases() {
     const std::vector<BodyStart> planets{{"star", "Star", kStarKg, 0.0, {}, {}},
                                          orbiting("inner", 6e7, 0.3),
                                          orbiting("outer", 1.5e8, 2)};
-    return {{"ias15", planets, Integrator::ias15, ContactRule::pause, 3600.0, 3.3 * kDay},
-            {"yoshida4", planets, Integrator::yoshida4, ContactRule::pause, 3600.0, 2.1 * kDay},
-            {"velocity_verlet_merging", colliding(), Integrator::velocity_verlet,
-             ContactRule::merge, 0.5, 1.3}};
+    return {
+        {"ias15", planets, Integrator::ias15, ContactRule::pause, 3600.0, 3.3 * kDay},
+        {"yoshida4", planets, Integrator::yoshida4, ContactRule::pause, 3600.0, 2.1 * kDay},
+        {"velocity_verlet_merging", colliding(), Integrator::velocity_verlet, ContactRule::merge,
+         0.5, 1.3},
+        {"ias15_megno", planets, Integrator::ias15, ContactRule::pause, 3600.0, 3.3 * kDay, true},
+        {"yoshida4_megno", planets, Integrator::yoshida4, ContactRule::pause, 3600.0, 2.1 * kDay,
+         true},
+        {"wisdom_holman", planets, Integrator::wisdom_holman, ContactRule::pause, 3600.0,
+         2.1 * kDay}};
 }
 
-RunArchive recorded_run(const ArchiveCase& run, int calls) {
+const ArchiveCase& case_named(const std::string& label) {
+    static const std::vector<ArchiveCase> all = cases();
+    return *std::find_if(all.begin(), all.end(),
+                         [&label](const ArchiveCase& run) { return run.label == label; });
+}
+
+// An engine at the start of the run (MEGNO on when the run has it).
+void start(const ArchiveCase& run, GravityEngine& engine) {
     RunSettings settings;
     settings.timestep_seconds = run.step_seconds;
     settings.file_step_seconds = run.step_seconds;
@@ -71,8 +86,15 @@ RunArchive recorded_run(const ArchiveCase& run, int calls) {
     settings.integrator = run.integrator;
     settings.on_contact = run.rule;
     settings.softening_km = 0.0;
-    GravityEngine engine;
     engine.initialize(run.bodies, settings);
+    if (run.megno) {
+        engine.set_chaos_indicator(true);
+    }
+}
+
+RunArchive recorded_run(const ArchiveCase& run, int calls) {
+    GravityEngine engine;
+    start(run, engine);
     RunArchive archive;
     archive.system_text = "{\"name\": \"Test\"}\n";
     archive.choices.integrator = run.integrator;
@@ -118,6 +140,23 @@ TEST_P(RunArchiveRoundTrip, EverythingWrittenComesBackExactly) {
     ASSERT_EQ(b.perturbations().size(), 1u);
     EXPECT_EQ(b.perturbations()[0].object_id, a.perturbations()[0].object_id);
     EXPECT_EQ(b.perturbations()[0].factor, a.perturbations()[0].factor);
+
+    // What the keyframes' comparison leaves out (ias15's and the stepper's insides, MEGNO's sums)
+    // shows in the steps that follow: from the read keyframe they are the written one's.
+    GravityEngine from_written;
+    GravityEngine from_read;
+    start(GetParam(), from_written);
+    start(GetParam(), from_read);
+    from_written.restore(a.keyframes().back().state);
+    from_read.restore(b.keyframes().back().state);
+    for (int call = 0; call < 3; ++call) {
+        from_written.advance(GetParam().call_seconds);
+        from_read.advance(GetParam().call_seconds);
+    }
+    EXPECT_TRUE(from_read.keyframe() == from_written.keyframe());
+    EXPECT_EQ(from_read.diagnostics().megno.has_value(), GetParam().megno);
+    EXPECT_EQ(from_read.diagnostics().megno, from_written.diagnostics().megno);
+    EXPECT_EQ(from_read.diagnostics().lyapunov_time_s, from_written.diagnostics().lyapunov_time_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, RunArchiveRoundTrip, ::testing::ValuesIn(cases()),
@@ -188,11 +227,23 @@ void replace_doubles(hid_t file, const char* dataset, std::vector<hsize_t> shape
     H5Sclose(space);
 }
 
+// Writes `value` over every value of a dataset of whole numbers or bytes, keeping its type.
+void fill_whole_numbers(hid_t file, const char* dataset, std::int64_t value) {
+    const hid_t set = H5Dopen2(file, dataset, H5P_DEFAULT);
+    const hid_t space = H5Dget_space(set);
+    const std::vector<std::int64_t> values(
+        static_cast<std::size_t>(H5Sget_simple_extent_npoints(space)), value);
+    H5Dwrite(set, H5T_NATIVE_INT64, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data());
+    H5Sclose(space);
+    H5Dclose(set);
+}
+
 struct HostileCase {
     const char* label;
     // Makes the hostile file at the path from a good archive there.
     std::function<void(const std::string&)> spoil;
     const char* error_fragment;
+    const char* run = "ias15"; // the good archive's run
 };
 
 std::vector<HostileCase> hostile_cases() {
@@ -264,6 +315,75 @@ std::vector<HostileCase> hostile_cases() {
              });
          },
          "/keyframes/calls_done"},
+        {"MEGNO's tangent removed",
+         [](const std::string& path) {
+             edit_archive(path, [](hid_t file) {
+                 H5Ldelete(file, "/keyframes/megno/tangent_velocity_km_s", H5P_DEFAULT);
+             });
+         },
+         "/keyframes/megno/tangent_velocity_km_s is missing", "ias15_megno"},
+        {"MEGNO's sums of the wrong shape",
+         [](const std::string& path) {
+             edit_archive(path, [](hid_t file) {
+                 replace_doubles(file, "/keyframes/megno/sums", {2, 3}, 0.0);
+             });
+         },
+         "/keyframes/megno/sums holds 2 x 3 values", "ias15_megno"},
+        {"ias15's tangent values without a tangent",
+         [](const std::string& path) {
+             edit_archive(path, [](hid_t file) {
+                 fill_whole_numbers(file, "/keyframes/megno/has_tangent", 0);
+             });
+         },
+         "ias15 holds values of a tangent the keyframe has not", "ias15_megno"},
+        {"a MEGNO flag of 2",
+         [](const std::string& path) {
+             edit_archive(
+                 path, [](hid_t file) { fill_whole_numbers(file, "/diagnostics/has_megno", 2); });
+         },
+         "/diagnostics/has_megno holds a value other than 0 and 1", "yoshida4_megno"},
+        {"the Wisdom–Holman state flagged in an ias15 run",
+         [](const std::string& path) {
+             const std::string other = path + ".wh.h5";
+             save_run_archive(recorded_run(case_named("wisdom_holman"), 4), other);
+             // The keyframe counts agree (a start, a perturbation and four calls).
+             edit_archive(path, [&other](hid_t file) {
+                 const hid_t source = H5Fopen(other.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+                 H5Ocopy(source, "/keyframes/wisdom_holman", file, "/keyframes/wisdom_holman",
+                         H5P_DEFAULT, H5P_DEFAULT);
+                 H5Fclose(source);
+             });
+         },
+         "a keyframe of ias15 holds a Wisdom–Holman state"},
+        {"a corrector order the corrector has not",
+         [](const std::string& path) {
+             edit_archive(path, [](hid_t file) {
+                 fill_whole_numbers(file, "/keyframes/wisdom_holman/corrector_order", 4);
+             });
+         },
+         "odd orders 3 to 17, not 4", "wisdom_holman"},
+        {"negative Wisdom–Holman steps",
+         [](const std::string& path) {
+             edit_archive(path, [](hid_t file) {
+                 fill_whole_numbers(file, "/keyframes/wisdom_holman/steps", -5);
+             });
+         },
+         "/keyframes/wisdom_holman/steps", "wisdom_holman"},
+        {"the Jacobi state cut to one keyframe",
+         [](const std::string& path) {
+             edit_archive(path, [](hid_t file) {
+                 replace_doubles(file, "/keyframes/wisdom_holman/jacobi_position_km", {1, 3, 3},
+                                 0.0);
+             });
+         },
+         "/keyframes/wisdom_holman/jacobi_position_km holds 1 x 3 x 3 values", "wisdom_holman"},
+        {"a Wisdom–Holman flag of 7",
+         [](const std::string& path) {
+             edit_archive(path, [](hid_t file) {
+                 fill_whole_numbers(file, "/keyframes/wisdom_holman/has_state", 7);
+             });
+         },
+         "holds a value other than 0 and 1", "wisdom_holman"},
     };
 }
 
@@ -272,7 +392,7 @@ class HostileArchive : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(HostileArchive, GivesAClearErrorAndNoCrash) {
     const test::TempDir dir;
     const std::string path = (dir.path() / "run.h5").string();
-    save_run_archive(recorded_run(cases()[0], 4), path);
+    save_run_archive(recorded_run(case_named(GetParam().run), 4), path);
     GetParam().spoil(path);
     try {
         load_run_archive(path);

@@ -1,6 +1,6 @@
 // The bounded diagnostics series of a gravity run: thinning of the older half, the worst error
-// and the closest approach surviving it, replacement at an unchanged time, and the sample taken
-// from the engine with the ids of the closest pair.
+// and the closest approach surviving it, replacement at an unchanged time, the part after a time
+// dropped, and the sample taken from the engine with the ids of the closest pair.
 
 #include <gtest/gtest.h>
 
@@ -125,6 +125,20 @@ TEST(DiagnosticsSeries, SampleNoLaterThanTheLastReplacesIt) {
     EXPECT_TRUE(series.samples().empty());
     series.append(at(0));
     EXPECT_EQ(times_of(series), std::vector<double>{0});
+}
+
+TEST(DiagnosticsSeries, DropAfterKeepsTheSamplesUpToThatTime) {
+    DiagnosticsSeries series(8);
+    for (const double seconds : {0.0, 10.0, 20.0, 30.0})
+        series.append(at(seconds));
+    series.drop_after(30.0);
+    EXPECT_EQ(times_of(series), (std::vector<double>{0, 10, 20, 30}));
+    series.drop_after(15.0);
+    EXPECT_EQ(times_of(series), (std::vector<double>{0, 10}));
+    series.append(at(12));
+    EXPECT_EQ(times_of(series), (std::vector<double>{0, 10, 12}));
+    series.drop_after(-1.0);
+    EXPECT_TRUE(series.samples().empty());
 }
 
 SystemModel bodies_at(const std::vector<std::pair<std::string, double>>& ids_and_x_km,

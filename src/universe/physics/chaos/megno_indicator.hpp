@@ -18,6 +18,7 @@
 // shows (and ⟨Y⟩ nears 2) from the first steps on. It is brought back to length 1, its logarithm
 // carried on, whenever it leaves [1e-64, 1e64].
 
+#include <array>
 #include <cstddef>
 #include <limits>
 
@@ -40,6 +41,15 @@ public:
     Vec3Array& tangent_velocities() { return tangent_velocities_; }
     Vec3Array& tangent_accelerations() { return tangent_accelerations_; }
     const Vec3Array& tangent_positions() const { return tangent_positions_; }
+
+    // The running sums in a fixed order (start, log scale, last t, last ln|δ|, ∫ln|δ|, last Y, ∫Y,
+    // ⟨Y⟩, then the fit's five), and back with the tangent: a kept indicator goes on exactly.
+    static constexpr std::size_t kSums = 13;
+    std::array<double, kSums> sums() const;
+    void restore(const Vec3Array& positions, const Vec3Array& velocities,
+                 const Vec3Array& accelerations, const std::array<double, kSums>& sums);
+    const Vec3Array& tangent_velocities() const { return tangent_velocities_; }
+    const Vec3Array& tangent_accelerations() const { return tangent_accelerations_; }
 
     // ⟨Y⟩ now; 0 at the start.
     double megno() const { return mean_y_; }

@@ -14,8 +14,19 @@
 #include "universe/physics/gravity_forces.hpp"
 #include "universe/physics/wisdom_holman/jacobi_frame.hpp"
 #include "universe/physics/wisdom_holman/symplectic_corrector.hpp"
+#include "universe/physics/wisdom_holman/tangent_step.hpp"
 
 namespace vantorel::wisdom_holman {
+
+// Everything the stepper carries from one step to the next (its scratch aside).
+struct WisdomHolmanState {
+    std::vector<double> masses_kg; // those it was started with
+    double step_seconds = 0.0;
+    int corrector_order = 0;
+    // The integrated Jacobi state (km, km/s) with its remainders, and the inertial positions of
+    // the last kick (km).
+    Vec3Array x_km, v_km_s, x_error_km, v_error_km_s, kick_positions_km;
+};
 
 class WisdomHolmanStepper {
 public:
@@ -26,8 +37,10 @@ public:
     void restart(const Vec3Array& positions_km, const Vec3Array& velocities_km_s,
                  std::span<const double> masses_kg, double step_seconds,
                  int corrector_order = kCorrectorOrder);
-    // One whole step; afterwards kick_positions() are those the step's kick was taken at.
-    void step();
+    // One whole step; afterwards kick_positions() are those the step's kick was taken at. A
+    // tangent (the chaos indicator's) is carried by the step's tangent map; the bodies move the
+    // same with or without it.
+    void step(TangentVector* tangent = nullptr);
     // Inertial positions (km) at the middle of the last step (at the start before any step).
     const Vec3Array& kick_positions() const { return kick_positions_; }
     // The corrected state `extra_seconds` (0 ≤ extra < step) after the last whole step, in the
@@ -37,7 +50,15 @@ public:
 
     double step_seconds() const { return step_seconds_; }
 
+    WisdomHolmanState state() const;
+    // Throws std::invalid_argument for a corrector order it has not, or values not of one size.
+    static WisdomHolmanStepper from_state(const WisdomHolmanState& state);
+
 private:
+    // The Jacobi frame, the masses' G m and the corrector; throws std::invalid_argument for an
+    // order the corrector has not.
+    void _set_masses_and_step(std::span<const double> masses_kg, double step_seconds,
+                              int corrector_order);
     // Drifts every Jacobi row by dt (row 0, the centre of mass, in a straight line); the main
     // state's increments are summed with compensation.
     void drift(Vec3Array& x, Vec3Array& v, double dt, bool main_state);
@@ -50,8 +71,10 @@ private:
                         Vec3Array& x, Vec3Array& v, Vec3Array& inertial);
 
     JacobiFrame frame_;
+    std::vector<double> masses_kg_;
     std::vector<double> gm_; // G m_i, km³/s²
     double step_seconds_ = 0.0;
+    int corrector_order_ = 0;
     std::vector<CorrectorOperation> corrector_;
     std::vector<CorrectorOperation> inverse_corrector_;
     // The integrated (C⁻¹) state, half a drift past the last whole step, with what rounding left
@@ -60,6 +83,8 @@ private:
     Vec3Array kick_positions_;
     // Scratch, kept to avoid an allocation a step.
     Vec3Array accelerations_, jacobi_accelerations_, look_x_, look_v_, look_inertial_;
+    Vec3Array position_change_, velocity_change_;
+    TangentStep tangent_step_;
 };
 
 } // namespace vantorel::wisdom_holman

@@ -324,6 +324,10 @@ void MainWindow::_build_menus() {
     add_entry(file_menu, QStringLiteral("Save System As..."), this, &MainWindow::_save_system_as,
               "Ctrl+Shift+S");
     file_menu->addSeparator();
+    add_entry(file_menu, QStringLiteral("Open Run..."), this, &MainWindow::_open_run);
+    save_run_action_ =
+        add_entry(file_menu, QStringLiteral("Save Run As..."), this, &MainWindow::_save_run_as);
+    file_menu->addSeparator();
     add_entry(file_menu, QStringLiteral("Export Image..."), this,
               [this] { export_image(export_context(*this)); });
     add_entry(file_menu, QStringLiteral("Export Video..."), this,

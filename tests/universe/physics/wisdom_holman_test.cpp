@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "universe/physics/gravity.hpp"
 #include "universe/physics/wisdom_holman/kepler_drift.hpp"
 #include "universe/physics/wisdom_holman/wisdom_holman_stepper.hpp"
+#include "universe/physics/worker_pool.hpp"
 
 namespace vantorel {
 namespace {
@@ -130,13 +133,14 @@ TEST_P(KeplerDriftAgainstTheExactSolution, StaysOnTheExactOrbit) {
     EXPECT_LT(worst, c.tolerance) << "e " << c.eccentricity << " step " << c.step;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TinyAndHugeSteps, KeplerDriftAgainstTheExactSolution,
-    ::testing::Values(DriftCase{0.0, 1e-6, 20000}, DriftCase{0.5, 1e-6, 20000},
-                      DriftCase{0.99, 1e-6, 20000}, DriftCase{0.0, 31.3125, 4},
-                      DriftCase{0.5, 31.3125, 4}, DriftCase{0.99, 31.3125, 2},
-                      DriftCase{0.99, 0.4921875, 2}, DriftCase{1.5, 1e-6, 20000},
-                      DriftCase{1.5, 1000.125, 1000}, DriftCase{1.5, 0.0078125, 100000}));
+INSTANTIATE_TEST_SUITE_P(TinyAndHugeSteps, KeplerDriftAgainstTheExactSolution,
+                         ::testing::Values(DriftCase{0.0, 1e-6, 20000}, DriftCase{0.5, 1e-6, 20000},
+                                           DriftCase{0.99, 1e-6, 20000}, DriftCase{0.0, 31.3125, 4},
+                                           DriftCase{0.5, 31.3125, 4}, DriftCase{0.99, 31.3125, 2},
+                                           DriftCase{0.99, 0.4921875, 2},
+                                           DriftCase{1.5, 1e-6, 20000},
+                                           DriftCase{1.5, 1000.125, 1000},
+                                           DriftCase{1.5, 0.0078125, 100000}));
 
 // Over a million orbits the orbit itself (its energy, angular momentum and eccentricity vector)
 // keeps to 1e-12 (e = 0.99: to its rounding, see DriftCase), in drifts of a seventh of an orbit
@@ -191,6 +195,47 @@ TEST(KeplerDrift, BackwardUndoesForward) {
     EXPECT_LT(test::norm(test::minus(body.position, start)), 1e-14);
 }
 
+// The drift of many rows at once is the drift of each alone, to the bit: short and long drifts,
+// ellipses and a hyperbola, a body at the attractor, a row without mass to pull it.
+TEST(KeplerDrift, ManyRowsAtOnceGiveTheBitsOfOneAtATime) {
+    struct Row {
+        double mu;
+        Vec3 position, velocity;
+    };
+    const std::vector<Row> rows = {
+        {0.0, {}, {}}, // row 0 is left alone
+        {kMu, {1.0, 0.0, 0.0}, {0.0, 2.0 * std::numbers::pi, 0.0}},
+        {kMu, {0.3, -0.9, 0.1}, {5.0, 1.2, -0.4}},
+        {2.0 * kMu, {-2.0, 0.5, 0.0}, {0.0, -9.0, 3.0}}, // hyperbolic
+        {kMu, {0.0, 0.0, 0.0}, {1.0, 2.0, 3.0}},         // at the attractor
+        {0.0, {1.0, 1.0, 0.0}, {0.5, 0.0, 0.0}},         // no attractor
+        {kMu, {10.0, 0.0, 0.0}, {0.0, 0.1, 0.0}},        // near the apoapsis of e ≈ 1
+        {kMu, {1.0, 0.2, 0.3}, {-1.0, 6.0, 0.5}},
+        {kMu, {0.7, 0.7, 0.0}, {-4.0, 4.5, 0.2}},
+        {kMu, {1.1, 0.0, -0.2}, {0.3, 5.5, 1.0}}, // a second group of rows
+    };
+    Vec3Array x, v;
+    x.resize(rows.size());
+    v.resize(rows.size());
+    std::vector<double> mu;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        x.set_row(i, rows[i].position);
+        v.set_row(i, rows[i].velocity);
+        mu.push_back(rows[i].mu);
+    }
+    for (const double dt : {1e-4, -0.003, 0.02, 0.37, 12.5}) {
+        SCOPED_TRACE(dt);
+        Vec3Array dx, dv;
+        wisdom_holman::kepler_drifts(mu, x, v, dt, 1, dx, dv);
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            const KeplerIncrement alone = kepler_drift(mu[i], x.row(i), v.row(i), dt);
+            EXPECT_EQ(dx.row(i), alone.position_km);
+            EXPECT_EQ(dv.row(i), alone.velocity_km_s);
+        }
+    }
+}
+
 double energy_of(const GravityEngine& engine, const Vec3Array& x, const Vec3Array& v) {
     const std::vector<double>& m = engine.masses();
     double energy = 0.0;
@@ -204,8 +249,7 @@ double energy_of(const GravityEngine& engine, const Vec3Array& x, const Vec3Arra
 }
 
 SystemModel outer_solar_system() {
-    return SystemModel::load(std::string(VANTOREL_TEST_DATA) +
-                             "/physics/outer_solar_system.json");
+    return SystemModel::load(std::string(VANTOREL_TEST_DATA) + "/physics/outer_solar_system.json");
 }
 
 // The corrector of each order on the outer Solar System, at 200-day steps over 2,000 years: the
@@ -302,7 +346,6 @@ TEST(WisdomHolman, RestartsAfterAPerturbation) {
     EXPECT_LT(std::abs(record.relative_energy_drift), 1e-10);
 }
 
-
 // The corrected map is time-symmetric to first order in the planets' masses: the outer Solar
 // System run 1,000 years forward, turned around and run back returns to its start.
 TEST(WisdomHolman, ForwardThenBackwardReturnsToTheStart) {
@@ -314,8 +357,12 @@ TEST(WisdomHolman, ForwardThenBackwardReturnsToTheStart) {
     std::vector<BodyStart> turned;
     for (std::size_t i = 0; i < engine.masses().size(); ++i) {
         const Vec3 v = engine.velocities().row(i);
-        turned.push_back({engine.object_ids()[i], engine.names()[i], engine.masses()[i], 0.0,
-                          engine.positions().row(i), {-v[0], -v[1], -v[2]}});
+        turned.push_back({engine.object_ids()[i],
+                          engine.names()[i],
+                          engine.masses()[i],
+                          0.0,
+                          engine.positions().row(i),
+                          {-v[0], -v[1], -v[2]}});
     }
     RunSettings settings;
     settings.integrator = Integrator::wisdom_holman;
@@ -340,12 +387,16 @@ TEST(WisdomHolman, NamesTheFirstBodyOfAHierarchy) {
     EXPECT_FALSE(planets.planetary_rule_break());
 
     SystemModel with_moon = test::star_and_planet(1.5e8, 0.0, 10);
-    with_moon.objects.push_back(test::make_object(
-        {.id = "moon", .name = "Moon", .parent = "earth", .physical = R"({"mass_kg": 7.342e22})",
-         .orbit = R"({"semi_major_axis_km": 384400})"}));
-    with_moon.objects.push_back(test::make_object(
-        {.id = "mars", .name = "Mars", .parent = "sun", .physical = R"({"mass_kg": 6.4e23})",
-         .orbit = R"({"semi_major_axis_km": 2.28e8})"}));
+    with_moon.objects.push_back(test::make_object({.id = "moon",
+                                                   .name = "Moon",
+                                                   .parent = "earth",
+                                                   .physical = R"({"mass_kg": 7.342e22})",
+                                                   .orbit = R"({"semi_major_axis_km": 384400})"}));
+    with_moon.objects.push_back(test::make_object({.id = "mars",
+                                                   .name = "Mars",
+                                                   .parent = "sun",
+                                                   .physical = R"({"mass_kg": 6.4e23})",
+                                                   .orbit = R"({"semi_major_axis_km": 2.28e8})"}));
     GravityEngine engine;
     engine.initialize(with_moon, Integrator::wisdom_holman);
     ASSERT_TRUE(engine.planetary_rule_break());
@@ -361,6 +412,118 @@ TEST(WisdomHolman, NamesTheFirstBodyOfAHierarchy) {
     EXPECT_EQ(engine.planetary_rule_break()->body, 1u);
     engine.initialize(binary, Integrator::ias15); // the note belongs to Wisdom–Holman alone
     EXPECT_FALSE(engine.planetary_rule_break());
+}
+
+// A head-on passage through the star (no angular momentum) is a collision orbit: onto a star with
+// a surface the run stops at the contact as for the other integrators; between point bodies the
+// drift follows the orbit's regular continuation (straight back out) and the run goes on, its
+// state finite. A body started at the star's centre is refused before the run.
+TEST(WisdomHolman, AHeadOnPassageThroughTheStar) {
+    struct Case {
+        const char* label;
+        const char* star_radius_km;
+        const char* planet_start; // orbit record of the planet
+        std::string event;
+    };
+    const std::vector<Case> cases = {
+        {"falls from rest", "695700", R"({"initial_position_km": [1.5e8, 0, 0]})",
+         "Physical contact detected: Star / Planet"},
+        {"thrown straight out and back", "695700",
+         R"({"initial_position_km": [1.5e8, 0, 0], "initial_velocity_km_s": [20, 0, 0]})",
+         "Physical contact detected: Star / Planet"},
+        {"falls from rest onto a point star", "0", R"({"initial_position_km": [1.5e8, 0, 0]})", ""},
+        {"point bodies thrown out and back", "0",
+         R"({"initial_position_km": [1.5e8, 0, 0], "initial_velocity_km_s": [20, 0, 0]})", ""},
+        {"started at the star", "0",
+         R"({"initial_position_km": [0, 0, 0], "initial_velocity_km_s": [0, 30, 0]})", "refused"},
+    };
+    const double span = 400.0 * 86400.0; // s; the fall from 1 AU takes 65 days
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const SystemModel system = test::make_system(
+            {{.id = "star",
+              .name = "Star",
+              .type = "star",
+              .physical =
+                  std::string(R"({"mass_kg": 1.98847e30, "radius_km": )") + c.star_radius_km + "}",
+              .orbit = R"({"initial_position_km": [0, 0, 0]})"},
+             {.id = "planet",
+              .name = "Planet",
+              .physical = R"({"mass_kg": 6e24, "radius_km": 0})",
+              .orbit = c.planet_start}},
+            R"({"gravity": {"integrator": "wisdom_holman", "time_step_seconds": 3600, )"
+            R"("max_substeps_per_tick": 100000, "softening_km": 0}})");
+        GravityEngine engine;
+        if (c.event == "refused") {
+            EXPECT_THROW(engine.initialize(system), GravityError);
+            continue;
+        }
+        engine.initialize(system);
+        const GravityDiagnostics record = engine.advance(span);
+        EXPECT_EQ(record.last_event, c.event);
+        EXPECT_EQ(record.simulated_seconds < span, !c.event.empty());
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_TRUE(std::isfinite(test::norm(engine.positions().row(i))));
+            EXPECT_TRUE(std::isfinite(test::norm(engine.velocities().row(i))));
+        }
+        if (c.event.empty()) {
+            // Out again: the planet is back beyond a tenth of its start distance.
+            EXPECT_GT(test::norm(test::minus(engine.positions().row(1), engine.positions().row(0))),
+                      1.5e7);
+        }
+    }
+}
+
+// A star and a belt of 600 small bodies, enough for the worker pool to share the energy sums and
+// the contact scans: the run is the same bits on any number of threads.
+TEST(WisdomHolman, GivesTheSameBitsOnAnyNumberOfThreads) {
+    std::mt19937_64 random(600);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double sun_mass_kg = 1.98847e30;
+    std::vector<BodyStart> bodies{{"star", "Star", sun_mass_kg, 695700.0, {}, {}}};
+    for (int i = 0; i < 600; ++i) {
+        const double a_km = (2.0 + 1.5 * unit(random)) * 1.496e8;
+        const double phase = 2.0 * std::numbers::pi * unit(random);
+        const double tilt = 0.05 * (unit(random) - 0.5);
+        const double speed_km_s = std::sqrt(G_KM * sun_mass_kg / a_km);
+        const std::string id = "b" + std::to_string(i);
+        bodies.push_back(
+            {id,
+             id,
+             1e20 * (1.0 + unit(random)),
+             100.0,
+             {a_km * std::cos(phase), a_km * std::sin(phase), 0.0},
+             {-speed_km_s * std::sin(phase) * std::cos(tilt),
+              speed_km_s * std::cos(phase) * std::cos(tilt), speed_km_s * std::sin(tilt)}});
+    }
+    RunSettings settings;
+    settings.integrator = Integrator::wisdom_holman;
+    settings.timestep_seconds = 20.0 * 86400.0;
+    settings.max_substeps = 1000;
+    settings.softening_km = 0.0;
+    std::optional<GravityEngine> reference;
+    std::vector<GravityDiagnostics> reference_records;
+    for (const std::size_t threads : {1, 2, 4, 8}) {
+        SCOPED_TRACE(threads);
+        const WorkerPool::ThreadShare share(threads);
+        GravityEngine engine;
+        std::vector<GravityDiagnostics> records{engine.initialize(bodies, settings)};
+        records.push_back(engine.advance(150.0 * 86400.0));
+        records.push_back(engine.advance(205.0 * 86400.0)); // ends between whole steps
+        if (!reference) {
+            reference.emplace(engine);
+            reference_records = records;
+            continue;
+        }
+        EXPECT_EQ(engine.positions(), reference->positions());
+        EXPECT_EQ(engine.velocities(), reference->velocities());
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            EXPECT_EQ(records[k].total_energy_j, reference_records[k].total_energy_j);
+            EXPECT_EQ(records[k].relative_energy_drift, reference_records[k].relative_energy_drift);
+            EXPECT_EQ(records[k].min_separation_km, reference_records[k].min_separation_km);
+            EXPECT_EQ(records[k].min_pair, reference_records[k].min_pair);
+        }
+    }
 }
 
 } // namespace

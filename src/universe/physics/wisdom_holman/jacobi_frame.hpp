@@ -27,6 +27,7 @@ public:
     // about the interior mass with its own mass included, so the first planet's is the whole
     // two-body problem.
     double kepler_mu(std::size_t row) const { return kepler_mu_[row]; }
+    std::span<const double> kepler_mus() const { return kepler_mu_; }
 
 private:
     // m_i / η_i: how far the centre of mass moves towards body i when it joins.

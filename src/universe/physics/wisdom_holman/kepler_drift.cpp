@@ -1,5 +1,6 @@
 #include "universe/physics/wisdom_holman/kepler_drift.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -29,8 +30,8 @@ int series_terms(double z, bool wide) {
 }
 
 // 1/k! in long double, for the final evaluation of each drift (the iteration reads them rounded).
-constexpr std::array<long double, 2 * kSeriesTerms + 2> kInverseFactorials = [] {
-    std::array<long double, 2 * kSeriesTerms + 2> table{};
+constexpr std::array<long double, 2 * kSeriesTerms + 4> kInverseFactorials = [] {
+    std::array<long double, 2 * kSeriesTerms + 4> table{};
     long double factorial = 1.0L;
     for (std::size_t k = 0; k < table.size(); ++k) {
         factorial *= k == 0 ? 1.0L : static_cast<long double>(k);
@@ -98,43 +99,107 @@ struct Start {
     Wide zeta; // μ − β r0, km³/s²
 };
 
-// F(s) = r0 s + η G2 + ζ G3 − t, with F' = r0 + η G1 + ζ G2 = r and F'' = η G0 + ζ G1.
-struct Residual {
-    Wide f, slope, curvature;
+// The part of c2 and c3 past their first two terms, c2 = 1/2 − z/24 + z² p2(z) and
+// c3 = 1/6 − z/120 + z² p3(z): below z²/720 of the whole, so that for |z| ≤ kSeriesReach their
+// rounding in double stays far below that of the long double leading terms. Terms by the size
+// of z, the first left out below 1e-20 of c2.
+struct StumpffTails {
+    double p2, p3;
 };
 
-Residual residual_at(const Start& o, Wide s, Wide time, const GFunctions<Wide>& g) {
-    return {o.r0 * s + o.eta * g.g2 + o.zeta * g.g3 - time, o.r0 + o.eta * g.g1 + o.zeta * g.g2,
-            o.eta * g.g0 + o.zeta * g.g1};
+constexpr int kTailTerms = 6;
+static_assert(7 + 2 * (kTailTerms - 1) < static_cast<int>(kInverseFactorials.size()));
+
+// The table rounded to double once, so that the tails read no long double.
+constexpr std::array<double, kInverseFactorials.size()> kInverseFactorialsRounded = [] {
+    std::array<double, kInverseFactorials.size()> table{};
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        table[k] = static_cast<double>(kInverseFactorials[k]);
+    }
+    return table;
+}();
+
+[[gnu::always_inline]] inline StumpffTails stumpff_tails(double z) {
+    const double size = std::abs(z);
+    const int terms = size < 1e-6 ? 1 : size < 1e-3 ? 3 : size < 1e-2 ? 4 : kTailTerms;
+    double p2 = 0.0;
+    double p3 = 0.0;
+    for (int j = terms - 1; j >= 0; --j) {
+        p2 = kInverseFactorialsRounded[6 + 2 * j] - z * p2;
+        p3 = kInverseFactorialsRounded[7 + 2 * j] - z * p3;
+    }
+    return {p2, p3};
 }
 
-// A drift short against the orbit: s from the series of t(s) inverted to third order (its error
-// is of the fourth power of the drift's share of the orbit), one Halley step, and the G functions
-// carried to the corrected s by their Taylor series (dG_k/ds = G_{k−1}, dG_0/ds = −β G_1). One
-// evaluation instead of an iteration; nullopt when the drift is too long for it.
-std::optional<GFunctions<Wide>> short_drift(const Start& o, Wide inverse_r0, Wide time, Wide& s) {
-    const Wide tau = time * inverse_r0;
-    const Wide eta_per_r0 = o.eta * inverse_r0;
-    const Wide a2 = -0.5L * eta_per_r0;
-    const Wide a3 = 0.5L * eta_per_r0 * eta_per_r0 - o.zeta * inverse_r0 / 6;
-    if (!(std::abs(a2 * tau) < 0.01L && std::abs(a3 * tau * tau) < 0.01L)) {
+// A drift short against the orbit (|β s²| ≤ kSeriesReach) is solved in double: s from the series
+// of t(s) inverted to fourth order (its error of the fifth power of the drift's share of the
+// orbit) and one Halley step. An s off by its rounding only moves the body along its own orbit;
+// what must be exact to better than double is the G functions' agreement with each other at that
+// s (short_g_functions), or the energy walks.
+struct ShortSolution {
+    double s;
+    double z; // β s²
+    StumpffTails tails;
+};
+
+// nullopt when the drift is too long for the series (or the body is at the attractor, μ ≤ 0 or
+// dt = 0: the general path handles those).
+[[gnu::always_inline]] inline std::optional<ShortSolution> solve_short(const Vec3& x, const Vec3& v,
+                                                                       double mu, double time) {
+    const double r0 = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    if (!(r0 > 0.0) || !(mu > 0.0) || time == 0.0) {
         return std::nullopt;
     }
-    s = tau * (1 + tau * (a2 + tau * a3));
-    const GFunctions<Wide> g = g_functions(o.beta, s);
-    const Residual r = residual_at(o, s, time, g);
-    const Wide d = -r.f * r.slope / (r.slope * r.slope - 0.5L * r.f * r.curvature);
-    if (!(std::abs(d) <= static_cast<Wide>(kCubicLastStep) * std::abs(s))) {
+    const double inverse_r0 = 1.0 / r0;
+    const double eta = x[0] * v[0] + x[1] * v[1] + x[2] * v[2];
+    const double beta = 2.0 * mu * inverse_r0 - (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    const double zeta = mu - beta * r0;
+    // τ = s + b2 s² + b3 s³ + b4 s⁴ + …, τ = t / r0, inverted.
+    const double tau = time * inverse_r0;
+    const double b2 = 0.5 * eta * inverse_r0;
+    const double b3 = zeta * inverse_r0 * (1.0 / 6.0);
+    const double b4 = -eta * beta * inverse_r0 * (1.0 / 24.0);
+    if (!(std::abs(b2 * tau) < 0.01 && std::abs(b3 * tau * tau) < 0.01)) {
+        return std::nullopt;
+    }
+    const double a3 = 2.0 * b2 * b2 - b3;
+    const double a4 = b2 * (5.0 * b3 - 5.0 * b2 * b2) - b4;
+    double s = tau * (1.0 + tau * (-b2 + tau * (a3 + tau * a4)));
+    double z = beta * s * s;
+    if (!(std::abs(z) <= kSeriesReach)) {
+        return std::nullopt;
+    }
+    const StumpffTails tails = stumpff_tails(z);
+    const double c2 = 0.5 - z * (1.0 / 24.0) + z * z * tails.p2;
+    const double c3 = (1.0 / 6.0) - z * (1.0 / 120.0) + z * z * tails.p3;
+    const double g0 = 1.0 - z * c2;
+    const double g1 = s * (1.0 - z * c3);
+    const double g2 = s * s * c2;
+    const double g3 = s * s * s * c3;
+    const double f = r0 * s + eta * g2 + zeta * g3 - time;
+    const double slope = r0 + eta * g1 + zeta * g2;
+    const double curvature = eta * g0 + zeta * g1;
+    const double d = -f * slope / (slope * slope - 0.5 * f * curvature);
+    if (!(std::abs(d) <= kCubicLastStep * std::abs(s))) {
         return std::nullopt;
     }
     s += d;
-    const Wide d2 = d * d / 2;
-    const Wide d3 = d2 * d / 3;
-    const Wide b = o.beta;
-    return GFunctions<Wide>{g.g0 - b * (d * g.g1 + d2 * g.g0 - d3 * b * g.g1),
-                            g.g1 + d * g.g0 - b * (d2 * g.g1 + d3 * g.g0),
-                            g.g2 + d * g.g1 + d2 * g.g0 - d3 * b * g.g1,
-                            g.g3 + d * g.g2 + d2 * g.g1 + d3 * g.g0};
+    z = beta * s * s;
+    return ShortSolution{s, z, stumpff_tails(z)};
+}
+
+// The G functions at a short drift's s in long double: the leading terms of c2 and c3 in long
+// double, the tails in double.
+[[gnu::always_inline]] inline GFunctions<Wide> short_g_functions(Wide beta,
+                                                                 const ShortSolution& solved) {
+    const Wide s = solved.s;
+    const Wide s2 = s * s;
+    const Wide z = beta * s2;
+    const Wide z2 = static_cast<Wide>(solved.z * solved.z);
+    const Wide c2 = 0.5L - z * kInverseFactorials[4] + z2 * static_cast<Wide>(solved.tails.p2);
+    const Wide c3 =
+        kInverseFactorials[3] - z * kInverseFactorials[5] + z2 * static_cast<Wide>(solved.tails.p3);
+    return {1 - z * c2, s * (1 - z * c3), s2 * c2, s2 * s * c3};
 }
 
 // Any drift: Halley's iteration in double inside a bracket of the root, which F, rising with s,
@@ -209,53 +274,100 @@ double solve_universal(const Start& wide, double time) {
     return s;
 }
 
-} // namespace
+// The state at the start of a drift in long double: a drift rounded in double is off by an ulp in
+// ways that repeat from step to step on a regular orbit, and the energy would walk away linearly
+// over millions of drifts.
+struct WideState {
+    Wide x[3], v[3], mu, inverse_r0;
+    Start orbit;
+};
 
-KeplerIncrement kepler_drift(double mu, const Vec3& x, const Vec3& v, double dt) {
-    // In long double throughout but for the iteration of long drifts: a drift rounded in double
-    // is off by an ulp in ways that repeat from step to step on a regular orbit, and the energy
-    // would walk away linearly over millions of drifts.
-    const Wide wx[3] = {x[0], x[1], x[2]};
-    const Wide wv[3] = {v[0], v[1], v[2]};
-    const Wide wmu = mu;
-    const Wide r0 = std::sqrt(wx[0] * wx[0] + wx[1] * wx[1] + wx[2] * wx[2]);
-    if (!(r0 > 0) || !(mu > 0.0) || dt == 0.0) {
-        return {{v[0] * dt, v[1] * dt, v[2] * dt}, {}};
-    }
-    const Wide inverse_r0 = 1 / r0;
-    Start o{r0, wx[0] * wv[0] + wx[1] * wv[1] + wx[2] * wv[2], 0, 0};
-    o.beta = 2 * wmu * inverse_r0 - (wv[0] * wv[0] + wv[1] * wv[1] + wv[2] * wv[2]);
-    o.zeta = wmu - o.beta * r0;
+[[gnu::always_inline]] inline WideState wide_state(double mu, const Vec3& x, const Vec3& v) {
+    WideState w{{x[0], x[1], x[2]}, {v[0], v[1], v[2]}, mu, 0, {}};
+    const Wide r0 = std::sqrt(w.x[0] * w.x[0] + w.x[1] * w.x[1] + w.x[2] * w.x[2]);
+    w.inverse_r0 = 1 / r0;
+    w.orbit.r0 = r0;
+    w.orbit.eta = w.x[0] * w.v[0] + w.x[1] * w.v[1] + w.x[2] * w.v[2];
+    w.orbit.beta = 2 * w.mu * w.inverse_r0 - (w.v[0] * w.v[0] + w.v[1] * w.v[1] + w.v[2] * w.v[2]);
+    w.orbit.zeta = w.mu - w.orbit.beta * r0;
+    return w;
+}
 
-    // A bound orbit repeats itself: only the time past whole periods needs solving.
-    Wide time = dt;
-    // |t| > T = 2π μ / β^(3/2) tested without the root and the division of T.
-    const Wide two_pi_mu = 2 * std::numbers::pi_v<Wide> * wmu;
-    if (o.beta > 0 && time * time * o.beta * o.beta * o.beta > two_pi_mu * two_pi_mu) {
-        time = std::fmod(time, two_pi_mu / (o.beta * std::sqrt(o.beta)));
-    }
-    Wide s = 0;
-    std::optional<GFunctions<Wide>> found = short_drift(o, inverse_r0, time, s);
-    if (!found) {
-        s = solve_universal(o, static_cast<double>(time));
-        found = g_functions(o.beta, s);
-    }
-    const GFunctions<Wide>& g = *found;
+[[gnu::always_inline]] inline KeplerIncrement increment(const WideState& w,
+                                                        const GFunctions<Wide>& g) {
     // Lagrange's f and g, taken less their value at t = 0 where that is 1, so that the increment
     // keeps the digits a sum with the state would lose; g = t − μ G3 by Kepler's equation, summed
     // from its own terms so that it keeps its digits where it is small (half an orbit from a fast
     // periapsis).
-    const Wide inverse_r = 1 / (r0 + o.eta * g.g1 + o.zeta * g.g2);
-    const Wide f_less_1 = -wmu * g.g2 * inverse_r0;
-    const Wide g_time = r0 * g.g1 + o.eta * g.g2;
-    const Wide f_dot = -wmu * g.g1 * inverse_r * inverse_r0;
-    const Wide g_dot_less_1 = -wmu * g.g2 * inverse_r;
+    const Start& o = w.orbit;
+    const Wide inverse_r = 1 / (o.r0 + o.eta * g.g1 + o.zeta * g.g2);
+    const Wide f_less_1 = -w.mu * g.g2 * w.inverse_r0;
+    const Wide g_time = o.r0 * g.g1 + o.eta * g.g2;
+    const Wide f_dot = -w.mu * g.g1 * inverse_r * w.inverse_r0;
+    const Wide g_dot_less_1 = -w.mu * g.g2 * inverse_r;
     KeplerIncrement out;
     for (int axis = 0; axis < 3; ++axis) {
-        out.position_km[axis] = static_cast<double>(f_less_1 * wx[axis] + g_time * wv[axis]);
-        out.velocity_km_s[axis] = static_cast<double>(f_dot * wx[axis] + g_dot_less_1 * wv[axis]);
+        out.position_km[axis] = static_cast<double>(f_less_1 * w.x[axis] + g_time * w.v[axis]);
+        out.velocity_km_s[axis] = static_cast<double>(f_dot * w.x[axis] + g_dot_less_1 * w.v[axis]);
     }
     return out;
+}
+
+[[gnu::always_inline]] inline KeplerIncrement short_drift(double mu, const Vec3& x, const Vec3& v,
+                                                          const ShortSolution& solved) {
+    const WideState w = wide_state(mu, x, v);
+    return increment(w, short_g_functions(w.orbit.beta, solved));
+}
+
+} // namespace
+
+KeplerIncrement kepler_drift(double mu, const Vec3& x, const Vec3& v, double dt) {
+    if (const std::optional<ShortSolution> solved = solve_short(x, v, mu, dt)) {
+        return short_drift(mu, x, v, *solved);
+    }
+    const WideState w = wide_state(mu, x, v);
+    if (!(w.orbit.r0 > 0) || !(mu > 0.0) || dt == 0.0) {
+        return {{v[0] * dt, v[1] * dt, v[2] * dt}, {}};
+    }
+    // A bound orbit repeats itself: only the time past whole periods needs solving.
+    const Start& o = w.orbit;
+    Wide time = dt;
+    // |t| > T = 2π μ / β^(3/2) tested without the root and the division of T.
+    const Wide two_pi_mu = 2 * std::numbers::pi_v<Wide> * w.mu;
+    if (o.beta > 0 && time * time * o.beta * o.beta * o.beta > two_pi_mu * two_pi_mu) {
+        time = std::fmod(time, two_pi_mu / (o.beta * std::sqrt(o.beta)));
+    }
+    const double s = solve_universal(o, static_cast<double>(time));
+    return increment(w, g_functions(o.beta, static_cast<Wide>(s)));
+}
+
+void kepler_drifts(std::span<const double> mu_km3_s2, const Vec3Array& positions_km,
+                   const Vec3Array& velocities_km_s, double dt_seconds, std::size_t first_row,
+                   Vec3Array& position_change_km, Vec3Array& velocity_change_km_s) {
+    const std::size_t n = positions_km.size();
+    position_change_km.resize(n);
+    velocity_change_km_s.resize(n);
+    // Each stage runs over a group of rows before the next begins, so that the rows' independent
+    // chains of dependent operations overlap.
+    constexpr std::size_t kGroup = 8;
+    std::array<std::optional<ShortSolution>, kGroup> solved;
+    for (std::size_t base = first_row; base < n; base += kGroup) {
+        const std::size_t rows = std::min(kGroup, n - base);
+        for (std::size_t k = 0; k < rows; ++k) {
+            const std::size_t i = base + k;
+            solved[k] =
+                solve_short(positions_km.row(i), velocities_km_s.row(i), mu_km3_s2[i], dt_seconds);
+        }
+        for (std::size_t k = 0; k < rows; ++k) {
+            const std::size_t i = base + k;
+            const Vec3 x = positions_km.row(i);
+            const Vec3 v = velocities_km_s.row(i);
+            const KeplerIncrement change = solved[k] ? short_drift(mu_km3_s2[i], x, v, *solved[k])
+                                                     : kepler_drift(mu_km3_s2[i], x, v, dt_seconds);
+            position_change_km.set_row(i, change.position_km);
+            velocity_change_km_s.set_row(i, change.velocity_km_s);
+        }
+    }
 }
 
 } // namespace vantorel::wisdom_holman

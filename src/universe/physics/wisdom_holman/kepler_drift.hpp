@@ -4,6 +4,10 @@
 // serves circles, ellipses of any eccentricity below 1, the parabola and hyperbolas.
 // Units: km, km/s, s, μ in km³/s².
 
+#include <cstddef>
+#include <span>
+
+#include "universe/physics/gravity_forces.hpp"
 #include "universe/physics/vec3.hpp"
 
 namespace vantorel::wisdom_holman {
@@ -19,5 +23,12 @@ struct KeplerIncrement {
 // μ ≤ 0, moves in a straight line.
 KeplerIncrement kepler_drift(double mu_km3_s2, const Vec3& position_km, const Vec3& velocity_km_s,
                              double dt_seconds);
+
+// The same drift, to the same bits, for rows first_row … n−1 of a state, each about its own μ
+// (mu_km3_s2[i]); the increments go to the same rows of the change arrays (resized to n). Faster
+// than a drift at a time: the rows' work is interleaved.
+void kepler_drifts(std::span<const double> mu_km3_s2, const Vec3Array& positions_km,
+                   const Vec3Array& velocities_km_s, double dt_seconds, std::size_t first_row,
+                   Vec3Array& position_change_km, Vec3Array& velocity_change_km_s);
 
 } // namespace vantorel::wisdom_holman

@@ -41,11 +41,14 @@ void WisdomHolmanStepper::_set_masses_and_step(std::span<const double> masses_kg
     inverse_corrector_ = corrector_operations(corrector_order, true);
 }
 
-void WisdomHolmanStepper::step() {
+void WisdomHolmanStepper::step(TangentVector* tangent) {
     if (x_.size() == 0) {
         return;
     }
     kick(x_, v_, step_seconds_, kick_positions_, true);
+    if (tangent != nullptr) {
+        tangent_step_.apply(frame_, gm_, x_, v_, kick_positions_, step_seconds_, *tangent);
+    }
     drift(x_, v_, step_seconds_, true);
 }
 
@@ -93,14 +96,14 @@ void WisdomHolmanStepper::drift(Vec3Array& x, Vec3Array& v, double dt, bool main
     add(x.x, x_error_.x, 0, v.x[0] * dt);
     add(x.y, x_error_.y, 0, v.y[0] * dt);
     add(x.z, x_error_.z, 0, v.z[0] * dt);
+    kepler_drifts(frame_.kepler_mus(), x, v, dt, 1, position_change_, velocity_change_);
     for (std::size_t i = 1; i < n; ++i) {
-        const KeplerIncrement change = kepler_drift(frame_.kepler_mu(i), x.row(i), v.row(i), dt);
-        add(x.x, x_error_.x, i, change.position_km[0]);
-        add(x.y, x_error_.y, i, change.position_km[1]);
-        add(x.z, x_error_.z, i, change.position_km[2]);
-        add(v.x, v_error_.x, i, change.velocity_km_s[0]);
-        add(v.y, v_error_.y, i, change.velocity_km_s[1]);
-        add(v.z, v_error_.z, i, change.velocity_km_s[2]);
+        add(x.x, x_error_.x, i, position_change_.x[i]);
+        add(x.y, x_error_.y, i, position_change_.y[i]);
+        add(x.z, x_error_.z, i, position_change_.z[i]);
+        add(v.x, v_error_.x, i, velocity_change_.x[i]);
+        add(v.y, v_error_.y, i, velocity_change_.y[i]);
+        add(v.z, v_error_.z, i, velocity_change_.z[i]);
     }
 }
 

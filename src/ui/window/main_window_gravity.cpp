@@ -63,7 +63,7 @@ void MainWindow::_update_gravity_actions() {
     gravity_chaos_action_->setToolTip(
         offered ? QStringLiteral("Measures MEGNO ⟨Y⟩ and the Lyapunov time of the run")
                 : QStringLiteral("Velocity Verlet does not offer the chaos indicator: choose "
-                                 "Yoshida 4th order or IAS15."));
+                                 "Yoshida 4th order, IAS15 or Wisdom–Holman."));
     gravity_relativity_action_->setEnabled(loaded && !running);
     // With no system the whole menu is disabled, the sweep and the comparison included.
     for (QObject* holder : gravity_initialize_action_->associatedObjects()) {

@@ -20,6 +20,8 @@ class QTimer;
 
 namespace vantorel {
 
+struct RunArchive;
+
 class GravitySession : public QObject {
     Q_OBJECT
 
@@ -101,11 +103,26 @@ public:
     // What going on from the moment shown would drop; nothing while the latest is shown.
     std::optional<DroppedSpan> going_on_drops() const;
 
+    // Runs saved and opened (gravity_session_files.cpp). Writes the held run to `path`
+    // atomically: `system_text` is the system file it started from and `system_path` where that
+    // was saved (empty for an unsaved system), with the run's bodies, record and series. Throws
+    // ArchiveError; the run is left as it was, running or not.
+    void save_run(const std::string& path, std::string system_text, std::string system_path);
+    // Throws what adopt would throw, changing nothing: the run cannot be rebuilt from `system`.
+    static void check_run(const SystemModel& system, const RunArchive& archive);
+    // Holds a run read back from a file, from any state: the engine started as the run was and
+    // put at the record's last moment, paused, with the record and the series as saved (a
+    // series rebuilt from the keyframes' records when the file has none); runStarted says so.
+    // Throws (ArchiveError, GravityError, ...) and changes nothing when the run cannot be
+    // rebuilt.
+    void adopt(const SystemModel& system, const RunArchive& archive);
+
 signals:
     // A start, a pause or leaving the run; a new run is announced by runStarted instead.
     void stateChanged(vantorel::GravitySession::State from, vantorel::GravitySession::State to);
-    // A new run stands paused at its start, whatever the state was before (a run running
-    // included): whoever shows the run forgets the old one and shows this one's first state.
+    // A new run stands paused at its start (or, adopted from a file, at its last moment),
+    // whatever the state was before (a run running included): whoever shows the run forgets the
+    // old one and shows the engine's state.
     void runStarted();
     // After a tick advanced the engine (the record is the engine's), with whether the cap warning
     // is due now. A listener that cannot show the state may pause the run here.

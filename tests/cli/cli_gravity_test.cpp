@@ -293,7 +293,7 @@ TEST(CliGravity, MalformedCommandLinesAreUsageErrors) {
 TEST(CliGravity, MegnoAddsItsKeysAndLinesAfterTheOthers) {
     TempDir dir;
     const auto pair = dir.write("pair.json", kStarAndPlanet).string();
-    for (const char* integrator : {"ias15", "yoshida4"}) {
+    for (const char* integrator : {"ias15", "yoshida4", "wisdom_holman"}) {
         SCOPED_TRACE(integrator);
         const std::vector<std::string> args = {"gravity",   pair,    "--advance",    "3.15576e8",
                                                "--calls",   "3",     "--integrator", integrator,

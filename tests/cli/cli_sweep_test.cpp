@@ -236,8 +236,10 @@ TEST(CliSweep, MegnoResultsAreTheSameBytesWhateverJobsOrShardsRanThem) {
     // Velocity Verlet, the file's integrator, does not offer it.
     const CliResult usage = run_cli(with(small_sweep(dir / "vv"), {"--megno"}));
     EXPECT_EQ(usage.exit_code, 2);
-    EXPECT_NE(usage.err.find("--megno needs the yoshida4 or ias15 integrator, not velocity_verlet"),
-              std::string::npos)
+    EXPECT_NE(
+        usage.err.find(
+            "--megno needs the yoshida4, ias15 or wisdom_holman integrator, not velocity_verlet"),
+        std::string::npos)
         << usage.err;
     EXPECT_FALSE(fs::exists(dir / "vv"));
 }

@@ -918,6 +918,9 @@ void GravityControllerTest::chaos_indicator_is_a_run_setting() {
     QVERIFY(!chaos->isEnabled());
     QVERIFY(chaos->toolTip().startsWith(QStringLiteral("Velocity Verlet does not offer")));
 
+    // Wisdom–Holman offers it as ias15 does.
+    window.gravity_integrator_actions()[3]->trigger();
+    QVERIFY(chaos->isEnabled());
     window.gravity_integrator_actions()[2]->trigger();
     QVERIFY(chaos->isEnabled());
     const int steps = window.history()->count();

@@ -188,6 +188,9 @@ void MainWindowTest::menu_table_data() {
                                          "Save | Ctrl+S",
                                          "Save System As... | Ctrl+Shift+S",
                                          "----",
+                                         "Open Run...",
+                                         "Save Run As...",
+                                         "----",
                                          "Export Image...",
                                          "Export Video...",
                                          "----",
@@ -276,10 +279,11 @@ void MainWindowTest::gravity_entries_disabled_without_document() {
         if (!action->isSeparator())
             QVERIFY2(action->isEnabled() == always_enabled, qPrintable(action->text()));
     }
-    // Every other entry stays enabled.
+    // Every other entry stays enabled, but Save Run As, which is enabled while a run is held.
     for (const char* menu : {"File", "Vantorel", "View", "Help"}) {
         for (QAction* action : menu_titled(window, menu)->actions()) {
-            QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+            const bool needs_a_run = action->text() == "Save Run As...";
+            QVERIFY2(action->isEnabled() != needs_a_run, qPrintable(action->text()));
         }
     }
 }
@@ -947,8 +951,8 @@ void MainWindowTest::status_message_survives_the_menus() {
     bar->setActiveAction(file_title);
     QTRY_VERIFY(file_menu->isVisible());
     for (QAction* action : file_menu->actions()) {
-        if (action->isSeparator())
-            continue;
+        if (action->isSeparator() || !action->isEnabled())
+            continue; // Save Run As without a run
         QTest::mouseMove(file_menu, file_menu->actionGeometry(action).center());
         file_menu->setActiveAction(action);
         QCOMPARE(file_menu->activeAction(), action);

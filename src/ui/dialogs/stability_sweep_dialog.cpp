@@ -168,7 +168,8 @@ StabilitySweepDialog::StabilitySweepDialog(SystemModel system, const std::string
     color_box_->addItems({QStringLiteral("Outcome"), QStringLiteral("MEGNO")});
     color_box_->setToolTip(QStringLiteral(
         "MEGNO colours the variants that survived by their chaos indicator: about 2 regular, "
-        "higher chaotic. It is measured with the Yoshida 4th order and IAS15 integrators."));
+        "higher chaotic. It is measured with the Yoshida 4th order, IAS15 and Wisdom–Holman "
+        "integrators."));
     connect(color_box_, &QComboBox::currentIndexChanged, this, &StabilitySweepDialog::_draw_map);
     form->addRow(QStringLiteral("Color by:"), color_box_);
 

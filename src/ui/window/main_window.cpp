@@ -61,6 +61,7 @@ ExportContext export_context(MainWindow& window) {
     context.bridge = window.bridge();
     context.system = window.system() ? &*window.system() : nullptr;
     context.gravity = window.gravity_initialized() ? &window.gravity() : nullptr;
+    context.record = window.gravity_initialized() ? &window.session().record() : nullptr;
     context.scale_mode = window.scale_mode();
     context.view_size = {std::max(window.web()->width(), 1), std::max(window.web()->height(), 1)};
     context.speed = window.speed()->value();
@@ -323,6 +324,10 @@ void MainWindow::_build_menus() {
     add_entry(file_menu, QStringLiteral("Save"), this, &MainWindow::_save_system, "Ctrl+S");
     add_entry(file_menu, QStringLiteral("Save System As..."), this, &MainWindow::_save_system_as,
               "Ctrl+Shift+S");
+    file_menu->addSeparator();
+    add_entry(file_menu, QStringLiteral("Open Run..."), this, &MainWindow::_open_run);
+    save_run_action_ =
+        add_entry(file_menu, QStringLiteral("Save Run As..."), this, &MainWindow::_save_run_as);
     file_menu->addSeparator();
     add_entry(file_menu, QStringLiteral("Export Image..."), this,
               [this] { export_image(export_context(*this)); });

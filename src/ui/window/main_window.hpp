@@ -4,13 +4,14 @@
 // laboratory's run (GravitySession) are objects of their own that the window follows; the
 // window wires them to its widgets and the page. One class, split across files by concern:
 // main_window.cpp (frame, menus, title, close), main_window_documents.cpp, _renderer.cpp,
-// _tree.cpp, _objects.cpp, _gravity.cpp.
+// _tree.cpp, _objects.cpp, _gravity.cpp, and window parts in sub-folders of ui/ (run_files/).
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include <QMainWindow>
@@ -100,6 +101,8 @@ public:
     QAction* gravity_diagnostics_action() const { return gravity_diagnostics_action_; }
     QAction* gravity_perturb_action() const { return gravity_perturb_action_; }
     QAction* gravity_export_action() const { return gravity_export_action_; }
+    // File > "Save Run As...", enabled while a run is held.
+    QAction* save_run_action() const { return save_run_action_; }
     // The integrator entries of the Gravitational Simulation menu, in kIntegrators order.
     const std::vector<QAction*>& gravity_contact_actions() const {
         return gravity_contact_actions_;
@@ -163,6 +166,21 @@ public:
     static QString _safe_filename(const QString& name);
     // The chosen Save As name with its last extension made ".json" (case kept when it is one).
     static std::filesystem::path _with_json_extension(std::filesystem::path chosen);
+    // The same for any extension (".json", ".h5").
+    static std::filesystem::path _with_extension(std::filesystem::path chosen,
+                                                 std::string_view extension);
+    // The save dialog asked before replacing the file the user picked, not the one an added
+    // extension reaches: false when that one exists and the user keeps it.
+    bool _confirm_replacing_target(const std::filesystem::path& picked,
+                                   const std::filesystem::path& target, const QString& title);
+    // After the document was replaced: the tree, details, scale box, page, title and menus show
+    // it.
+    void _show_replaced_document();
+
+    // Runs saved and opened (ui/run_files/main_window_run_files.cpp): the held run to one HDF5
+    // file, and a saved run back with its system as the document.
+    void _save_run_as();
+    void _open_run();
 
     // Undo history (main_window_history.cpp). New and Open start a fresh history; a save marks
     // its clean point, and `dirty` follows whether the history stands there.
@@ -298,6 +316,7 @@ private:
     QAction* gravity_diagnostics_action_ = nullptr;
     QAction* gravity_perturb_action_ = nullptr;
     QAction* gravity_export_action_ = nullptr;
+    QAction* save_run_action_ = nullptr;
     std::vector<QAction*> gravity_integrator_actions_;
     std::vector<QAction*> gravity_contact_actions_; // in kContactRules order
     QAction* gravity_relativity_action_ = nullptr;

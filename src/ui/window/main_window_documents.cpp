@@ -36,17 +36,21 @@ bool MainWindow::_load_system(const std::filesystem::path& path) {
         prompts().critical(this, QStringLiteral("System Load Failed"), *error);
         return false;
     }
+    _show_replaced_document();
+    _show_status(QStringLiteral("Loaded ") + QString::fromStdString(system()->name));
+    return true;
+}
+
+void MainWindow::_show_replaced_document() {
     _clear_tree_filter();
     check_note_->hide();
-    // A loaded system starts with nothing selected.
+    // A replaced document starts with nothing selected.
     _populate_tree(std::nullopt);
     _show_no_selection();
     _show_scale_mode();
     _push_system();
     _update_title();
     _update_gravity_actions();
-    _show_status(QStringLiteral("Loaded ") + QString::fromStdString(system()->name));
-    return true;
 }
 
 void MainWindow::_new_system() {
@@ -121,18 +125,8 @@ void MainWindow::_save_system_as() {
         return;
     const std::filesystem::path picked = to_path(chosen);
     const std::filesystem::path target = _with_json_extension(picked);
-    // The dialog asked before replacing the file the user picked, but not the one the added
-    // extension reaches.
-    std::error_code error;
-    if (target != picked && std::filesystem::exists(target, error)) {
-        const bool replace =
-            prompts().ask_yes_no(this, QMessageBox::Warning, QStringLiteral("Save System As"),
-                                 to_qstring(target.filename()) +
-                                     QStringLiteral(" already exists.\nDo you want to replace it?"),
-                                 /*default_yes=*/false);
-        if (!replace)
-            return;
-    }
+    if (!_confirm_replacing_target(picked, target, QStringLiteral("Save System As")))
+        return;
     if (const std::optional<QString> error = document_->save_to(target)) {
         prompts().critical(this, QStringLiteral("Save Failed"), *error);
         return;
@@ -166,9 +160,26 @@ QString MainWindow::_safe_filename(const QString& name) {
     return safe.isEmpty() ? QStringLiteral("universe_system") : safe;
 }
 
+bool MainWindow::_confirm_replacing_target(const std::filesystem::path& picked,
+                                           const std::filesystem::path& target,
+                                           const QString& title) {
+    std::error_code error;
+    if (target == picked || !std::filesystem::exists(target, error))
+        return true;
+    return prompts().ask_yes_no(this, QMessageBox::Warning, title,
+                                to_qstring(target.filename()) +
+                                    QStringLiteral(" already exists.\nDo you want to replace it?"),
+                                /*default_yes=*/false);
+}
+
 std::filesystem::path MainWindow::_with_json_extension(std::filesystem::path chosen) {
-    if (!ascii_iequal(chosen.extension().native(), ".json"))
-        chosen.replace_extension(".json");
+    return _with_extension(std::move(chosen), ".json");
+}
+
+std::filesystem::path MainWindow::_with_extension(std::filesystem::path chosen,
+                                                  std::string_view extension) {
+    if (!ascii_iequal(chosen.extension().native(), extension))
+        chosen.replace_extension(extension);
     return chosen;
 }
 

@@ -47,6 +47,7 @@ void MainWindow::_update_gravity_actions() {
     gravity_perturb_action_->setEnabled(gravity_initialized());
     gravity_diagnostics_action_->setEnabled(gravity_initialized());
     gravity_export_action_->setEnabled(gravity_initialized());
+    save_run_action_->setEnabled(gravity_initialized());
     diagnostics_chart_->set_gravity_mode(gravity_initialized());
     const Integrator chosen =
         loaded ? integrator_in(system()->physics) : Integrator::velocity_verlet;
@@ -62,7 +63,7 @@ void MainWindow::_update_gravity_actions() {
     gravity_chaos_action_->setToolTip(
         offered ? QStringLiteral("Measures MEGNO ⟨Y⟩ and the Lyapunov time of the run")
                 : QStringLiteral("Velocity Verlet does not offer the chaos indicator: choose "
-                                 "Yoshida 4th order or IAS15."));
+                                 "Yoshida 4th order, IAS15 or Wisdom–Holman."));
     gravity_relativity_action_->setEnabled(loaded && !running);
     // With no system the whole menu is disabled, the sweep and the comparison included.
     for (QObject* holder : gravity_initialize_action_->associatedObjects()) {

@@ -12,6 +12,7 @@
 
 #include "universe/archive/carried_state.hpp"
 #include "universe/archive/keyframe_grid.hpp"
+#include "universe/archive/series_datasets.hpp"
 
 namespace vantorel {
 
@@ -93,6 +94,7 @@ void save_run_archive(const RunArchive& archive, const std::string& path) {
         file.text("/format", kFormat);
         file.integers("/version", {kVersion}, {1});
         file.text("/system/text", archive.system_text);
+        file.text("/system/path", archive.system_path);
         file.text("/settings/integrator_choice", choice_text(archive.choices.integrator));
         file.text("/settings/on_contact_choice", choice_text(archive.choices.on_contact));
         file.text("/settings/relativity_choice", choice_text(archive.choices.relativity));
@@ -268,6 +270,7 @@ void save_run_archive(const RunArchive& archive, const std::string& path) {
         file.texts("/diagnostics/last_event", last_events, {k});
         file.integers("/diagnostics/call_merge_count", call_merges, {k});
         write_carried_states(file, keyframes, n);
+        write_series(file, archive.series);
 
         const std::vector<MergeRecord> merges =
             keyframes.empty() ? std::vector<MergeRecord>{} : keyframes.back().state.merges;
@@ -340,6 +343,10 @@ RunArchive load_run_archive(const std::string& path) {
     }
     RunArchive archive;
     archive.system_text = file.text("/system/text");
+    if (file.has("/system/path")) {
+        archive.system_path = file.text("/system/path");
+    }
+    archive.series = read_series(file, path);
     archive.choices.integrator = choice_of<Integrator>(
         file.text("/settings/integrator_choice"), integrator_from_key, path, "integrator_choice");
     archive.choices.on_contact = choice_of<ContactRule>(

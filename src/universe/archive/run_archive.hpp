@@ -1,6 +1,6 @@
 #pragma once
 // A gravity run saved to one HDF5 file (the layout is docs/RUN_ARCHIVE.md): the system file the
-// run started from, the run's own choices over the file, the bodies of its start, and its record
+// run started from (and where it was saved), the run's own choices over the file, the bodies of its start, and its record
 // (calls, perturbations, keyframes). Written atomically; read back only when every part is
 // whole and of the shape the layout gives it.
 
@@ -12,6 +12,7 @@
 #include "universe/model/model.hpp"
 #include "universe/physics/gravity.hpp"
 #include "universe/physics/timeline/run_record.hpp"
+#include "universe/view/diagnostics_series.hpp"
 
 namespace vantorel {
 
@@ -26,10 +27,14 @@ struct RunChoices {
 
 struct RunArchive {
     std::string system_text; // the system file as it was saved
+    // The file it was saved as when the run started from a saved system; empty otherwise.
+    std::string system_path;
     RunChoices choices;
     std::vector<std::string> body_ids; // the bodies of the start: the archive's columns
     std::vector<std::string> body_names;
     RunRecord record;
+    // The chart's points of a run saved from the window; empty for the command line's.
+    std::vector<DiagnosticsSample> series;
 };
 
 // The system of the archive, with the run's relativity choice applied. Throws ModelError.

@@ -545,10 +545,17 @@ GravityDiagnostics GravityEngine::_advance_planetary(double requested,
     std::vector<MergeRecord> merged;
     bool stopped = false;
     previous_positions_ = positions_;
+    std::optional<wisdom_holman::TangentVector> tangent;
+    if (chaos_) {
+        tangent.emplace(chaos_->planetary_tangent());
+    }
     while (!stopped && another_step()) {
-        planetary_.step();
+        planetary_.step(tangent ? &*tangent : nullptr);
         ++planetary_steps_;
         ++steps_taken_;
+        if (chaos_) {
+            chaos_->record_step(reached());
+        }
         contact = contacts_.first_touch(previous_positions_, planetary_.kick_positions(), radii_);
         if (contact) {
             // The state at this whole step, where a merge (which restarts the stepper there)

@@ -135,6 +135,7 @@ public:
     // The object ids of the rows of initial_positions and initial_velocities: those of the start,
     // merged bodies included.
     const std::vector<std::string>& initial_object_ids() const { return initial_object_ids_; }
+    const std::vector<std::string>& initial_names() const { return initial_names_; }
     const Vec3Array& initial_velocities() const { return initial_velocities_; }
     double initial_energy_j() const { return initial_energy_j_; }
     double simulated_seconds() const { return simulated_seconds_; }

@@ -1,7 +1,7 @@
 // Every room of src/ includes only from the rooms below it, and only the window's rooms reach the
 // widgets. The core: json <- model <- physics <- view <- export; physics <- check, sweep. Above
 // it: sweep_map (Qt Gui), the workspace (document, commands, session; Qt Gui), the CLI, and the
-// window's rooms ui (shared) <- page, widgets <- dialogs, export <- window <- app.
+// window's rooms ui (shared) <- page, widgets <- dialogs, export <- window <- run_files, app.
 
 #include <filesystem>
 #include <fstream>
@@ -61,7 +61,8 @@ const std::vector<Room>& rooms() {
         {"universe/archive",
          true,
          false,
-         {"universe/json", "universe/model", "universe/physics", "universe/archive"}},
+         {"universe/json", "universe/model", "universe/physics", "universe/view",
+          "universe/archive"}},
         {"sweep_map",
          false,
          false,
@@ -81,6 +82,10 @@ const std::vector<Room>& rooms() {
         {"ui/window", false, true,
          with_core({"ui", "ui/page", "ui/widgets", "ui/dialogs", "ui/export", "ui/window",
                     "workspace", "sweep_map"})},
+        // Window parts in a folder of their own: they define the window's operations.
+        {"ui/run_files", false, true,
+         with_core({"ui", "ui/page", "ui/widgets", "ui/dialogs", "ui/export", "ui/window",
+                    "ui/run_files", "workspace", "sweep_map"})},
     };
     return table;
 }

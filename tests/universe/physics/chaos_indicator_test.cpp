@@ -53,10 +53,36 @@ std::vector<BodyStart> pythagorean() {
     return {body("a", 3, 1, 3), body("b", 4, -2, -1), body("c", 5, 1, -1)};
 }
 
+constexpr double kYear = 365.25 * 86400.0;
+
+// A Sun and two Jupiters on opposite sides, the inner ("a") on a circular orbit of 1 AU, the
+// outer ("b") of semi-major axis `ratio` AU and the given eccentricity, starting at apoapsis.
+std::vector<BodyStart> jupiter_pair(double ratio, double eccentricity) {
+    const double au = 149597870.7;
+    const double sun = 1.98847e30;
+    const double jupiter = 1.89813e27;
+    const double mu = G_KM * (sun + jupiter);
+    const double apoapsis = ratio * au * (1.0 + eccentricity);
+    const double outer_speed = std::sqrt(mu * (1.0 - eccentricity) / apoapsis);
+    return {{"sun", "Sun", sun, 0.0, {0, 0, 0}, {0, 0, 0}},
+            {"a", "a", jupiter, 0.0, {au, 0, 0}, {0, std::sqrt(mu / au), 0}},
+            {"b", "b", jupiter, 0.0, {-apoapsis, 0, 0}, {0, -outer_speed, 0}}};
+}
+
+// Near the 2:1 resonance with an eccentric outer orbit: chaotic with a Lyapunov time of about
+// 8 years, yet the planets never pass close (Wisdom–Holman's split holds throughout).
+std::vector<BodyStart> resonant_jupiters() {
+    return jupiter_pair(1.5, 0.2);
+}
+
 struct Case {
     const char* name;
     Integrator integrator;
     double step_seconds;
+    // A chaotic system the integrator suits, with a body "a", and the time its runs are
+    // counted in.
+    std::vector<BodyStart> (*chaotic)() = pythagorean;
+    double time_unit_seconds = kTimeUnitSeconds;
 };
 
 class ChaosIndicator : public testing::TestWithParam<Case> {};
@@ -79,15 +105,16 @@ TEST_P(ChaosIndicator, SettlesAtTwoOnAKeplerOrbit) {
 }
 
 TEST_P(ChaosIndicator, LeavesTheBodiesExactlyAsWithoutIt) {
-    RunSettings run = settings(GetParam().integrator, GetParam().step_seconds);
+    const Case& c = GetParam();
+    RunSettings run = settings(c.integrator, c.step_seconds);
     GravityEngine plain;
     GravityEngine measured;
-    plain.initialize(pythagorean(), run);
-    measured.initialize(pythagorean(), run);
+    plain.initialize(c.chaotic(), run);
+    measured.initialize(c.chaotic(), run);
     measured.set_chaos_indicator(true);
     for (int k = 0; k < 5; ++k) {
-        plain.advance(2.0 * kTimeUnitSeconds);
-        measured.advance(2.0 * kTimeUnitSeconds);
+        plain.advance(2.0 * c.time_unit_seconds);
+        measured.advance(2.0 * c.time_unit_seconds);
     }
     EXPECT_EQ(plain.simulated_seconds(), measured.simulated_seconds());
     EXPECT_EQ(plain.steps_taken(), measured.steps_taken());
@@ -97,26 +124,29 @@ TEST_P(ChaosIndicator, LeavesTheBodiesExactlyAsWithoutIt) {
 }
 
 TEST_P(ChaosIndicator, RestartsWithAPerturbationAndAReset) {
+    const Case& c = GetParam();
     GravityEngine engine;
-    engine.initialize(pythagorean(), settings(GetParam().integrator, GetParam().step_seconds));
+    engine.initialize(c.chaotic(), settings(c.integrator, c.step_seconds));
     engine.set_chaos_indicator(true);
-    engine.advance(5.0 * kTimeUnitSeconds);
+    engine.advance(5.0 * c.time_unit_seconds);
     ASSERT_GT(*engine.diagnostics().megno, 0.0);
     engine.velocity_multiplier("a", 1.0);
     EXPECT_EQ(engine.diagnostics().megno, 0.0);
     EXPECT_EQ(engine.diagnostics().lyapunov_time_s, kInfinity);
     // From the restart on, ⟨Y⟩ is that of a run started there.
-    const double after_restart = *engine.advance(kTimeUnitSeconds).megno;
+    const double after_restart = *engine.advance(c.time_unit_seconds).megno;
     EXPECT_GT(after_restart, 0.0);
     engine.reset();
     EXPECT_EQ(engine.diagnostics().megno, 0.0);
     engine.set_chaos_indicator(false);
-    EXPECT_FALSE(engine.advance(kTimeUnitSeconds).megno);
+    EXPECT_FALSE(engine.advance(c.time_unit_seconds).megno);
 }
 
 INSTANTIATE_TEST_SUITE_P(Integrators, ChaosIndicator,
                          testing::Values(Case{"ias15", Integrator::ias15, 3600.0},
-                                         Case{"yoshida4", Integrator::yoshida4, 3600.0}),
+                                         Case{"yoshida4", Integrator::yoshida4, 3600.0},
+                                         Case{"wisdom_holman", Integrator::wisdom_holman, 86400.0,
+                                              resonant_jupiters, kYear}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChaosIndicatorFigureEight, AgreesWithReboundOverAHundredPeriods) {
@@ -151,6 +181,59 @@ TEST(ChaosIndicatorPythagorean, GrowsBeforeTheEscape) {
     EXPECT_LT(std::abs(record.relative_energy_drift), 1e-9);
 }
 
+// Wisdom–Holman's tangent (about its uncorrected state) measures the same ⟨Y⟩ as ias15's on the
+// outer Solar System over 10,000 years: both near 2 (REBOUND's WHFast and IAS15 give 2.008 to
+// 2.04 there from their random tangents).
+TEST(ChaosIndicatorWisdomHolman, AgreesWithIas15OnTheOuterSolarSystem) {
+    SystemModel system =
+        SystemModel::load(std::string(VANTOREL_TEST_DATA) + "/physics/outer_solar_system.json");
+    system.physics["gravity"]["max_substeps_per_tick"] = 2147483647;
+    system.physics["gravity"]["time_step_seconds"] = 10.0 * 86400.0;
+    double megno[2] = {};
+    for (const Integrator integrator : {Integrator::wisdom_holman, Integrator::ias15}) {
+        GravityEngine engine;
+        engine.initialize(system, integrator);
+        engine.set_chaos_indicator(true);
+        megno[integrator == Integrator::ias15] = *engine.advance(10'000.0 * kYear).megno;
+    }
+    EXPECT_NEAR(megno[0], 2.0, 0.05);
+    EXPECT_NEAR(megno[0], megno[1], 0.01);
+}
+
+// Two Jupiters near the 2:1 resonance are chaotic, and Wisdom–Holman's tangent finds the same
+// growth as ias15's; moved apart to a period ratio of 1.57 on circular orbits they are regular.
+TEST(ChaosIndicatorWisdomHolman, GrowsAsIas15DoesOnAChaoticPair) {
+    const RunSettings planetary = settings(Integrator::wisdom_holman, 5.0 * 86400.0);
+    const RunSettings adaptive = settings(Integrator::ias15, 86400.0);
+    struct Run {
+        std::vector<BodyStart> bodies;
+        RunSettings run;
+        GravityDiagnostics end{};
+    };
+    std::vector<Run> runs = {{resonant_jupiters(), planetary},
+                             {resonant_jupiters(), adaptive},
+                             {jupiter_pair(1.35, 0.0), planetary},
+                             {jupiter_pair(1.35, 0.0), adaptive}};
+    for (Run& r : runs) {
+        GravityEngine engine;
+        engine.initialize(r.bodies, r.run);
+        engine.set_chaos_indicator(true);
+        r.end = engine.advance(400.0 * kYear);
+    }
+    for (std::size_t k : {0, 1}) {
+        EXPECT_GT(*runs[k].end.megno, 15.0) << k;
+        EXPECT_LT(*runs[k].end.lyapunov_time_s, 20.0 * kYear) << k;
+        EXPECT_LT(std::abs(runs[k].end.relative_energy_drift), 1e-8) << k;
+    }
+    const double ratio = *runs[0].end.lyapunov_time_s / *runs[1].end.lyapunov_time_s;
+    EXPECT_GT(ratio, 1.0 / 1.5);
+    EXPECT_LT(ratio, 1.5);
+    for (std::size_t k : {2, 3}) {
+        EXPECT_NEAR(*runs[k].end.megno, 2.0, 0.05) << k;
+        EXPECT_GT(*runs[k].end.lyapunov_time_s, 400.0 * kYear) << k;
+    }
+}
+
 TEST(ChaosIndicatorIntegrators, VelocityVerletDoesNotOfferIt) {
     GravityEngine engine;
     EXPECT_THROW(engine.set_chaos_indicator(true), GravityError);
@@ -159,8 +242,9 @@ TEST(ChaosIndicatorIntegrators, VelocityVerletDoesNotOfferIt) {
         engine.set_chaos_indicator(true);
         FAIL() << "velocity Verlet took the chaos indicator";
     } catch (const GravityError& error) {
-        EXPECT_STREQ(error.what(),
-                     "The chaos indicator (MEGNO) needs the yoshida4 or ias15 integrator.");
+        EXPECT_STREQ(
+            error.what(),
+            "The chaos indicator (MEGNO) needs the yoshida4, ias15 or wisdom_holman integrator.");
     }
     EXPECT_FALSE(engine.chaos_indicator());
     EXPECT_FALSE(engine.diagnostics().megno);

@@ -5,11 +5,12 @@
 namespace vantorel {
 
 bool offers_chaos_indicator(Integrator integrator) {
-    return integrator == Integrator::yoshida4 || integrator == Integrator::ias15;
+    return integrator == Integrator::yoshida4 || integrator == Integrator::ias15 ||
+           integrator == Integrator::wisdom_holman;
 }
 
 std::string_view chaos_indicator_integrators() {
-    return "yoshida4 or ias15";
+    return "yoshida4, ias15 or wisdom_holman";
 }
 
 void ChaosIndicator::start(const Vec3Array& positions_km, const std::vector<double>& masses_kg,

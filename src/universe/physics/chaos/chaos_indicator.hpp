@@ -1,7 +1,8 @@
 #pragma once
 // The chaos indicator of the laboratory: MEGNO's tangent vector stepped with the bodies, by the
-// tangent map of each velocity Verlet sub-step (yoshida4) or as a companion of the ias15 step
-// (its variational accelerations taken at the same nodes). Velocity Verlet does not offer it.
+// tangent map of each velocity Verlet sub-step (yoshida4), as a companion of the ias15 step
+// (its variational accelerations taken at the same nodes), or by the tangent map of each
+// Wisdom–Holman step (about its uncorrected state). Velocity Verlet does not offer it.
 // The tangent follows the Newtonian forces (softened as the bodies' are) also under the
 // post-Newtonian laboratory, whose terms change it by parts in 10⁸ of the Newtonian ones.
 
@@ -14,12 +15,13 @@
 #include "universe/physics/chaos/variational_forces.hpp"
 #include "universe/physics/ias15.hpp"
 #include "universe/physics/integrator.hpp"
+#include "universe/physics/wisdom_holman/tangent_step.hpp"
 
 namespace vantorel {
 
-// True for the integrators that carry the tangent vector: yoshida4 and ias15.
+// True for the integrators that carry the tangent vector: yoshida4, ias15 and wisdom_holman.
 bool offers_chaos_indicator(Integrator integrator);
-// "yoshida4 or ias15": the keys of those integrators, for messages.
+// "yoshida4, ias15 or wisdom_holman": the keys of those integrators, for messages.
 std::string_view chaos_indicator_integrators();
 
 // Everything the indicator carries from one step to the next (its scratch aside).
@@ -50,6 +52,11 @@ public:
 
     // The tangent as a companion of an ias15 step.
     Ias15::Companion companion();
+
+    // The tangent for the Wisdom–Holman step to carry.
+    wisdom_holman::TangentVector planetary_tangent() {
+        return {megno_.tangent_positions(), megno_.tangent_velocities()};
+    }
 
     // After a whole step that ended at end_seconds; a renormalised tangent is passed on to ias15
     // (when given), whose polynomial for it is scaled alike.

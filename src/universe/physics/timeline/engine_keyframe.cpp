@@ -47,9 +47,10 @@ std::size_t keyframe_bytes(const EngineKeyframe& keyframe) {
         bytes += sizeof(ChaosIndicator) + 10 * keyframe.rows.size() * sizeof(double);
     }
     if (keyframe.planetary.stepper) {
-        // Jacobi positions and velocities, their remainders, the kick positions and scratch.
+        // Jacobi positions and velocities, their remainders, the kick positions and scratch (the
+        // tangent step's among it).
         bytes +=
-            sizeof(wisdom_holman::WisdomHolmanStepper) + 30 * keyframe.rows.size() * sizeof(double);
+            sizeof(wisdom_holman::WisdomHolmanStepper) + 42 * keyframe.rows.size() * sizeof(double);
     }
     const GravityDiagnostics& record = keyframe.diagnostics;
     bytes += record.last_event.size();

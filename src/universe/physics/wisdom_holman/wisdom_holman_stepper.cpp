@@ -41,11 +41,14 @@ void WisdomHolmanStepper::_set_masses_and_step(std::span<const double> masses_kg
     inverse_corrector_ = corrector_operations(corrector_order, true);
 }
 
-void WisdomHolmanStepper::step() {
+void WisdomHolmanStepper::step(TangentVector* tangent) {
     if (x_.size() == 0) {
         return;
     }
     kick(x_, v_, step_seconds_, kick_positions_, true);
+    if (tangent != nullptr) {
+        tangent_step_.apply(frame_, gm_, x_, v_, kick_positions_, step_seconds_, *tangent);
+    }
     drift(x_, v_, step_seconds_, true);
 }
 

@@ -14,6 +14,7 @@
 #include "universe/physics/gravity_forces.hpp"
 #include "universe/physics/wisdom_holman/jacobi_frame.hpp"
 #include "universe/physics/wisdom_holman/symplectic_corrector.hpp"
+#include "universe/physics/wisdom_holman/tangent_step.hpp"
 
 namespace vantorel::wisdom_holman {
 
@@ -36,8 +37,10 @@ public:
     void restart(const Vec3Array& positions_km, const Vec3Array& velocities_km_s,
                  std::span<const double> masses_kg, double step_seconds,
                  int corrector_order = kCorrectorOrder);
-    // One whole step; afterwards kick_positions() are those the step's kick was taken at.
-    void step();
+    // One whole step; afterwards kick_positions() are those the step's kick was taken at. A
+    // tangent (the chaos indicator's) is carried by the step's tangent map; the bodies move the
+    // same with or without it.
+    void step(TangentVector* tangent = nullptr);
     // Inertial positions (km) at the middle of the last step (at the start before any step).
     const Vec3Array& kick_positions() const { return kick_positions_; }
     // The corrected state `extra_seconds` (0 ≤ extra < step) after the last whole step, in the
@@ -81,6 +84,7 @@ private:
     // Scratch, kept to avoid an allocation a step.
     Vec3Array accelerations_, jacobi_accelerations_, look_x_, look_v_, look_inertial_;
     Vec3Array position_change_, velocity_change_;
+    TangentStep tangent_step_;
 };
 
 } // namespace vantorel::wisdom_holman

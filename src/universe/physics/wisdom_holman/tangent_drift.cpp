@@ -1,0 +1,182 @@
+#include "universe/physics/wisdom_holman/tangent_drift.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+namespace vantorel::wisdom_holman {
+
+namespace {
+
+// Below this |z| c4 and c5 come from their series, c0 … c3 from c_k = 1/k! − z c_{k+2}; above
+// it from cos/sin (cosh/sinh) of √|z| with the same relation read the other way. Neither loses
+// more than a few digits to cancellation on its side of the bound.
+constexpr double kSeriesReach = 4.0;
+constexpr int kSeriesTerms = 12; // |z| ≤ 4: the first term left out is below 1e-20 of c4
+
+// Fewer terms for the small |z| of the short drifts of a step: the first left out stays below
+// 1e-20 of c4.
+int series_terms(double z) {
+    const double size = std::abs(z);
+    return size < 1e-4 ? 3 : size < 1e-2 ? 5 : size < 0.3 ? 7 : kSeriesTerms;
+}
+
+constexpr std::array<double, 2 * kSeriesTerms + 6> kInverseFactorials = [] {
+    std::array<double, 2 * kSeriesTerms + 6> table{};
+    double factorial = 1.0;
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        factorial *= k == 0 ? 1.0 : static_cast<double>(k);
+        table[k] = 1.0 / factorial;
+    }
+    return table;
+}();
+
+// Stumpff's c0(z) … c5(z), c_k(z) = Σ_j (−z)^j / (k + 2j)!.
+std::array<double, 6> stumpff(double z) {
+    std::array<double, 6> c{};
+    if (std::abs(z) < kSeriesReach) {
+        for (int j = series_terms(z) - 1; j >= 0; --j) {
+            c[4] = kInverseFactorials[4 + 2 * j] - z * c[4];
+            c[5] = kInverseFactorials[5 + 2 * j] - z * c[5];
+        }
+        c[3] = kInverseFactorials[3] - z * c[5];
+        c[2] = kInverseFactorials[2] - z * c[4];
+        c[1] = 1.0 - z * c[3];
+        c[0] = 1.0 - z * c[2];
+        return c;
+    }
+    const double w = std::sqrt(std::abs(z));
+    c[0] = z > 0.0 ? std::cos(w) : std::cosh(w);
+    c[1] = (z > 0.0 ? std::sin(w) : std::sinh(w)) / w;
+    for (std::size_t k = 2; k < c.size(); ++k) {
+        c[k] = (kInverseFactorials[k - 2] - c[k - 2]) / z;
+    }
+    return c;
+}
+
+// G_k(β, s) = s^k c_k(β s²), k = 0 … 5.
+using GFunctions = std::array<double, 6>;
+
+GFunctions g_functions(double beta, double s) {
+    GFunctions g = stumpff(beta * s * s);
+    double power = 1.0;
+    for (double& value : g) {
+        value *= power;
+        power *= s;
+    }
+    return g;
+}
+
+// The G functions at s + d from those at s, to second order in d (dG_k/ds = G_{k−1},
+// dG_0/ds = −β G_1).
+GFunctions moved_by(const GFunctions& g, double beta, double d) {
+    const double half_d2 = 0.5 * d * d;
+    GFunctions out = g;
+    out[0] += -beta * (d * g[1] + half_d2 * g[0]);
+    out[1] += d * g[0] - beta * half_d2 * g[1];
+    for (std::size_t k = 2; k < g.size(); ++k) {
+        out[k] += d * g[k - 1] + half_d2 * g[k - 2];
+    }
+    return out;
+}
+
+constexpr int kMaxIterations = 60;
+// Laguerre's steps converge at least cubically near the root: once one changes s by less than
+// this fraction, what is left is below rounding, and the G functions are carried to it by
+// moved_by, whose error is of the third power of the step.
+constexpr double kLastStep = 1e-6;
+
+struct Anomaly {
+    double s;
+    GFunctions g;
+};
+
+// s of Kepler's equation for the whole drift (whole periods included: the tangent map over them
+// is not the identity, since the period depends on the orbit), and the G functions there, by the
+// Laguerre iteration of Conway (1986), which converges from any start on this equation. It
+// starts from the series of t(s) inverted to third order where the drift is short against the
+// orbit, else from t / r0; a start too far out on a hyperbola, where the functions overflow, is
+// halved first.
+Anomaly universal_anomaly(double r0, double eta, double beta, double zeta, double t) {
+    const double tau = t / r0;
+    const double a2 = -0.5 * eta / r0;
+    const double a3 = 0.5 * (eta / r0) * (eta / r0) - zeta / (6.0 * r0);
+    double s = std::abs(a2 * tau) < 0.1 && std::abs(a3 * tau * tau) < 0.1
+                   ? tau * (1.0 + tau * (a2 + tau * a3))
+                   : tau;
+    GFunctions g{};
+    for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
+        g = g_functions(beta, s);
+        const double f = r0 * s + eta * g[2] + zeta * g[3] - t;
+        if (!std::isfinite(f)) {
+            s *= 0.5;
+            continue;
+        }
+        const double slope = r0 + eta * g[1] + zeta * g[2]; // r > 0
+        const double curvature = eta * g[0] + zeta * g[1];
+        constexpr double n = 5.0;
+        const double root = std::sqrt(
+            std::abs((n - 1.0) * (n - 1.0) * slope * slope - n * (n - 1.0) * f * curvature));
+        const double change = -n * f / (slope + root);
+        if (!(std::abs(change) > kLastStep * std::abs(s))) {
+            return {s + change, moved_by(g, beta, change)};
+        }
+        s += change;
+    }
+    return {s, g_functions(beta, s)};
+}
+
+} // namespace
+
+void tangent_kepler_drift(double mu, const Vec3& x0, const Vec3& v0, double t, Vec3& dx, Vec3& dv) {
+    const double r0 = length(x0);
+    if (!(r0 > 0.0) || !(mu > 0.0) || t == 0.0) {
+        for (int axis = 0; axis < 3; ++axis) {
+            dx[axis] += dv[axis] * t;
+        }
+        return;
+    }
+    const double eta = dot(x0, v0);
+    const double beta = 2.0 * mu / r0 - dot(v0, v0);
+    const double zeta = mu - beta * r0;
+    const Anomaly anomaly = universal_anomaly(r0, eta, beta, zeta, t);
+    const double s = anomaly.s;
+    const GFunctions& g = anomaly.g;
+    const double r = r0 + eta * g[1] + zeta * g[2];
+    const double f = 1.0 - mu * g[2] / r0;
+    const double g_time = t - mu * g[3];
+    const double f_dot = -mu * g[1] / (r * r0);
+    const double g_dot = 1.0 - mu * g[2] / r;
+
+    // The changes of the orbit's quantities along the tangent.
+    const double d_r0 = dot(x0, dx) / r0;
+    const double d_eta = dot(dx, v0) + dot(x0, dv);
+    const double d_beta = -2.0 * mu * d_r0 / (r0 * r0) - 2.0 * dot(v0, dv);
+    const double d_zeta = -beta * d_r0 - r0 * d_beta;
+    // ∂G_k/∂β for k = 1, 2, 3.
+    const double b1 = 0.5 * (g[3] - s * g[2]);
+    const double b2 = 0.5 * (2.0 * g[4] - s * g[3]);
+    const double b3 = 0.5 * (3.0 * g[5] - s * g[4]);
+    // Kepler's equation holds at fixed t: r δs + s δr0 + G2 δη + G3 δζ + (η ∂G2/∂β + ζ ∂G3/∂β) δβ = 0.
+    const double d_s =
+        -(s * d_r0 + g[2] * d_eta + g[3] * d_zeta + (eta * b2 + zeta * b3) * d_beta) / r;
+    const double d_g1 = g[0] * d_s + b1 * d_beta;
+    const double d_g2 = g[1] * d_s + b2 * d_beta;
+    const double d_g3 = g[2] * d_s + b3 * d_beta;
+    const double d_r = d_r0 + g[1] * d_eta + eta * d_g1 + g[2] * d_zeta + zeta * d_g2;
+    const double d_f = -mu * (d_g2 - g[2] * d_r0 / r0) / r0;
+    const double d_g_time = -mu * d_g3;
+    const double d_f_dot = -mu * (d_g1 - g[1] * (d_r / r + d_r0 / r0)) / (r * r0);
+    const double d_g_dot = -mu * (d_g2 - g[2] * d_r / r) / r;
+
+    const Vec3 start_dx = dx;
+    const Vec3 start_dv = dv;
+    for (int axis = 0; axis < 3; ++axis) {
+        dx[axis] =
+            f * start_dx[axis] + g_time * start_dv[axis] + d_f * x0[axis] + d_g_time * v0[axis];
+        dv[axis] = f_dot * start_dx[axis] + g_dot * start_dv[axis] + d_f_dot * x0[axis] +
+                   d_g_dot * v0[axis];
+    }
+}
+
+} // namespace vantorel::wisdom_holman

@@ -140,6 +140,7 @@ struct ShortSolution {
     double s;
     double z; // β s²
     StumpffTails tails;
+    double zeta; // as in Start, for r
 };
 
 // nullopt when the drift is too long for the series (or the body is at the attractor, μ ≤ 0 or
@@ -185,16 +186,17 @@ struct ShortSolution {
     }
     s += d;
     z = beta * s * s;
-    return ShortSolution{s, z, stumpff_tails(z)};
+    return ShortSolution{s, z, stumpff_tails(z), zeta};
 }
 
-// The G functions at a short drift's s in long double: the leading terms of c2 and c3 in long
-// double, the tails in double.
-[[gnu::always_inline]] inline GFunctions<Wide> short_g_functions(Wide beta,
-                                                                 const ShortSolution& solved) {
+// The G functions at a short drift's s in long double: s², the leading terms of c2 and c3 and the
+// products in long double; z and the tails in double. β, and with it z, may stay in double here:
+// its rounding reaches c2 and c3 only through z/12 and z/20 of them, and the energy only at the
+// drift's share of the orbit squared.
+[[gnu::always_inline]] inline GFunctions<Wide> short_g_functions(const ShortSolution& solved) {
     const Wide s = solved.s;
     const Wide s2 = s * s;
-    const Wide z = beta * s2;
+    const Wide z = solved.z;
     const Wide z2 = static_cast<Wide>(solved.z * solved.z);
     const Wide c2 = 0.5L - z * kInverseFactorials[4] + z2 * static_cast<Wide>(solved.tails.p2);
     const Wide c3 =
@@ -282,14 +284,20 @@ struct WideState {
     Start orbit;
 };
 
-[[gnu::always_inline]] inline WideState wide_state(double mu, const Vec3& x, const Vec3& v) {
+// r0, η and 1/r0 in long double; β and ζ are left to the caller (a short drift needs no β).
+[[gnu::always_inline]] inline WideState wide_start(double mu, const Vec3& x, const Vec3& v) {
     WideState w{{x[0], x[1], x[2]}, {v[0], v[1], v[2]}, mu, 0, {}};
     const Wide r0 = std::sqrt(w.x[0] * w.x[0] + w.x[1] * w.x[1] + w.x[2] * w.x[2]);
     w.inverse_r0 = 1 / r0;
     w.orbit.r0 = r0;
     w.orbit.eta = w.x[0] * w.v[0] + w.x[1] * w.v[1] + w.x[2] * w.v[2];
+    return w;
+}
+
+[[gnu::always_inline]] inline WideState wide_state(double mu, const Vec3& x, const Vec3& v) {
+    WideState w = wide_start(mu, x, v);
     w.orbit.beta = 2 * w.mu * w.inverse_r0 - (w.v[0] * w.v[0] + w.v[1] * w.v[1] + w.v[2] * w.v[2]);
-    w.orbit.zeta = w.mu - w.orbit.beta * r0;
+    w.orbit.zeta = w.mu - w.orbit.beta * w.orbit.r0;
     return w;
 }
 
@@ -313,10 +321,12 @@ struct WideState {
     return out;
 }
 
+// ζ enters only r, and there at the drift's share of the orbit squared: in double too.
 [[gnu::always_inline]] inline KeplerIncrement short_drift(double mu, const Vec3& x, const Vec3& v,
                                                           const ShortSolution& solved) {
-    const WideState w = wide_state(mu, x, v);
-    return increment(w, short_g_functions(w.orbit.beta, solved));
+    WideState w = wide_start(mu, x, v);
+    w.orbit.zeta = solved.zeta;
+    return increment(w, short_g_functions(solved));
 }
 
 } // namespace

@@ -14,11 +14,11 @@ namespace vantorel {
 namespace {
 
 // How long a thread polls before it sleeps: longer than the serial work between two force
-// evaluations of a step, so that a step wakes nobody from the kernel, and short enough that an
-// idle pool costs nothing worth measuring. Polls only pause, never yield: on a core shared with
-// other work, a yield hands the core over for the rest of a time slice (milliseconds), while
-// sleeping until woken lets the system give the core back as soon as there is work.
-constexpr auto kSpin = std::chrono::microseconds(100);
+// evaluations of a step of a thousand bodies, so that such a step wakes nobody from the kernel,
+// and short enough that an idle pool costs nothing worth measuring. Polls only pause, never
+// yield: on a core shared with other work, a yield hands the core over for the rest of a time
+// slice (milliseconds), while a sleep ends as soon as the sleeper is woken.
+constexpr auto kSpin = std::chrono::microseconds(50);
 constexpr int kPausedPolls = 64; // between two looks at the clock
 // The least time a racing run's idle thread waits for a call before it starts the call's copy.
 constexpr auto kPatience = std::chrono::microseconds(20);
@@ -36,11 +36,6 @@ bool poll_until(const Done& done, std::chrono::steady_clock::duration spin) {
         }
     } while (std::chrono::steady_clock::now() < until);
     return done();
-}
-
-template <class Done>
-bool spin_until(const Done& done) {
-    return poll_until(done, kSpin);
 }
 
 std::mutex process_pool_mutex;
@@ -180,41 +175,50 @@ void WorkerPool::redo_stragglers(Run& run) {
     const auto late_after =
         idle_since + std::max<std::chrono::steady_clock::duration>(kPatience, 2 * per_call);
     const auto all_done = [&run] { return run.done.load() == run.count; };
-    while (!poll_until(all_done, late_after - std::chrono::steady_clock::now())) {
-        bool redone = false;
-        for (std::size_t k = 0; k < run.count && !redone; ++k) {
-            if (run.winner[k].load() == 0 && !run.spare_taken[k].exchange(true)) {
-                second_copies_.fetch_add(1);
-                run.call(k, 1);
-                settle(run, k, 1);
-                redone = true;
-            }
+    // Polls briefly, then sleeps until the calls are late (or all done).
+    if (poll_until(all_done, std::min<std::chrono::steady_clock::duration>(
+                                 kSpin, late_after - std::chrono::steady_clock::now()))) {
+        return;
+    }
+    {
+        std::unique_lock lock(mutex_);
+        if (done_.wait_until(lock, late_after, all_done)) {
+            return;
         }
-        if (!redone) {
-            return; // every late call has its second copy running
+    }
+    for (std::size_t k = 0; k < run.count && !all_done(); ++k) {
+        if (run.winner[k].load() == 0 && !run.spare_taken[k].exchange(true)) {
+            second_copies_.fetch_add(1);
+            run.call(k, 1);
+            settle(run, k, 1);
         }
     }
 }
 
-void WorkerPool::run_shared(const std::shared_ptr<Run>& run) {
-    {
-        const std::lock_guard lock(mutex_);
-        current_ = run;
-        generation_.fetch_add(1);
+void WorkerPool::publish(std::shared_ptr<Run> run) {
+    generation_.fetch_add(1); // odd: workers leave current_ alone
+    // A worker copies current_ within nanoseconds of counting itself active.
+    while (active_.load() != 0) {
+        __builtin_ia32_pause();
     }
+    current_ = std::move(run);
+    generation_.fetch_add(1); // even: published
+}
+
+void WorkerPool::run_shared(const std::shared_ptr<Run>& run) {
+    publish(run);
     if (sleeping_.load() > 0) {
+        // Under the mutex, so that a worker between its last poll and its wait sees the run.
+        { const std::lock_guard lock(mutex_); }
         wake_.notify_all();
     }
     work_on(*run); // the caller works too, and alone when the workers are slow to wake
     const auto all_done = [&run] { return run->done.load() == run->count; };
-    if (!spin_until(all_done)) {
+    if (!poll_until(all_done, kSpin)) {
         std::unique_lock lock(mutex_);
         done_.wait(lock, all_done);
     }
-    const std::lock_guard lock(mutex_);
-    if (current_ == run) {
-        current_.reset();
-    }
+    publish(nullptr); // a late copy keeps the run; the pool does not
 }
 
 void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& task) {
@@ -250,8 +254,11 @@ void WorkerPool::run_racing(std::size_t count, RacingTask task,
 void WorkerPool::work() {
     std::uint64_t seen = 0;
     for (;;) {
-        const auto news = [this, &seen] { return stopping_.load() || generation_.load() != seen; };
-        if (!spin_until(news)) {
+        const auto news = [this, &seen] {
+            const std::uint64_t generation = generation_.load();
+            return stopping_.load() || (generation % 2 == 0 && generation != seen);
+        };
+        if (!poll_until(news, kSpin)) {
             std::unique_lock lock(mutex_);
             sleeping_.fetch_add(1);
             wake_.wait(lock, news);
@@ -261,11 +268,14 @@ void WorkerPool::work() {
             return;
         }
         std::shared_ptr<Run> run;
-        {
-            const std::lock_guard lock(mutex_);
+        active_.fetch_add(1);
+        // Read again once active: a run being published now waits for this worker to leave.
+        const std::uint64_t generation = generation_.load();
+        if (generation % 2 == 0 && generation != seen) {
+            seen = generation;
             run = current_;
-            seen = generation_.load();
         }
+        active_.fetch_sub(1);
         if (run) {
             work_on(*run);
         }

@@ -75,6 +75,8 @@ private:
     struct Run;
 
     void work();
+    // Makes `run` the current one (none: nullptr).
+    void publish(std::shared_ptr<Run> run);
     // Publishes a run to the workers, works on it too, and waits until it is done.
     void run_shared(const std::shared_ptr<Run>& run);
     // Claims and calls the run's k until none is left; in a racing run, then calls copy 1 of a
@@ -88,11 +90,12 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    // The current run (guarded by mutex_). Each run lives as long as a thread works on it, so a
-    // worker that wakes late finds nothing left of a past run, and one still in a past run's
-    // call holds up no later run.
+    // The current run, written only while generation_ is odd and no worker is active_. Each run
+    // lives as long as a thread works on it, so a worker that wakes late finds nothing left of a
+    // past run, and one still in a past run's call holds up no later run.
     std::shared_ptr<Run> current_;
-    std::atomic<std::uint64_t> generation_{0}; // counts the runs published
+    std::atomic<std::uint64_t> generation_{0}; // even: current_ is published; odd: being written
+    std::atomic<std::size_t> active_{0};       // workers copying current_
     std::atomic<std::size_t> sleeping_{0};     // workers waiting on wake_
     std::atomic<bool> stopping_{false};
     std::atomic<std::size_t> second_copies_{0};

@@ -2,6 +2,9 @@
 // velocity Verlet steps of 1,800 s and the call's diagnostics: energy, angular momentum, closest
 // pair) for a star with n − 1 planets, on 1, 2, 4, 8 and all the threads the process may use (the
 // thread count 0 below: the default). s_per_pair is the time per unordered pair of one step.
+// To see what a busy machine does to it, pin the run and two busy loops to the same two cores:
+// taskset -c 2,3 build/bench/thread_scaling_bench --benchmark_filter='/1000/' beside
+// taskset -c 2 sh -c 'while :; do :; done' and the same on core 3.
 // Run interleaved, since the machine may be shared: build/bench/thread_scaling_bench
 // --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 // Targets: the default never slower than one thread (at most 1.02x its time); on 8 threads
@@ -63,9 +66,14 @@ void BM_GravityCall(benchmark::State& state) {
     settings.max_substeps = kStepsPerCall;
     settings.softening_km = 1.0;
     engine.initialize(star_with_planets(n), settings);
+    const std::size_t second_copies_before = vantorel::WorkerPool::shared()->second_copies();
     for (auto _ : state) {
         benchmark::DoNotOptimize(engine.advance(kStepsPerCall * kStepSeconds));
     }
+    // Chunks summed again because their thread was late (taken off its core), per call.
+    state.counters["second_copies"] = benchmark::Counter(
+        static_cast<double>(vantorel::WorkerPool::shared()->second_copies() - second_copies_before),
+        benchmark::Counter::kAvgIterations);
     state.counters["steps"] = benchmark::Counter(static_cast<double>(engine.steps_taken()),
                                                  benchmark::Counter::kAvgIterations);
     state.counters["threads"] = static_cast<double>(vantorel::WorkerPool::process_threads());

@@ -32,6 +32,7 @@ private slots:
     void video_dialog_notes_data();
     void video_dialog_notes();
     void gravity_choice_only_with_a_run();
+    void video_starts_at_any_recorded_moment();
     void video_dialog_tabs_down_its_rows();
     void export_the_view_cannot_draw_leaves_nothing_data();
     void export_the_view_cannot_draw_leaves_nothing();
@@ -96,6 +97,30 @@ void ExportDialogsTest::gravity_choice_only_with_a_run() {
     ExportVideoDialog with(setup);
     QVERIFY(with.gravity());
     QVERIFY(with.gravity_box()->text().contains(QStringLiteral("Yoshida 4th order")));
+}
+
+void ExportDialogsTest::video_starts_at_any_recorded_moment() {
+    VideoDialogSetup setup;
+    setup.view = {900, 600};
+    setup.gravity_available = true;
+    QVERIFY(!ExportVideoDialog(setup).start_box()); // a run without a record offers no start
+    setup.recorded = RecordedDays{0.0, 12.5, 7.123456};
+    ExportVideoDialog dialog(setup);
+    QDoubleSpinBox* start = dialog.start_box();
+    QVERIFY(start);
+    QCOMPARE(start->minimum(), 0.0);
+    QCOMPARE(start->maximum(), 12.5);
+    QCOMPARE(start->value(), 7.1235);
+    // Left as offered: the exact moment shown, not its rounding in the box.
+    QCOMPARE(dialog.start_days(), std::optional<double>());
+    start->setValue(3.25);
+    QCOMPARE(dialog.start_days(), std::optional<double>(3.25));
+    start->setValue(99.0);
+    QCOMPARE(dialog.start_days(), std::optional<double>(12.5));
+    dialog.gravity_box()->setChecked(false);
+    QVERIFY(!start->isEnabled());
+    dialog.gravity_box()->setChecked(true);
+    QVERIFY(start->isEnabled());
 }
 
 void ExportDialogsTest::video_dialog_tabs_down_its_rows() {

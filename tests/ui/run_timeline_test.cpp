@@ -147,6 +147,11 @@ void RunTimelineTest::user_choices_are_signalled() {
     QCOMPARE(chosen.at(0).at(0).toDouble(), 6 * kDay);
     QCOMPARE(chosen.at(1).at(0).toDouble(), 4 * kDay);
     QCOMPARE(chosen.at(2).at(0).toDouble(), 8 * kDay); // exactly the span's end
+    // Taking hold of the handle chooses the moment it stands at.
+    timeline.slider()->setSliderDown(true);
+    QCOMPARE(chosen.count(), 4);
+    QCOMPARE(chosen.at(3).at(0).toDouble(), 8 * kDay);
+    timeline.slider()->setSliderDown(false);
     timeline.show_span(4 * kDay, 8 * kDay, 6 * kDay);
     timeline.back_button()->click();
     timeline.forward_button()->click();
@@ -183,6 +188,13 @@ void RunTimelineTest::hidden_without_a_held_run() {
 void RunTimelineTest::a_drag_shows_that_moment_everywhere() {
     HeldWindow held(6);
     MainWindow& window = *held.window;
+    // Taking hold of the handle at the end pauses the run at its latest moment.
+    window.run_timeline()->slider()->setSliderDown(true);
+    QVERIFY(!window.gravity_running());
+    QVERIFY(!window.session().rewound());
+    QVERIFY(window.gravity().keyframe() == held.tick_ends.back());
+    window.run_timeline()->slider()->setSliderDown(false);
+    window._gravity_start();
     QVERIFY(window.gravity_running());
     const double moment = held.end_of(2);
     const double fraction = moment / window.session().record().last_seconds();

@@ -11,6 +11,7 @@
 
 #include "ui/export/export_size_box.hpp"
 #include "universe/export/frame_sink.hpp"
+#include "universe/json/number_format.hpp"
 
 namespace vantorel {
 
@@ -38,12 +39,28 @@ ExportVideoDialog::ExportVideoDialog(const VideoDialogSetup& setup, QWidget* par
     frame_.tab_drawing_after(days_);
     gravity_ = new QCheckBox(this);
     if (setup.gravity_available) {
-        gravity_->setText(QStringLiteral("The laboratory's run from its current state (") +
-                          setup.integrator_name + QLatin1Char(')'));
+        // With a record the start is chosen below; without one it is the run's current state.
+        gravity_->setText(QStringLiteral("The laboratory's run ") +
+                          (setup.recorded ? QString() : QStringLiteral("from its current state ")) +
+                          QLatin1Char('(') + setup.integrator_name + QLatin1Char(')'));
         gravity_->setChecked(true);
     } else {
         gravity_->setText(QStringLiteral("The laboratory holds no run: the designed orbits"));
         gravity_->setEnabled(false);
+    }
+    if (setup.gravity_available && setup.recorded) {
+        // Whole days would hide the ticks of a slow run: four decimals are some 9 s.
+        start_ =
+            number_box(setup.recorded->first, setup.recorded->last, 4, setup.recorded->shown, this);
+        // As the box holds it (rounded to its decimals): unchanged, it stands for the exact moment.
+        offered_start_days_ = start_->value();
+        start_->setSuffix(QStringLiteral(" days"));
+        start_->setToolTip(QString::fromStdString(
+            "Any moment of the run's record, from " + format_N4(setup.recorded->first) + " to " +
+            format_N4(setup.recorded->last) +
+            " days: the recorded states are drawn as the run had them, and the run goes on past "
+            "its end."));
+        connect(gravity_, &QCheckBox::toggled, start_, &QWidget::setEnabled);
     }
     note_ = new QLabel(this);
     note_->setWordWrap(true);
@@ -58,6 +75,8 @@ ExportVideoDialog::ExportVideoDialog(const VideoDialogSetup& setup, QWidget* par
     form->addRow(QStringLiteral("Simulated days per second:"), days_);
     frame_.add_drawing_rows(*form);
     form->addRow(QStringLiteral("Gravity:"), gravity_);
+    if (start_)
+        form->addRow(QStringLiteral("Start at:"), start_);
     form->addRow(note_);
     form->addRow(buttons);
     connect(frame_.size_box(), &ExportSizeBox::sizeChanged, this, &ExportVideoDialog::update_note);
@@ -108,6 +127,12 @@ bool ExportVideoDialog::hud() const {
 
 bool ExportVideoDialog::gravity() const {
     return gravity_->isChecked() && gravity_->isEnabled();
+}
+
+std::optional<double> ExportVideoDialog::start_days() const {
+    if (!start_ || start_->value() == offered_start_days_)
+        return std::nullopt;
+    return start_->value();
 }
 
 } // namespace vantorel

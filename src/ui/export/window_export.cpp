@@ -13,6 +13,7 @@
 #include "universe/export/frame_exporter.hpp"
 #include "universe/export/frame_sink.hpp"
 #include "universe/export/gravity_frames.hpp"
+#include "universe/export/recorded_frames.hpp"
 #include "universe/json/number_format.hpp"
 #include "universe/model/qt_text.hpp"
 #include "universe/physics/constants.hpp"
@@ -117,6 +118,12 @@ void export_video(const ExportContext& context) {
         const std::string_view title = integrator_title(context.gravity->integrator());
         setup.integrator_name = text_of(title);
     }
+    const bool recorded = context.gravity && context.record && !context.record->empty();
+    if (recorded) {
+        setup.recorded = RecordedDays{context.record->first_seconds() / SECONDS_PER_DAY,
+                                      context.record->last_seconds() / SECONDS_PER_DAY,
+                                      context.gravity->simulated_seconds() / SECONDS_PER_DAY};
+    }
     setup.ffmpeg_available = ffmpeg.has_value();
     ExportVideoDialog dialog(setup, context.parent);
     if (!context.prompts->run_dialog(dialog))
@@ -137,10 +144,19 @@ void export_video(const ExportContext& context) {
     job.labels = dialog.labels();
     job.hud = dialog.hud();
     if (dialog.gravity()) {
-        job.gravity_state =
-            GravityFrames(*context.system, *context.gravity,
-                          frame_offset_days(1, job.days_per_second, job.fps) * SECONDS_PER_DAY,
-                          context.scale_mode);
+        const double step_seconds =
+            frame_offset_days(1, job.days_per_second, job.fps) * SECONDS_PER_DAY;
+        if (recorded) {
+            // The moment shown when the dialog closed, unless another was chosen.
+            const std::optional<double> start_days = dialog.start_days();
+            const double start_seconds =
+                start_days ? *start_days * SECONDS_PER_DAY : context.gravity->simulated_seconds();
+            job.gravity_state = RecordedFrames(*context.system, *context.gravity, *context.record,
+                                               start_seconds, step_seconds, context.scale_mode);
+        } else {
+            job.gravity_state =
+                GravityFrames(*context.system, *context.gravity, step_seconds, context.scale_mode);
+        }
     }
     std::unique_ptr<FrameSink> sink = ffmpeg ? make_video_sink(*output, job.size, job.fps, *ffmpeg)
                                              : make_png_sink(*output, true);

@@ -18,6 +18,7 @@ namespace vantorel {
 class GravityEngine;
 class Prompts;
 class RendererBridge;
+class RunRecord;
 class SystemModel;
 
 struct ExportContext {
@@ -26,6 +27,7 @@ struct ExportContext {
     RendererBridge* bridge = nullptr;
     const SystemModel* system = nullptr;    // null: nothing to export
     const GravityEngine* gravity = nullptr; // the laboratory's run; null when there is none
+    const RunRecord* record = nullptr;      // that run's record; null when there is none
     std::string scale_mode;
     FrameSize view_size;                // pixels of the 3D view now
     double speed = 1.0;                 // days per second of the live view

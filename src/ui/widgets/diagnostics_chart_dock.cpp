@@ -170,9 +170,17 @@ void DiagnosticsChartDock::set_cursor(std::optional<double> simulated_seconds) {
     if (simulated_seconds == cursor_day_)
         return;
     cursor_day_ = simulated_seconds;
-    // At once: the cursor follows a drag of the timeline.
-    redraw_timer_->stop();
-    redraw();
+    // At once, and only the cursor: it follows a drag of the timeline.
+    draw_cursor();
+}
+
+void DiagnosticsChartDock::draw_cursor() {
+    if (cursor_day_) {
+        cursor_line->replace(
+            {QPointF(*cursor_day_, error_axis_->min()), QPointF(*cursor_day_, error_axis_->max())});
+    } else {
+        cursor_line->clear();
+    }
 }
 
 bool DiagnosticsChartDock::forget_after(double simulated_seconds) {
@@ -251,12 +259,7 @@ void DiagnosticsChartDock::redraw() {
     } else {
         untrusted_line->clear();
     }
-    if (cursor_day_) {
-        cursor_line->replace(
-            {QPointF(*cursor_day_, error_axis_->min()), QPointF(*cursor_day_, error_axis_->max())});
-    } else {
-        cursor_line->clear();
-    }
+    draw_cursor();
     const bool has_megno = !megno.empty();
     megno_line->replace(megno);
     megno_line->setVisible(has_megno);

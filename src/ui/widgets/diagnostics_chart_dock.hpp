@@ -72,6 +72,7 @@ protected:
 
 private:
     void update_visibility();
+    void draw_cursor();
 
     const DiagnosticsSeries& series_;
     QAction* show_action_ = nullptr;

@@ -64,6 +64,9 @@ RunTimeline::RunTimeline(QWidget* parent) : QWidget(parent) {
 
     connect(slider_, &QSlider::valueChanged, this,
             [this](int position) { emit momentChosen(seconds_at(position)); });
+    // Taking hold of the handle pauses a running run, before any move.
+    connect(slider_, &QSlider::sliderPressed, this,
+            [this] { emit momentChosen(seconds_at(slider_->value())); });
     connect(back_, &QToolButton::clicked, this, [this] { emit stepChosen(-1); });
     connect(forward_, &QToolButton::clicked, this, [this] { emit stepChosen(1); });
     show_span(0.0, 0.0, 0.0);

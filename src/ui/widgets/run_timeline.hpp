@@ -35,7 +35,7 @@ public:
     QLabel* stride_note() const { return stride_note_; }
 
 signals:
-    // The user moved the slider to this moment (s), which lies within the span.
+    // The user took hold of the slider or moved it to this moment (s), within the span.
     void momentChosen(double seconds);
     // The user asked for the recorded moment one step later (1) or earlier (-1).
     void stepChosen(int steps);

@@ -61,6 +61,7 @@ ExportContext export_context(MainWindow& window) {
     context.bridge = window.bridge();
     context.system = window.system() ? &*window.system() : nullptr;
     context.gravity = window.gravity_initialized() ? &window.gravity() : nullptr;
+    context.record = window.gravity_initialized() ? &window.session().record() : nullptr;
     context.scale_mode = window.scale_mode();
     context.view_size = {std::max(window.web()->width(), 1), std::max(window.web()->height(), 1)};
     context.speed = window.speed()->value();

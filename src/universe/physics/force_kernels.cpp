@@ -285,54 +285,97 @@ SoftenedForces::SoftenedForces() : SoftenedForces(supported_pair_kernels().back(
 SoftenedForces::SoftenedForces(PairKernel kernel, std::shared_ptr<WorkerPool> pool)
     : kernel_(kernel), pool_(std::move(pool)) {}
 
+// What the pair loop of one call reads and writes, shared with the pool's calls: a losing copy of
+// a chunk may still run after the call has returned, and keeps it until it is done.
+struct SoftenedForces::Workspace {
+    // Copies of the inputs padded to whole vector blocks, so that the pair loop needs no scalar
+    // remainder.
+    std::vector<double> x;
+    std::vector<double> y;
+    std::vector<double> z;
+    std::vector<double> mass;
+    std::vector<double> softening2;
+    std::vector<std::size_t> bounds;
+    // The sums of row chunk k by copy c at 2k + c (one chunk below kThreadedFromBodies).
+    std::vector<Vec3Array> sums;
+};
+
+SoftenedForces::Workspaces::Workspaces(const Workspaces& /*other*/) {}
+
+SoftenedForces::Workspaces& SoftenedForces::Workspaces::operator=(const Workspaces& other) {
+    if (this != &other) {
+        free.clear();
+    }
+    return *this;
+}
+
+std::shared_ptr<SoftenedForces::Workspace> SoftenedForces::Workspaces::take() {
+    // One still held by a losing copy of an earlier call stays untouched until it is let go.
+    for (const std::shared_ptr<Workspace>& workspace : free) {
+        if (workspace.use_count() == 1) {
+            return workspace;
+        }
+    }
+    return free.emplace_back(std::make_shared<Workspace>());
+}
+
 void SoftenedForces::compute(const Vec3Array& positions_km, std::span<const double> masses_kg,
                              double g, double softening_km, Vec3Array& accelerations_km_s2) {
     const std::size_t n = positions_km.size();
     const std::size_t padded = n + kLanes - 1;
+    const std::shared_ptr<Workspace> shared = workspaces_.take();
+    Workspace& work = *shared;
     // Padding entries have no mass, and a softening of at least 1 km keeps their weights finite
     // wherever the real bodies are.
     const auto pad = [padded](std::vector<double>& copy, std::span<const double> values) {
         copy.resize(padded);
         std::fill(std::copy(values.begin(), values.end(), copy.begin()), copy.end(), 0.0);
     };
-    pad(x_, positions_km.x);
-    pad(y_, positions_km.y);
-    pad(z_, positions_km.z);
-    pad(mass_, masses_kg);
-    softening2_.resize(padded);
-    std::fill(std::fill_n(softening2_.begin(), n, softening_km * softening_km), softening2_.end(),
-              softening_km * softening_km + 1.0);
+    pad(work.x, positions_km.x);
+    pad(work.y, positions_km.y);
+    pad(work.z, positions_km.z);
+    pad(work.mass, masses_kg);
+    work.softening2.resize(padded);
+    std::fill(std::fill_n(work.softening2.begin(), n, softening_km * softening_km),
+              work.softening2.end(), softening_km * softening_km + 1.0);
 
-    const PairSums sums_of = pair_sums(kernel_);
-    const auto sum_rows = [&](Vec3Array& sums, std::size_t begin, std::size_t end) {
+    const std::size_t chunks = pair_chunk_count(n);
+    work.bounds = equal_pair_bounds(n, chunks);
+    work.sums.resize(std::max(2 * chunks, work.sums.size()));
+    const auto sum_rows = [n, padded, sums_of = pair_sums(kernel_)](Workspace& w, std::size_t k,
+                                                                    std::size_t copy) {
+        Vec3Array& sums = w.sums[2 * k + copy];
+        const std::size_t begin = w.bounds[k];
         // Rows before `begin` receive nothing from these pairs.
         for (std::vector<double>* column : {&sums.x, &sums.y, &sums.z}) {
             column->resize(padded);
             std::fill(column->begin() + static_cast<std::ptrdiff_t>(begin), column->end(), 0.0);
         }
-        sums_of({n, x_.data(), y_.data(), z_.data(), mass_.data(), softening2_.data(),
+        sums_of({n, w.x.data(), w.y.data(), w.z.data(), w.mass.data(), w.softening2.data(),
                  sums.x.data(), sums.y.data(), sums.z.data()},
-                begin, end);
+                begin, w.bounds[k + 1]);
     };
 
     Vec3Array& a = accelerations_km_s2;
-    const std::size_t chunks = pair_chunk_count(n);
-    sums_.resize(std::max(chunks, sums_.size()));
+    a.resize(n); // every row is written below
     if (chunks == 1) {
-        a.resize(n); // every row is written below
-        sum_rows(sums_[0], 0, n);
+        sum_rows(work, 0, 0);
         for (std::size_t i = 0; i < n; ++i) {
-            a.x[i] = g * sums_[0].x[i];
-            a.y[i] = g * sums_[0].y[i];
-            a.z[i] = g * sums_[0].z[i];
+            a.x[i] = g * work.sums[0].x[i];
+            a.y[i] = g * work.sums[0].y[i];
+            a.z[i] = g * work.sums[0].z[i];
         }
         return;
     }
-    const std::vector<std::size_t> bounds = equal_pair_bounds(n, chunks);
-    pool_->run(chunks, [&](std::size_t k) { sum_rows(sums_[k], bounds[k], bounds[k + 1]); });
+    // A chunk whose thread was taken off its core is summed again by a free thread, into the
+    // chunk's second buffer: the same bits, whichever copy the rows then add.
+    std::vector<std::uint8_t>& winners = winners_;
+    pool_->run_racing(
+        chunks, [shared, sum_rows](std::size_t k, std::size_t copy) { sum_rows(*shared, k, copy); },
+        winners);
     // Each row adds its chunks' sums in chunk order, whatever thread summed each chunk or adds
     // the row; blocks of rows share the adding out.
-    a.resize(n);
+    const std::vector<std::size_t>& bounds = work.bounds;
     const std::size_t blocks = std::min<std::size_t>(chunks, (n + 255) / 256);
     pool_->run(blocks, [&](std::size_t block) {
         const std::size_t begin = n * block / blocks;
@@ -344,7 +387,7 @@ void SoftenedForces::compute(const Vec3Array& positions_km, std::span<const doub
         std::fill(a.z.begin() + static_cast<std::ptrdiff_t>(begin),
                   a.z.begin() + static_cast<std::ptrdiff_t>(end), 0.0);
         for (std::size_t k = 0; k < chunks && bounds[k] < end; ++k) {
-            const Vec3Array& part = sums_[k];
+            const Vec3Array& part = work.sums[2 * k + winners[k]];
             for (std::size_t i = std::max(begin, bounds[k]); i < end; ++i) {
                 a.x[i] += part.x[i];
                 a.y[i] += part.y[i];

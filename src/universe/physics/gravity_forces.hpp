@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -79,17 +80,23 @@ public:
     WorkerPool& pool() const { return *pool_; }
 
 private:
+    struct Workspace;
+    // The workspaces of past calls, kept to avoid an allocation per step. A copy of the engine
+    // starts with none of its own.
+    struct Workspaces {
+        Workspaces() = default;
+        Workspaces(const Workspaces& other);
+        Workspaces& operator=(const Workspaces& other);
+        // One that no losing copy of a chunk still uses, made if there is none.
+        std::shared_ptr<Workspace> take();
+
+        std::vector<std::shared_ptr<Workspace>> free;
+    };
+
     PairKernel kernel_;
     std::shared_ptr<WorkerPool> pool_;
-    // Copies of the inputs padded to whole vector blocks, so that the pair loop needs no scalar
-    // remainder. Kept between calls to avoid an allocation per step.
-    std::vector<double> x_;
-    std::vector<double> y_;
-    std::vector<double> z_;
-    std::vector<double> mass_;
-    std::vector<double> softening2_;
-    // The sums of each row chunk (one chunk below kThreadedFromBodies).
-    std::vector<Vec3Array> sums_;
+    Workspaces workspaces_;
+    std::vector<std::uint8_t> winners_; // the copy of each chunk's sums that the rows add
 };
 
 } // namespace vantorel

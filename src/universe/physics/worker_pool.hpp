@@ -32,6 +32,20 @@ public:
     // the pool busy runs all of its calls itself.
     void run(std::size_t count, const std::function<void(std::size_t)>& task);
 
+    // A task of run_racing: called as (k, copy), copy 0 first; copy 1 only by a thread with
+    // nothing left to do while copy 0 of k keeps the others waiting. The two copies of k must
+    // compute the same result into places of their own.
+    using RacingTask = std::function<void(std::size_t k, std::size_t copy)>;
+    // Like run, except that a thread that stalls (taken off its core by the system) no longer
+    // holds up the rest: once the other threads have nothing left, one of them calls copy 1 of a
+    // k that takes far longer than the others, and the copy that returns first wins. Returns with
+    // winners[k] the winning copy of every k, possibly while a losing copy still runs: the pool
+    // keeps the task until its last call returns, so the task must own or share whatever it
+    // touches, and nothing may reuse a loser's places before the task is destroyed.
+    void run_racing(std::size_t count, RacingTask task, std::vector<std::uint8_t>& winners);
+    // The calls of racing runs that a free thread started again as copy 1, since the pool began.
+    std::size_t second_copies() const { return second_copies_.load(); }
+
     // Processor seconds the workers have used since they started (not the callers' share).
     double worker_cpu_seconds();
 
@@ -58,24 +72,30 @@ public:
     };
 
 private:
+    struct Run;
+
     void work();
-    void drain();
+    // Publishes a run to the workers, works on it too, and waits until it is done.
+    void run_shared(const std::shared_ptr<Run>& run);
+    // Claims and calls the run's k until none is left; in a racing run, then calls copy 1 of a
+    // straggling k where there is one.
+    void work_on(Run& run);
+    void redo_stragglers(Run& run);
+    // Counts the call of k by `copy` that returned.
+    void settle(Run& run, std::size_t k, std::size_t copy);
 
     std::mutex run_mutex_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    // The current run, written only while generation_ is odd and no worker is active_: a worker
-    // that wakes late joins whatever run is current, or finds nothing left, and no run waits for
-    // a worker that has not started.
-    const std::function<void(std::size_t)>* task_ = nullptr;
-    std::size_t count_ = 0;
-    std::atomic<std::size_t> next_{0};         // the next k to claim
-    std::atomic<std::size_t> finished_{0};     // calls of the current run that have returned
-    std::atomic<std::uint64_t> generation_{0}; // even: a run is published; odd: being written
-    std::atomic<std::size_t> active_{0};       // workers reading the current run
+    // The current run (guarded by mutex_). Each run lives as long as a thread works on it, so a
+    // worker that wakes late finds nothing left of a past run, and one still in a past run's
+    // call holds up no later run.
+    std::shared_ptr<Run> current_;
+    std::atomic<std::uint64_t> generation_{0}; // counts the runs published
     std::atomic<std::size_t> sleeping_{0};     // workers waiting on wake_
     std::atomic<bool> stopping_{false};
+    std::atomic<std::size_t> second_copies_{0};
     std::vector<std::thread> threads_;
 };
 

@@ -68,7 +68,9 @@ std::vector<ArchiveCase> cases() {
         {"yoshida4_megno", planets, Integrator::yoshida4, ContactRule::pause, 3600.0, 2.1 * kDay,
          true},
         {"wisdom_holman", planets, Integrator::wisdom_holman, ContactRule::pause, 3600.0,
-         2.1 * kDay}};
+         2.1 * kDay},
+        {"wisdom_holman_megno", planets, Integrator::wisdom_holman, ContactRule::pause, 3600.0,
+         2.1 * kDay, true}};
 }
 
 const ArchiveCase& case_named(const std::string& label) {

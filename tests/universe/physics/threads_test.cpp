@@ -3,12 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <filesystem>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "affinity.hpp"
 #include "universe/physics/gravity.hpp"
@@ -187,6 +196,86 @@ TEST(GravityThreads, ChunkedPairScansFindWhatOneScanInPairOrderFinds) {
         EXPECT_EQ(chunked.closest, plain.closest);
         EXPECT_EQ(chunked.first_contact, plain.first_contact);
     }
+}
+
+// The ids of the process's threads.
+std::set<long> thread_ids() {
+    std::set<long> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        ids.insert(std::stol(entry.path().filename().string()));
+    }
+    return ids;
+}
+
+TEST(GravityThreads, PairLoopsKeepTheirBitsWhileAWorkerStalls) {
+    // One worker taken off its core for milliseconds at random moments, as on a busy machine (a
+    // signal whose handler sleeps): the others sum again the chunk it holds, and the forces, the
+    // energy's pair sum and the pair scan are the same bits as one thread's.
+    const std::size_t n = 1300;
+    const std::vector<BodyStart> bodies = lattice_cluster(n);
+    Vec3Array positions;
+    positions.assign_zeros(n);
+    std::vector<double> masses;
+    std::vector<double> radii;
+    for (std::size_t i = 0; i < n; ++i) {
+        positions.set_row(i, bodies[i].position_km);
+        masses.push_back(bodies[i].mass_kg);
+        radii.push_back(bodies[i].radius_km);
+    }
+    const PairKernel kernel = supported_pair_kernels().back();
+    Vec3Array alone;
+    SoftenedForces(kernel, std::make_shared<WorkerPool>(0))
+        .compute(positions, masses, G_KM, 1.0, alone);
+    WorkerPool single(0);
+    PairScan alone_scan;
+    const double alone_potential =
+        pair_potential(positions, masses, radii, G_KM, single, &alone_scan);
+
+    const std::set<long> before = thread_ids();
+    auto pool = std::make_shared<WorkerPool>(2);
+    std::vector<long> workers;
+    for (const long id : thread_ids()) {
+        if (!before.contains(id)) {
+            workers.push_back(id);
+        }
+    }
+    ASSERT_EQ(workers.size(), 2U);
+    struct sigaction stall {};
+    struct sigaction previous {};
+    stall.sa_handler = [](int) {
+        const timespec away{0, 3'000'000};
+        nanosleep(&away, nullptr);
+    };
+    stall.sa_flags = SA_RESTART;
+    ASSERT_EQ(sigaction(SIGUSR1, &stall, &previous), 0);
+    std::atomic<bool> stop{false};
+    std::thread pester([&] {
+        while (!stop.load()) {
+            syscall(SYS_tgkill, getpid(), workers[0], SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+    });
+    {
+        SoftenedForces forces(kernel, pool);
+        for (int repeat = 0; repeat < 3000 && (repeat < 100 || pool->second_copies() == 0);
+             ++repeat) {
+            Vec3Array shared;
+            forces.compute(positions, masses, G_KM, 1.0, shared);
+            PairScan scan;
+            const double potential = pair_potential(positions, masses, radii, G_KM, *pool, &scan);
+            if (!(shared == alone) || potential != alone_potential ||
+                scan.closest != alone_scan.closest ||
+                scan.first_contact != alone_scan.first_contact) {
+                ADD_FAILURE() << "other bits at repeat " << repeat;
+                break;
+            }
+        }
+    }
+    stop.store(true);
+    pester.join();
+    EXPECT_GT(pool->second_copies(), 0U);
+    pool.reset(); // its threads end before the handler goes
+    sigaction(SIGUSR1, &previous, nullptr);
 }
 
 } // namespace

@@ -187,6 +187,13 @@ INSTANTIATE_TEST_SUITE_P(Orbits, KeplerDriftOverAMillionOrbits,
                                            DriftCase{0.5, 1000.1234567, 1000},
                                            DriftCase{0.99, 1000.1234567, 1000, 2e-10}));
 
+// Ten million drifts of a thirty-third of an orbit, solved on the short path in double with its G
+// functions in long double: a drift rounded in double there walks the energy away linearly
+// (above 1e-12 by the end).
+INSTANTIATE_TEST_SUITE_P(ShortDrifts, KeplerDriftOverAMillionOrbits,
+                         ::testing::Values(DriftCase{0.0, 0.03, 10000000},
+                                           DriftCase{0.5, 0.03, 10000000}));
+
 TEST(KeplerDrift, BackwardUndoesForward) {
     DriftedBody body = at_periapsis(0.9);
     const Vec3 start = body.position;

@@ -1,5 +1,7 @@
 #include "universe/physics/threads/pair_scan.hpp"
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "universe/physics/threads/pair_chunks.hpp"
@@ -21,30 +23,53 @@ double pair_potential(const Vec3Array& positions_km, std::span<const double> mas
                       PairScan* scan) {
     const std::size_t n = masses_kg.size();
     const std::size_t chunks = pair_chunk_count(n);
-    const std::vector<std::size_t> bounds = equal_pair_bounds(n, chunks);
-    std::vector<double> potentials(chunks, 0.0);
-    std::vector<PairScan> scans(scan != nullptr ? chunks : 0);
-    pool.run(chunks, [&](std::size_t k) {
-        // The plain separation, without softening; a pair at separation 0 has no finite term.
-        double potential = 0.0;
-        for (std::size_t i = bounds[k]; i < bounds[k + 1]; ++i) {
-            for (std::size_t j = i + 1; j < n; ++j) {
-                const double separation = distance_km(positions_km, i, j);
-                if (separation > 0.0) {
-                    potential -= g * masses_kg[i] * masses_kg[j] / separation;
-                }
-                if (scan != nullptr) {
-                    scans[k].visit(i, j, separation, radii_km[i] + radii_km[j]);
+    // The calls own what they read and write: a chunk whose thread was taken off its core is
+    // summed again by a free one, and the late copy may still run after this returns.
+    struct Sums {
+        Vec3Array positions_km;
+        std::vector<double> masses_kg;
+        std::vector<double> radii_km;
+        std::vector<std::size_t> bounds;
+        std::vector<double> potentials; // chunk k's by copy c at 2k + c
+        std::vector<PairScan> scans;
+    };
+    const auto sums = std::make_shared<Sums>(
+        Sums{positions_km, std::vector<double>(masses_kg.begin(), masses_kg.end()),
+             scan != nullptr ? std::vector<double>(radii_km.begin(), radii_km.end())
+                             : std::vector<double>{},
+             equal_pair_bounds(n, chunks), std::vector<double>(2 * chunks, 0.0),
+             std::vector<PairScan>(scan != nullptr ? 2 * chunks : 0)});
+    const bool scanning = scan != nullptr;
+    std::vector<std::uint8_t> winners;
+    pool.run_racing(
+        chunks,
+        [sums, n, g, scanning](std::size_t k, std::size_t copy) {
+            const Sums& in = *sums;
+            PairScan chunk_scan;
+            // The plain separation, without softening; a pair at separation 0 has no finite term.
+            double potential = 0.0;
+            for (std::size_t i = in.bounds[k]; i < in.bounds[k + 1]; ++i) {
+                for (std::size_t j = i + 1; j < n; ++j) {
+                    const double separation = distance_km(in.positions_km, i, j);
+                    if (separation > 0.0) {
+                        potential -= g * in.masses_kg[i] * in.masses_kg[j] / separation;
+                    }
+                    if (scanning) {
+                        chunk_scan.visit(i, j, separation, in.radii_km[i] + in.radii_km[j]);
+                    }
                 }
             }
-        }
-        potentials[k] = potential;
-    });
+            sums->potentials[2 * k + copy] = potential;
+            if (scanning) {
+                sums->scans[2 * k + copy] = chunk_scan;
+            }
+        },
+        winners);
     double total = 0.0;
     for (std::size_t k = 0; k < chunks; ++k) {
-        total += potentials[k];
-        if (scan != nullptr) {
-            scan->then(scans[k]);
+        total += sums->potentials[2 * k + winners[k]];
+        if (scanning) {
+            scan->then(sums->scans[2 * k + winners[k]]);
         }
     }
     return total;

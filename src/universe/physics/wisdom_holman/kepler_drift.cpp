@@ -140,15 +140,24 @@ struct ShortSolution {
     double s;
     double z; // β s²
     StumpffTails tails;
+    double zeta; // as in Start, for r
 };
 
-// nullopt when the drift is too long for the series (or the body is at the attractor, μ ≤ 0 or
+// The start quantities and the series' guess of s, in two stages so that a group of drifts runs
+// each stage for all its rows before the next (their chains of divisions and roots overlap).
+// Not usable when the drift is too long for the series (or the body is at the attractor, μ ≤ 0 or
 // dt = 0: the general path handles those).
-[[gnu::always_inline]] inline std::optional<ShortSolution> solve_short(const Vec3& x, const Vec3& v,
-                                                                       double mu, double time) {
+struct ShortGuess {
+    double r0, eta, beta, zeta; // as in Start
+    double s, z;                // the guess, β s²
+    bool usable;
+};
+
+[[gnu::always_inline]] inline ShortGuess short_guess(const Vec3& x, const Vec3& v, double mu,
+                                                     double time) {
     const double r0 = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
     if (!(r0 > 0.0) || !(mu > 0.0) || time == 0.0) {
-        return std::nullopt;
+        return {};
     }
     const double inverse_r0 = 1.0 / r0;
     const double eta = x[0] * v[0] + x[1] * v[1] + x[2] * v[2];
@@ -159,16 +168,26 @@ struct ShortSolution {
     const double b2 = 0.5 * eta * inverse_r0;
     const double b3 = zeta * inverse_r0 * (1.0 / 6.0);
     const double b4 = -eta * beta * inverse_r0 * (1.0 / 24.0);
-    if (!(std::abs(b2 * tau) < 0.01 && std::abs(b3 * tau * tau) < 0.01)) {
-        return std::nullopt;
-    }
     const double a3 = 2.0 * b2 * b2 - b3;
     const double a4 = b2 * (5.0 * b3 - 5.0 * b2 * b2) - b4;
-    double s = tau * (1.0 + tau * (-b2 + tau * (a3 + tau * a4)));
-    double z = beta * s * s;
-    if (!(std::abs(z) <= kSeriesReach)) {
+    const double s = tau * (1.0 + tau * (-b2 + tau * (a3 + tau * a4)));
+    const double z = beta * s * s;
+    const bool usable =
+        std::abs(b2 * tau) < 0.01 && std::abs(b3 * tau * tau) < 0.01 && std::abs(z) <= kSeriesReach;
+    return {r0, eta, beta, zeta, s, z, usable};
+}
+
+// One Halley step from the guess; nullopt when it was not the last one needed.
+[[gnu::always_inline]] inline std::optional<ShortSolution> short_refine(const ShortGuess& guess,
+                                                                        double time) {
+    if (!guess.usable) {
         return std::nullopt;
     }
+    const double r0 = guess.r0;
+    const double eta = guess.eta;
+    const double zeta = guess.zeta;
+    double s = guess.s;
+    double z = guess.z;
     const StumpffTails tails = stumpff_tails(z);
     const double c2 = 0.5 - z * (1.0 / 24.0) + z * z * tails.p2;
     const double c3 = (1.0 / 6.0) - z * (1.0 / 120.0) + z * z * tails.p3;
@@ -184,17 +203,18 @@ struct ShortSolution {
         return std::nullopt;
     }
     s += d;
-    z = beta * s * s;
-    return ShortSolution{s, z, stumpff_tails(z)};
+    z = guess.beta * s * s;
+    return ShortSolution{s, z, stumpff_tails(z), zeta};
 }
 
-// The G functions at a short drift's s in long double: the leading terms of c2 and c3 in long
-// double, the tails in double.
-[[gnu::always_inline]] inline GFunctions<Wide> short_g_functions(Wide beta,
-                                                                 const ShortSolution& solved) {
+// The G functions at a short drift's s in long double: s², the leading terms of c2 and c3 and the
+// products in long double; z and the tails in double. β, and with it z, may stay in double here:
+// its rounding reaches c2 and c3 only through z/12 and z/20 of them, and the energy only at the
+// drift's share of the orbit squared.
+[[gnu::always_inline]] inline GFunctions<Wide> short_g_functions(const ShortSolution& solved) {
     const Wide s = solved.s;
     const Wide s2 = s * s;
-    const Wide z = beta * s2;
+    const Wide z = solved.z;
     const Wide z2 = static_cast<Wide>(solved.z * solved.z);
     const Wide c2 = 0.5L - z * kInverseFactorials[4] + z2 * static_cast<Wide>(solved.tails.p2);
     const Wide c3 =
@@ -282,14 +302,20 @@ struct WideState {
     Start orbit;
 };
 
-[[gnu::always_inline]] inline WideState wide_state(double mu, const Vec3& x, const Vec3& v) {
+// r0, η and 1/r0 in long double; β and ζ are left to the caller (a short drift needs no β).
+[[gnu::always_inline]] inline WideState wide_start(double mu, const Vec3& x, const Vec3& v) {
     WideState w{{x[0], x[1], x[2]}, {v[0], v[1], v[2]}, mu, 0, {}};
     const Wide r0 = std::sqrt(w.x[0] * w.x[0] + w.x[1] * w.x[1] + w.x[2] * w.x[2]);
     w.inverse_r0 = 1 / r0;
     w.orbit.r0 = r0;
     w.orbit.eta = w.x[0] * w.v[0] + w.x[1] * w.v[1] + w.x[2] * w.v[2];
+    return w;
+}
+
+[[gnu::always_inline]] inline WideState wide_state(double mu, const Vec3& x, const Vec3& v) {
+    WideState w = wide_start(mu, x, v);
     w.orbit.beta = 2 * w.mu * w.inverse_r0 - (w.v[0] * w.v[0] + w.v[1] * w.v[1] + w.v[2] * w.v[2]);
-    w.orbit.zeta = w.mu - w.orbit.beta * r0;
+    w.orbit.zeta = w.mu - w.orbit.beta * w.orbit.r0;
     return w;
 }
 
@@ -313,16 +339,18 @@ struct WideState {
     return out;
 }
 
+// ζ enters only r, and there at the drift's share of the orbit squared: in double too.
 [[gnu::always_inline]] inline KeplerIncrement short_drift(double mu, const Vec3& x, const Vec3& v,
                                                           const ShortSolution& solved) {
-    const WideState w = wide_state(mu, x, v);
-    return increment(w, short_g_functions(w.orbit.beta, solved));
+    WideState w = wide_start(mu, x, v);
+    w.orbit.zeta = solved.zeta;
+    return increment(w, short_g_functions(solved));
 }
 
 } // namespace
 
 KeplerIncrement kepler_drift(double mu, const Vec3& x, const Vec3& v, double dt) {
-    if (const std::optional<ShortSolution> solved = solve_short(x, v, mu, dt)) {
+    if (const std::optional<ShortSolution> solved = short_refine(short_guess(x, v, mu, dt), dt)) {
         return short_drift(mu, x, v, *solved);
     }
     const WideState w = wide_state(mu, x, v);
@@ -350,13 +378,17 @@ void kepler_drifts(std::span<const double> mu_km3_s2, const Vec3Array& positions
     // Each stage runs over a group of rows before the next begins, so that the rows' independent
     // chains of dependent operations overlap.
     constexpr std::size_t kGroup = 8;
+    std::array<ShortGuess, kGroup> guesses;
     std::array<std::optional<ShortSolution>, kGroup> solved;
     for (std::size_t base = first_row; base < n; base += kGroup) {
         const std::size_t rows = std::min(kGroup, n - base);
         for (std::size_t k = 0; k < rows; ++k) {
             const std::size_t i = base + k;
-            solved[k] =
-                solve_short(positions_km.row(i), velocities_km_s.row(i), mu_km3_s2[i], dt_seconds);
+            guesses[k] =
+                short_guess(positions_km.row(i), velocities_km_s.row(i), mu_km3_s2[i], dt_seconds);
+        }
+        for (std::size_t k = 0; k < rows; ++k) {
+            solved[k] = short_refine(guesses[k], dt_seconds);
         }
         for (std::size_t k = 0; k < rows; ++k) {
             const std::size_t i = base + k;

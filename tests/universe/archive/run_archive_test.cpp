@@ -213,6 +213,11 @@ TEST(RunArchive, H5pyReadsTheDocumentedLayout) {
         "assert all(math.isnan(x) for x in f['/keyframes/velocity_km_s'][-1][0])\n"
         "assert f['/keyframes/time_s'][-1] > 0\n"
         "assert f['/diagnostics/relative_energy_drift'].shape == (k,)\n"
+        "assert f['/series/time_s'].shape == (2,) and f['/series/closest_pair_ids'].shape == (2, "
+        "2)\n"
+        "assert f['/system/path'][()] in (b'/home/someone/saves/Test.json', "
+        "'/home/someone/saves/Test.json')\n"
+        "assert 'megno' not in f['/keyframes'] and 'wisdom_holman' not in f['/keyframes']\n"
         "assert f['/system/text'][()] in (b'{\"name\": \"Test\"}\\n', '{\"name\": \"Test\"}\\n')\n";
     const fs::path script_path = dir.path() / "layout.py";
     std::ofstream(script_path) << script;

@@ -1,8 +1,8 @@
 // The run's timeline: the widget alone (it shows what it is told without a signal and says what
 // the user chose), and in the window (a drag or a key shows a recorded moment in the page, the
 // chart's cursor and the diagnostics, pausing a running run; going on from there drops the later
-// run and says so, and leaves the document and its history alone). Ticks are called directly on
-// a hand-driven clock.
+// run and says so, and leaves the document and its history alone; thinned keyframes are noted).
+// Ticks are called directly on a hand-driven clock.
 
 #include <fstream>
 #include <iterator>

@@ -1,6 +1,7 @@
-// What MEGNO costs: the outer Solar System (Sun to Neptune) over 1,000 years with ias15 and over
-// 100 years with yoshida4, each with and without the chaos indicator. Target: with it at most 2.2
-// times the time without (REBOUND's IAS15 pays about 2 to 2.7 times).
+// What MEGNO costs: the outer Solar System (Sun to Neptune) over 1,000 years with ias15 and
+// wisdom_holman (1-day steps) and over 100 years with yoshida4, each with and without the chaos
+// indicator. Target: with it at most 2.2 times the time without (REBOUND's IAS15 pays about 2 to
+// 2.7 times).
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +38,7 @@ void BM_OuterSolarSystem(benchmark::State& state) {
     const auto integrator = static_cast<Integrator>(state.range(0));
     const bool megno = state.range(1) != 0;
     const vantorel::SystemModel system = outer_solar_system();
-    const double years = integrator == Integrator::ias15 ? 1000.0 : 100.0;
+    const double years = integrator == Integrator::yoshida4 ? 100.0 : 1000.0;
     double last = 0.0;
     for (auto _ : state) {
         vantorel::GravityEngine engine;
@@ -55,6 +56,8 @@ BENCHMARK(BM_OuterSolarSystem)
     ->Args({static_cast<int>(Integrator::ias15), 1})
     ->Args({static_cast<int>(Integrator::yoshida4), 0})
     ->Args({static_cast<int>(Integrator::yoshida4), 1})
+    ->Args({static_cast<int>(Integrator::wisdom_holman), 0})
+    ->Args({static_cast<int>(Integrator::wisdom_holman), 1})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -11,12 +11,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
 #include "universe/model/model.hpp"
 #include "universe/physics/gravity.hpp"
 #include "universe/physics/integrator.hpp"
+#include "universe/physics/wisdom_holman/jacobi_frame.hpp"
+#include "universe/physics/wisdom_holman/kepler_drift.hpp"
 
 namespace {
 
@@ -25,9 +28,9 @@ using vantorel::Integrator;
 constexpr double kYear = 365.25 * 86400.0; // s
 
 vantorel::SystemModel outer_solar_system(double step_seconds) {
-    vantorel::SystemModel system = vantorel::SystemModel::load(
-        std::filesystem::path(VANTOREL_SOURCE_ROOT) / "tests" / "data" / "physics" /
-        "outer_solar_system.json");
+    vantorel::SystemModel system =
+        vantorel::SystemModel::load(std::filesystem::path(VANTOREL_SOURCE_ROOT) / "tests" / "data" /
+                                    "physics" / "outer_solar_system.json");
     system.physics["gravity"]["time_step_seconds"] = step_seconds;
     system.physics["gravity"]["max_substeps_per_tick"] = 1e9;
     return system;
@@ -94,6 +97,30 @@ void BM_OuterSolarSystemTenMillionYears(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OuterSolarSystemTenMillionYears)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The Kepler drifts of one step, the integrator's main cost: the outer planets' Jacobi rows
+// drifted together by the step (days), the state moved on each time so that every drift starts
+// from a new place on the orbit. The time is that of the step's four drifts; the items are drifts.
+void BM_KeplerDriftsOfTheOuterPlanets(benchmark::State& state) {
+    const vantorel::SystemModel system = outer_solar_system(86400.0);
+    vantorel::GravityEngine engine;
+    engine.initialize(system, Integrator::velocity_verlet);
+    const vantorel::wisdom_holman::JacobiFrame frame(engine.masses());
+    vantorel::Vec3Array x, v, dx, dv;
+    frame.to_jacobi(engine.positions(), x);
+    frame.to_jacobi(engine.velocities(), v);
+    const double dt = static_cast<double>(state.range(0)) * vantorel::SECONDS_PER_DAY;
+    for (auto _ : state) {
+        vantorel::wisdom_holman::kepler_drifts(frame.kepler_mus(), x, v, dt, 1, dx, dv);
+        for (std::size_t i = 1; i < x.size(); ++i) {
+            x.set_row(i, vantorel::plus(x.row(i), dx.row(i)));
+            v.set_row(i, vantorel::plus(v.row(i), dv.row(i)));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(x.size() - 1));
+}
+
+BENCHMARK(BM_KeplerDriftsOfTheOuterPlanets)->Arg(5)->Arg(50)->Unit(benchmark::kNanosecond);
 
 } // namespace
 

@@ -87,7 +87,9 @@ export class RendererApp {
       gravityWarningChanged: (text) => { this.gravityWarning = typeof text === 'string' ? text : ''; },
       orbitLinesVisibleChanged: (visible) => { this.orbitLinesVisible = visible === true; },
       gravityTrailsVisibleChanged: (visible) => { this.trailsVisible = visible === true; },
-      gravityTrailsClearRequested: () => this.trails.clear(),
+      // The window clears the trails where the run jumps (a new run, a perturbation, a moment
+      // of the timeline): the state before the jump says nothing of a body's speed after it.
+      gravityTrailsClearRequested: () => { this.trails.clear(); this.motion.clear(); },
       interactionResetRequested: () => this.resetInteraction(),
       renderQualityChanged: (name) => this.setQuality(name),
       exportFrameRequested: (text) => this.exporter.request(text),

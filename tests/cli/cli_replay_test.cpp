@@ -66,6 +66,10 @@ std::vector<ReplayCase> cases() {
         {"merging", true, {"--advance", "9000", "--on-contact", "merge", "--select", "b"}, 1},
         {"ias15_megno", false, {"--advance", "864000", "--integrator", "ias15", "--megno"}, 1},
         {"wisdom_holman", false, {"--advance", "864000", "--integrator", "wisdom_holman"}, 1},
+        {"wisdom_holman_megno",
+         false,
+         {"--advance", "864000", "--integrator", "wisdom_holman", "--megno"},
+         1},
     };
 }
 

@@ -196,10 +196,12 @@ TEST(CliSweep, ResultsAreTheSameBytesWhateverJobsOrShardsRanThem) {
     }
 }
 
-TEST(CliSweep, MegnoResultsAreTheSameBytesWhateverJobsOrShardsRanThem) {
+class CliSweepMegno : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CliSweepMegno, ResultsAreTheSameBytesWhateverJobsOrShardsRanThem) {
     const TempDir dir;
     const auto megno_sweep = [](const fs::path& out) {
-        return with(small_sweep(out), {"--integrator", "ias15", "--megno"});
+        return with(small_sweep(out), {"--integrator", GetParam(), "--megno"});
     };
     const CliResult one = run_cli(with(megno_sweep(dir / "one"), {"--jobs", "1"}));
     ASSERT_EQ(one.exit_code, 0) << one.err;
@@ -231,7 +233,7 @@ TEST(CliSweep, MegnoResultsAreTheSameBytesWhateverJobsOrShardsRanThem) {
     EXPECT_NE(csv.find("max_relative_semi_major_axis_change,megno,lyapunov_time_s\n"),
               std::string::npos);
     // A sweep that only differs by the indicator is another sweep.
-    const CliResult refused = run_cli(with(small_sweep(dir / "one"), {"--integrator", "ias15"}));
+    const CliResult refused = run_cli(with(small_sweep(dir / "one"), {"--integrator", GetParam()}));
     EXPECT_EQ(refused.exit_code, 1);
     // Velocity Verlet, the file's integrator, does not offer it.
     const CliResult usage = run_cli(with(small_sweep(dir / "vv"), {"--megno"}));
@@ -243,6 +245,9 @@ TEST(CliSweep, MegnoResultsAreTheSameBytesWhateverJobsOrShardsRanThem) {
         << usage.err;
     EXPECT_FALSE(fs::exists(dir / "vv"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Integrators, CliSweepMegno, ::testing::Values("ias15", "wisdom_holman"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // The child's pid; its output goes nowhere.
 pid_t start_cli(const std::vector<std::string>& args) {

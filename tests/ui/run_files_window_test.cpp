@@ -9,12 +9,15 @@
 
 #include <QAction>
 #include <QDoubleSpinBox>
+#include <QScatterSeries>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 
 #include "ui/file_paths.hpp"
+#include "ui/widgets/diagnostics_chart_dock.hpp"
 #include "universe/archive/run_archive.hpp"
+#include "universe/physics/constants.hpp"
 #include "universe/physics/timeline/engine_keyframe.hpp"
 #include "window_fixture.hpp"
 #include "window_probes.hpp"
@@ -64,6 +67,7 @@ private slots:
     void save_run_is_enabled_while_a_run_is_held();
     void a_saved_run_opens_again_through_the_menu();
     void a_run_of_an_unsaved_system_opens_as_a_new_document();
+    void the_chart_of_a_reopened_run_marks_its_merges();
     void a_hostile_run_file_changes_nothing_data();
     void a_hostile_run_file_changes_nothing();
 };
@@ -155,6 +159,38 @@ void RunFilesWindowTest::a_run_of_an_unsaved_system_opens_as_a_new_document() {
     QCOMPARE(lab.prompts.of_kind(PromptKind::SaveFile).size(), dialogs + 1);
     QCOMPARE(lab.prompts.of_kind(PromptKind::SaveFile).back().title,
              QStringLiteral("Save System As"));
+}
+
+void RunFilesWindowTest::the_chart_of_a_reopened_run_marks_its_merges() {
+    // A and B fall together and merge some 21,900 s in, B's moon follows.
+    WindowFixture lab("gravity/falling_pair.json");
+    MainWindow& window = lab.open();
+    window._gravity_choose_contact_rule(ContactRule::merge);
+    window.speed()->setValue(0.5); // 10,800 s a quarter-second tick
+    window.gravity_start_action()->trigger();
+    for (int tick = 0; tick < 4; ++tick) {
+        lab.now += 0.25;
+        window._gravity_tick();
+    }
+    const std::size_t merges = window.gravity().merges().size();
+    QVERIFY(merges > 0);
+    const std::filesystem::path run_file = lab.root() / "saves" / "merged.h5";
+    lab.prompts.save_file_answers.push_back(to_qstring(run_file));
+    window._save_run_as();
+    window.gravity_reset_action()->trigger();
+    window.diagnostics_chart()->redraw();
+    QCOMPARE(window.diagnostics_chart()->merge_marks->count(), 0);
+
+    lab.prompts.yes_no_answers.push_back(true);
+    lab.prompts.open_file_answers.push_back(to_qstring(run_file));
+    window._open_run();
+    QVERIFY(window.gravity_initialized());
+    window.diagnostics_chart()->redraw();
+    QCOMPARE(window.diagnostics_chart()->merge_marks->count(), static_cast<int>(merges));
+    for (std::size_t i = 0; i < merges; ++i) {
+        QCOMPARE(window.diagnostics_chart()->merge_marks->at(static_cast<int>(i)).x(),
+                 window.gravity().merges()[i].simulated_seconds / SECONDS_PER_DAY);
+    }
 }
 
 void RunFilesWindowTest::a_hostile_run_file_changes_nothing_data() {

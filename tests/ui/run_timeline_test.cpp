@@ -1,9 +1,11 @@
 // The run's timeline: the widget alone (it shows what it is told without a signal and says what
 // the user chose), and in the window (a drag or a key shows a recorded moment in the page, the
 // chart's cursor and the diagnostics, pausing a running run; going on from there drops the later
-// run and says so, and leaves the document and its history alone). Ticks are called directly on
-// a hand-driven clock.
+// run and says so, and leaves the document and its history alone; thinned keyframes are noted).
+// Ticks are called directly on a hand-driven clock.
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include "ui/page/renderer_view.hpp"
 #include "ui/widgets/diagnostics_chart_dock.hpp"
 #include "ui/widgets/run_timeline.hpp"
+#include "universe/archive/run_archive.hpp"
 #include "universe/json/json.hpp"
 #include "universe/json/number_format.hpp"
 #include "universe/physics/constants.hpp"
@@ -91,6 +94,7 @@ private slots:
     void user_choices_are_signalled();
     void sparse_keyframes_are_noted();
     void hidden_without_a_held_run();
+    void a_run_of_thinned_keyframes_is_noted_and_still_exact();
     void a_drag_shows_that_moment_everywhere();
     void keys_step_one_tick_end();
     void going_on_drops_the_later_run_and_leaves_the_document_data();
@@ -183,6 +187,40 @@ void RunTimelineTest::hidden_without_a_held_run() {
     window._gravity_reset_to_designed();
     QVERIFY(!window.run_timeline()->isVisible());
     QVERIFY(!cursor_day(window));
+}
+
+// A run held with sparse keyframes (one opened from a file that outgrew its budget): the note
+// says so, and a moment between two keyframes still comes back exactly.
+void RunTimelineTest::a_run_of_thinned_keyframes_is_noted_and_still_exact() {
+    WindowFixture files("gravity/pair.json");
+    MainWindow& window = files.open();
+    window.show();
+    const SystemModel system = *window.system();
+    GravityEngine engine;
+    engine.initialize(system);
+    RunArchive archive;
+    std::ifstream text(fixture_path("gravity/pair.json"));
+    archive.system_text.assign(std::istreambuf_iterator<char>(text), {});
+    archive.body_ids = engine.initial_object_ids();
+    archive.body_names = engine.initial_names();
+    archive.record = RunRecord(8 * keyframe_bytes(engine.keyframe()));
+    archive.record.start(engine);
+    std::vector<EngineKeyframe> call_ends;
+    for (int call = 0; call < 64; ++call) {
+        engine.advance(kDay);
+        archive.record.record_call(engine, kDay);
+        call_ends.push_back(engine.keyframe());
+    }
+    const std::int64_t stride = archive.record.keyframe_stride();
+    QVERIFY(stride > 1);
+    window.session().adopt(system, archive);
+    // The end of call `stride` is stride + 1 calls in: between two keyframes.
+
+    QVERIFY(window.run_timeline()->stride_note()->isVisible());
+    QCOMPARE(window.run_timeline()->stride_note()->text(),
+             QStringLiteral("Keyframes every %1 ticks").arg(stride));
+    window.session().go_to(window.session().record().calls()[std::size_t(stride)].end_seconds);
+    QVERIFY(window.gravity().keyframe() == call_ends[std::size_t(stride)]);
 }
 
 void RunTimelineTest::a_drag_shows_that_moment_everywhere() {

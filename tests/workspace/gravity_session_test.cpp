@@ -178,7 +178,9 @@ double gap(int tick) {
 
 // A paused run of `ticks` ticks at 3 days a second, each tick's end state written down.
 struct HeldRun {
-    explicit HeldRun(int ticks) : system(SystemModel::load(kData / "gravity" / "pair.json")) {
+    explicit HeldRun(int ticks, const char* integrator = "velocity_verlet")
+        : system(SystemModel::load(kData / "gravity" / "pair.json")) {
+        system.physics["gravity"]["integrator"] = integrator;
         lab.session.set_speed(3.0);
         lab.session.initialize(system);
         start = lab.session.engine().keyframe();
@@ -269,6 +271,25 @@ TEST(GravitySession, GoingOnFromAnEarlierMomentDropsTheLaterPartOfTheRun) {
         EXPECT_EQ(session.record().perturbations().size(), perturbed ? 1u : 0u);
         EXPECT_EQ(session.series().samples(), straight.lab.session.series().samples());
     }
+}
+
+// The chaos indicator cannot be replayed from before its switch: the record starts again at the
+// moment shown, and the series keeps what led there.
+TEST(GravitySession, SwitchingTheChaosIndicatorAtAnEarlierMomentGoesOnFromThere) {
+    HeldRun run(6, "yoshida4");
+    GravitySession& session = run.lab.session;
+    const double moment = run.end_of(2);
+    session.go_to(moment);
+    session.set_chaos_indicator(true);
+    EXPECT_TRUE(session.engine().chaos_indicator());
+    EXPECT_FALSE(session.rewound());
+    EXPECT_TRUE(session.record().calls().empty());
+    EXPECT_EQ(session.record().first_seconds(), moment);
+    EXPECT_EQ(session.series().samples().back().simulated_seconds, moment);
+    session.start();
+    run.lab.tick_after(gap(0));
+    EXPECT_GT(session.record().last_seconds(), moment);
+    EXPECT_EQ(session.record().calls().size(), 1u);
 }
 
 TEST(GravitySession, ARefusedPerturbationFromAnEarlierMomentDropsNothing) {

@@ -39,8 +39,10 @@ ExportVideoDialog::ExportVideoDialog(const VideoDialogSetup& setup, QWidget* par
     frame_.tab_drawing_after(days_);
     gravity_ = new QCheckBox(this);
     if (setup.gravity_available) {
-        gravity_->setText(QStringLiteral("The laboratory's run from its current state (") +
-                          setup.integrator_name + QLatin1Char(')'));
+        // With a record the start is chosen below; without one it is the run's current state.
+        gravity_->setText(QStringLiteral("The laboratory's run ") +
+                          (setup.recorded ? QString() : QStringLiteral("from its current state ")) +
+                          QLatin1Char('(') + setup.integrator_name + QLatin1Char(')'));
         gravity_->setChecked(true);
     } else {
         gravity_->setText(QStringLiteral("The laboratory holds no run: the designed orbits"));

@@ -10,6 +10,7 @@
 
 #include "ui/file_paths.hpp"
 #include "ui/save_folder.hpp"
+#include "ui/widgets/diagnostics_chart_dock.hpp"
 #include "ui/window/main_window.hpp"
 #include "universe/archive/run_archive.hpp"
 #include "universe/json/number_format.hpp"
@@ -94,6 +95,9 @@ void MainWindow::_open_run() {
                            QString::fromUtf8(error.what()));
         return;
     }
+    // The chart marks the merges of the run as it did while the run went on.
+    for (const MergeRecord& merge : gravity().merges())
+        diagnostics_chart()->mark_merge(merge.simulated_seconds);
     _show_status(QStringLiteral("Opened the run of ") + QString::fromStdString(system()->name) +
                  QStringLiteral(" at ") + simulated_days(gravity()) +
                  QStringLiteral(" simulated days from ") + to_qstring(path));

@@ -64,7 +64,8 @@ RunTimeline::RunTimeline(QWidget* parent) : QWidget(parent) {
 
     connect(slider_, &QSlider::valueChanged, this,
             [this](int position) { emit momentChosen(seconds_at(position)); });
-    // Taking hold of the handle pauses a running run, before any move.
+    // Taking hold of the handle chooses the moment it stands at, before any move: the window
+    // pauses a running run on it.
     connect(slider_, &QSlider::sliderPressed, this,
             [this] { emit momentChosen(seconds_at(slider_->value())); });
     connect(back_, &QToolButton::clicked, this, [this] { emit stepChosen(-1); });

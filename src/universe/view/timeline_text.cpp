@@ -8,9 +8,20 @@
 namespace vantorel {
 
 std::string run_span_text(double seconds) {
-    if (std::abs(seconds) < SECONDS_PER_JULIAN_YEAR)
-        return format_F1(seconds / SECONDS_PER_DAY) + " days";
-    return format_F1(seconds / SECONDS_PER_JULIAN_YEAR) + " years";
+    struct Unit {
+        double seconds;
+        const char* name;
+    };
+    // From the largest down; seconds take whatever is left.
+    static constexpr Unit kUnits[] = {{SECONDS_PER_JULIAN_YEAR, " years"},
+                                      {SECONDS_PER_DAY, " days"},
+                                      {3600.0, " hours"},
+                                      {60.0, " minutes"}};
+    for (const Unit& unit : kUnits) {
+        if (std::abs(seconds) >= unit.seconds)
+            return format_F1(seconds / unit.seconds) + unit.name;
+    }
+    return format_F1(seconds) + " seconds";
 }
 
 std::string went_on_text(double from_seconds, double dropped_seconds) {

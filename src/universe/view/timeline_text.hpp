@@ -6,7 +6,8 @@
 
 namespace vantorel {
 
-// "12.5 days" below a Julian year, "30.0 years" from one on (F1). Units: s.
+// In the largest unit of which it holds one at least (Julian years, days, hours, minutes,
+// seconds), with one decimal (F1): "47.5 minutes", "12.5 days", "30.0 years". Units: s.
 std::string run_span_text(double seconds);
 
 // "Went on from 12.5 years: the later 30.0 years of the run were dropped." Units: s.

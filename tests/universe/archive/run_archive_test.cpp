@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,9 @@ std::vector<ArchiveCase> cases() {
         {"yoshida4_megno", planets, Integrator::yoshida4, ContactRule::pause, 3600.0, 2.1 * kDay,
          true},
         {"wisdom_holman", planets, Integrator::wisdom_holman, ContactRule::pause, 3600.0,
-         2.1 * kDay}};
+         2.1 * kDay},
+        {"wisdom_holman_megno", planets, Integrator::wisdom_holman, ContactRule::pause, 3600.0,
+         2.1 * kDay, true}};
 }
 
 const ArchiveCase& case_named(const std::string& label) {
@@ -97,6 +100,12 @@ RunArchive recorded_run(const ArchiveCase& run, int calls) {
     start(run, engine);
     RunArchive archive;
     archive.system_text = "{\"name\": \"Test\"}\n";
+    archive.system_path = "/home/someone/saves/Test.json";
+    // Two points of a chart: one merged from a stretch with a pair and ⟨Y⟩, one without.
+    archive.series = {
+        {0.0, -1e-12, std::pair<std::string, std::string>{"a", "b"}, 42.5, 3e-15, 2.0},
+        {86400.0, std::numeric_limits<double>::quiet_NaN(), std::nullopt,
+         std::numeric_limits<double>::infinity(), 0.0, std::nullopt}};
     archive.choices.integrator = run.integrator;
     archive.body_ids = engine.initial_object_ids();
     archive.body_names = engine.names();
@@ -118,8 +127,15 @@ TEST_P(RunArchiveRoundTrip, EverythingWrittenComesBackExactly) {
     const RunArchive written = recorded_run(GetParam(), 8);
     save_run_archive(written, path);
     EXPECT_FALSE(fs::exists(path + ".partial"));
-    const RunArchive read = load_run_archive(path);
+    RunArchive read = load_run_archive(path);
     EXPECT_EQ(read.system_text, written.system_text);
+    EXPECT_EQ(read.system_path, written.system_path);
+    ASSERT_EQ(read.series.size(), 2u);
+    EXPECT_EQ(read.series[0], written.series[0]);
+    EXPECT_TRUE(std::isnan(read.series[1].relative_energy_error)); // NaN stays NaN
+    DiagnosticsSample expected = written.series[1];
+    expected.relative_energy_error = read.series[1].relative_energy_error = 0.0;
+    EXPECT_EQ(read.series[1], expected);
     EXPECT_TRUE(read.choices == written.choices);
     EXPECT_EQ(read.body_ids, written.body_ids);
     EXPECT_EQ(read.body_names, written.body_names);
@@ -197,6 +213,11 @@ TEST(RunArchive, H5pyReadsTheDocumentedLayout) {
         "assert all(math.isnan(x) for x in f['/keyframes/velocity_km_s'][-1][0])\n"
         "assert f['/keyframes/time_s'][-1] > 0\n"
         "assert f['/diagnostics/relative_energy_drift'].shape == (k,)\n"
+        "assert f['/series/time_s'].shape == (2,) and f['/series/closest_pair_ids'].shape == (2, "
+        "2)\n"
+        "assert f['/system/path'][()] in (b'/home/someone/saves/Test.json', "
+        "'/home/someone/saves/Test.json')\n"
+        "assert 'megno' not in f['/keyframes'] and 'wisdom_holman' not in f['/keyframes']\n"
         "assert f['/system/text'][()] in (b'{\"name\": \"Test\"}\\n', '{\"name\": \"Test\"}\\n')\n";
     const fs::path script_path = dir.path() / "layout.py";
     std::ofstream(script_path) << script;
@@ -377,6 +398,17 @@ std::vector<HostileCase> hostile_cases() {
              });
          },
          "/keyframes/wisdom_holman/jacobi_position_km holds 1 x 3 x 3 values", "wisdom_holman"},
+        {"a series flag of 3",
+         [](const std::string& path) {
+             edit_archive(
+                 path, [](hid_t file) { fill_whole_numbers(file, "/series/has_closest_pair", 3); });
+         },
+         "/series holds a flag other than 0 and 1"},
+        {"the series' MEGNO removed",
+         [](const std::string& path) {
+             edit_archive(path, [](hid_t file) { H5Ldelete(file, "/series/megno", H5P_DEFAULT); });
+         },
+         "/series/megno is missing"},
         {"a Wisdom–Holman flag of 7",
          [](const std::string& path) {
              edit_archive(path, [](hid_t file) {

@@ -234,6 +234,60 @@ TEST(ChaosIndicatorWisdomHolman, GrowsAsIas15DoesOnAChaoticPair) {
     }
 }
 
+// ⟨Y⟩ grows like λt/2 (Cincotta & Simó 2000), so the Lyapunov time is 1 / (2 × the slope of
+// ⟨Y⟩): on the resonant pair it is near 1/λ measured directly, by the growth of the distance to
+// a neighbouring run brought back to 1e-3 (km and km/s) every year (Benettin's method). Half that
+// slope, as REBOUND's reb_simulation_lyapunov reads it, would give twice the time.
+TEST(ChaosIndicatorLyapunovTime, IsTheInverseOfTheExponentOfNeighbouringRuns) {
+    const RunSettings run = settings(Integrator::ias15, 86400.0);
+    const std::vector<BodyStart> start = resonant_jupiters();
+    GravityEngine measured;
+    measured.initialize(start, run);
+    measured.set_chaos_indicator(true);
+    constexpr double kApart = 1e-3;
+    std::vector<double> offset(6 * start.size());
+    for (std::size_t k = 0; k < offset.size(); ++k) {
+        offset[k] = kApart * std::sin(1.7 * static_cast<double>(k) + 0.3) / 3.0;
+    }
+    double log_growth = 0.0;
+    constexpr int kYears = 600;
+    for (int year = 0; year < kYears; ++year) {
+        std::vector<BodyStart> beside = start;
+        for (std::size_t i = 0; i < beside.size(); ++i) {
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                beside[i].position_km[axis] =
+                    measured.positions().row(i)[axis] + offset[6 * i + axis];
+                beside[i].velocity_km_s[axis] =
+                    measured.velocities().row(i)[axis] + offset[6 * i + 3 + axis];
+            }
+        }
+        GravityEngine neighbour;
+        neighbour.initialize(beside, run);
+        measured.advance(kYear);
+        neighbour.advance(kYear);
+        double squares = 0.0;
+        for (std::size_t i = 0; i < beside.size(); ++i) {
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                offset[6 * i + axis] =
+                    neighbour.positions().row(i)[axis] - measured.positions().row(i)[axis];
+                offset[6 * i + 3 + axis] =
+                    neighbour.velocities().row(i)[axis] - measured.velocities().row(i)[axis];
+                squares += offset[6 * i + axis] * offset[6 * i + axis] +
+                           offset[6 * i + 3 + axis] * offset[6 * i + 3 + axis];
+            }
+        }
+        const double apart = std::sqrt(squares);
+        log_growth += std::log(apart / kApart);
+        for (double& value : offset) {
+            value *= kApart / apart;
+        }
+    }
+    const double lambda = log_growth / (kYears * kYear);
+    const double fitted = 1.0 / *measured.diagnostics().lyapunov_time_s;
+    EXPECT_GT(fitted, lambda / 1.5);
+    EXPECT_LT(fitted, lambda * 1.5);
+}
+
 TEST(ChaosIndicatorIntegrators, VelocityVerletDoesNotOfferIt) {
     GravityEngine engine;
     EXPECT_THROW(engine.set_chaos_indicator(true), GravityError);

@@ -1,4 +1,4 @@
-// The timeline's texts: spans below a year in days, from a year on in years.
+// The timeline's texts: a span in the largest unit that fits it, from seconds to years.
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,19 @@
 namespace vantorel {
 namespace {
 
-TEST(TimelineText, SpansReadInDaysBelowAYearAndInYearsFromOne) {
+TEST(TimelineText, SpansReadInTheLargestUnitThatFits) {
     struct Case {
         double seconds;
         const char* text;
     };
     for (const Case& c : std::vector<Case>{
-             {0.0, "0.0 days"},
-             {0.5 * SECONDS_PER_DAY, "0.5 days"},
+             {0.0, "0.0 seconds"},
+             {28.5, "28.5 seconds"},
+             {59.9, "59.9 seconds"},
+             {60.0, "1.0 minutes"},
+             {0.033 * SECONDS_PER_DAY, "47.5 minutes"}, // one tick at 1 day per second
+             {3600.0, "1.0 hours"},
+             {SECONDS_PER_DAY, "1.0 days"},
              {365.0 * SECONDS_PER_DAY, "365.0 days"},
              {SECONDS_PER_JULIAN_YEAR, "1.0 years"},
              {12.5 * SECONDS_PER_JULIAN_YEAR, "12.5 years"},

@@ -143,13 +143,21 @@ struct ShortSolution {
     double zeta; // as in Start, for r
 };
 
-// nullopt when the drift is too long for the series (or the body is at the attractor, μ ≤ 0 or
+// The start quantities and the series' guess of s, in two stages so that a group of drifts runs
+// each stage for all its rows before the next (their chains of divisions and roots overlap).
+// Not usable when the drift is too long for the series (or the body is at the attractor, μ ≤ 0 or
 // dt = 0: the general path handles those).
-[[gnu::always_inline]] inline std::optional<ShortSolution> solve_short(const Vec3& x, const Vec3& v,
-                                                                       double mu, double time) {
+struct ShortGuess {
+    double r0, eta, beta, zeta; // as in Start
+    double s, z;                // the guess, β s²
+    bool usable;
+};
+
+[[gnu::always_inline]] inline ShortGuess short_guess(const Vec3& x, const Vec3& v, double mu,
+                                                     double time) {
     const double r0 = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
     if (!(r0 > 0.0) || !(mu > 0.0) || time == 0.0) {
-        return std::nullopt;
+        return {};
     }
     const double inverse_r0 = 1.0 / r0;
     const double eta = x[0] * v[0] + x[1] * v[1] + x[2] * v[2];
@@ -160,16 +168,26 @@ struct ShortSolution {
     const double b2 = 0.5 * eta * inverse_r0;
     const double b3 = zeta * inverse_r0 * (1.0 / 6.0);
     const double b4 = -eta * beta * inverse_r0 * (1.0 / 24.0);
-    if (!(std::abs(b2 * tau) < 0.01 && std::abs(b3 * tau * tau) < 0.01)) {
-        return std::nullopt;
-    }
     const double a3 = 2.0 * b2 * b2 - b3;
     const double a4 = b2 * (5.0 * b3 - 5.0 * b2 * b2) - b4;
-    double s = tau * (1.0 + tau * (-b2 + tau * (a3 + tau * a4)));
-    double z = beta * s * s;
-    if (!(std::abs(z) <= kSeriesReach)) {
+    const double s = tau * (1.0 + tau * (-b2 + tau * (a3 + tau * a4)));
+    const double z = beta * s * s;
+    const bool usable =
+        std::abs(b2 * tau) < 0.01 && std::abs(b3 * tau * tau) < 0.01 && std::abs(z) <= kSeriesReach;
+    return {r0, eta, beta, zeta, s, z, usable};
+}
+
+// One Halley step from the guess; nullopt when it was not the last one needed.
+[[gnu::always_inline]] inline std::optional<ShortSolution> short_refine(const ShortGuess& guess,
+                                                                        double time) {
+    if (!guess.usable) {
         return std::nullopt;
     }
+    const double r0 = guess.r0;
+    const double eta = guess.eta;
+    const double zeta = guess.zeta;
+    double s = guess.s;
+    double z = guess.z;
     const StumpffTails tails = stumpff_tails(z);
     const double c2 = 0.5 - z * (1.0 / 24.0) + z * z * tails.p2;
     const double c3 = (1.0 / 6.0) - z * (1.0 / 120.0) + z * z * tails.p3;
@@ -185,7 +203,7 @@ struct ShortSolution {
         return std::nullopt;
     }
     s += d;
-    z = beta * s * s;
+    z = guess.beta * s * s;
     return ShortSolution{s, z, stumpff_tails(z), zeta};
 }
 
@@ -332,7 +350,7 @@ struct WideState {
 } // namespace
 
 KeplerIncrement kepler_drift(double mu, const Vec3& x, const Vec3& v, double dt) {
-    if (const std::optional<ShortSolution> solved = solve_short(x, v, mu, dt)) {
+    if (const std::optional<ShortSolution> solved = short_refine(short_guess(x, v, mu, dt), dt)) {
         return short_drift(mu, x, v, *solved);
     }
     const WideState w = wide_state(mu, x, v);
@@ -360,13 +378,17 @@ void kepler_drifts(std::span<const double> mu_km3_s2, const Vec3Array& positions
     // Each stage runs over a group of rows before the next begins, so that the rows' independent
     // chains of dependent operations overlap.
     constexpr std::size_t kGroup = 8;
+    std::array<ShortGuess, kGroup> guesses;
     std::array<std::optional<ShortSolution>, kGroup> solved;
     for (std::size_t base = first_row; base < n; base += kGroup) {
         const std::size_t rows = std::min(kGroup, n - base);
         for (std::size_t k = 0; k < rows; ++k) {
             const std::size_t i = base + k;
-            solved[k] =
-                solve_short(positions_km.row(i), velocities_km_s.row(i), mu_km3_s2[i], dt_seconds);
+            guesses[k] =
+                short_guess(positions_km.row(i), velocities_km_s.row(i), mu_km3_s2[i], dt_seconds);
+        }
+        for (std::size_t k = 0; k < rows; ++k) {
+            solved[k] = short_refine(guesses[k], dt_seconds);
         }
         for (std::size_t k = 0; k < rows; ++k) {
             const std::size_t i = base + k;

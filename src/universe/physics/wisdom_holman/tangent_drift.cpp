@@ -92,18 +92,19 @@ struct Anomaly {
 };
 
 // s of Kepler's equation for the whole drift (whole periods included: the tangent map over them
-// is not the identity, since the period depends on the orbit), and the G functions there, by the
-// Laguerre iteration of Conway (1986), which converges from any start on this equation. It
-// starts from the series of t(s) inverted to third order where the drift is short against the
-// orbit, else from t / r0; a start too far out on a hyperbola, where the functions overflow, is
-// halved first.
-Anomaly universal_anomaly(double r0, double eta, double beta, double zeta, double t) {
-    const double tau = t / r0;
-    const double a2 = -0.5 * eta / r0;
-    const double a3 = 0.5 * (eta / r0) * (eta / r0) - zeta / (6.0 * r0);
-    double s = std::abs(a2 * tau) < 0.1 && std::abs(a3 * tau * tau) < 0.1
-                   ? tau * (1.0 + tau * (a2 + tau * a3))
-                   : tau;
+// is not the identity, since the period depends on the orbit), and the G functions there. A drift
+// short against the orbit starts from the series of t(s) inverted to third order, already close
+// to the root, and takes Halley's steps; any other starts from t / r0 and takes the steps of
+// Laguerre's iteration as Conway (1986) applied it, which converges from any start on this
+// equation. A start too far out on a hyperbola, where the functions overflow, is halved first.
+Anomaly universal_anomaly(double r0, double inverse_r0, double eta, double beta, double zeta,
+                          double t) {
+    const double tau = t * inverse_r0;
+    const double eta_per_r0 = eta * inverse_r0;
+    const double a2 = -0.5 * eta_per_r0;
+    const double a3 = 0.5 * eta_per_r0 * eta_per_r0 - zeta * inverse_r0 / 6.0;
+    const bool short_drift = std::abs(a2 * tau) < 0.1 && std::abs(a3 * tau * tau) < 0.1;
+    double s = short_drift ? tau * (1.0 + tau * (a2 + tau * a3)) : tau;
     GFunctions g{};
     for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
         g = g_functions(beta, s);
@@ -114,10 +115,15 @@ Anomaly universal_anomaly(double r0, double eta, double beta, double zeta, doubl
         }
         const double slope = r0 + eta * g[1] + zeta * g[2]; // r > 0
         const double curvature = eta * g[0] + zeta * g[1];
-        constexpr double n = 5.0;
-        const double root = std::sqrt(
-            std::abs((n - 1.0) * (n - 1.0) * slope * slope - n * (n - 1.0) * f * curvature));
-        const double change = -n * f / (slope + root);
+        double change = 0.0;
+        if (short_drift) {
+            change = -f * slope / (slope * slope - 0.5 * f * curvature);
+        } else {
+            constexpr double n = 5.0;
+            const double root = std::sqrt(
+                std::abs((n - 1.0) * (n - 1.0) * slope * slope - n * (n - 1.0) * f * curvature));
+            change = -n * f / (slope + root);
+        }
         if (!(std::abs(change) > kLastStep * std::abs(s))) {
             return {s + change, moved_by(g, beta, change)};
         }
@@ -136,22 +142,24 @@ void tangent_kepler_drift(double mu, const Vec3& x0, const Vec3& v0, double t, V
         }
         return;
     }
+    const double inverse_r0 = 1.0 / r0;
     const double eta = dot(x0, v0);
-    const double beta = 2.0 * mu / r0 - dot(v0, v0);
+    const double beta = 2.0 * mu * inverse_r0 - dot(v0, v0);
     const double zeta = mu - beta * r0;
-    const Anomaly anomaly = universal_anomaly(r0, eta, beta, zeta, t);
+    const Anomaly anomaly = universal_anomaly(r0, inverse_r0, eta, beta, zeta, t);
     const double s = anomaly.s;
     const GFunctions& g = anomaly.g;
     const double r = r0 + eta * g[1] + zeta * g[2];
-    const double f = 1.0 - mu * g[2] / r0;
+    const double inverse_r = 1.0 / r;
+    const double f = 1.0 - mu * g[2] * inverse_r0;
     const double g_time = t - mu * g[3];
-    const double f_dot = -mu * g[1] / (r * r0);
-    const double g_dot = 1.0 - mu * g[2] / r;
+    const double f_dot = -mu * g[1] * inverse_r * inverse_r0;
+    const double g_dot = 1.0 - mu * g[2] * inverse_r;
 
     // The changes of the orbit's quantities along the tangent.
-    const double d_r0 = dot(x0, dx) / r0;
+    const double d_r0 = dot(x0, dx) * inverse_r0;
     const double d_eta = dot(dx, v0) + dot(x0, dv);
-    const double d_beta = -2.0 * mu * d_r0 / (r0 * r0) - 2.0 * dot(v0, dv);
+    const double d_beta = -2.0 * mu * d_r0 * inverse_r0 * inverse_r0 - 2.0 * dot(v0, dv);
     const double d_zeta = -beta * d_r0 - r0 * d_beta;
     // ∂G_k/∂β for k = 1, 2, 3.
     const double b1 = 0.5 * (g[3] - s * g[2]);
@@ -159,15 +167,16 @@ void tangent_kepler_drift(double mu, const Vec3& x0, const Vec3& v0, double t, V
     const double b3 = 0.5 * (3.0 * g[5] - s * g[4]);
     // Kepler's equation holds at fixed t: r δs + s δr0 + G2 δη + G3 δζ + (η ∂G2/∂β + ζ ∂G3/∂β) δβ = 0.
     const double d_s =
-        -(s * d_r0 + g[2] * d_eta + g[3] * d_zeta + (eta * b2 + zeta * b3) * d_beta) / r;
+        -(s * d_r0 + g[2] * d_eta + g[3] * d_zeta + (eta * b2 + zeta * b3) * d_beta) * inverse_r;
     const double d_g1 = g[0] * d_s + b1 * d_beta;
     const double d_g2 = g[1] * d_s + b2 * d_beta;
     const double d_g3 = g[2] * d_s + b3 * d_beta;
     const double d_r = d_r0 + g[1] * d_eta + eta * d_g1 + g[2] * d_zeta + zeta * d_g2;
-    const double d_f = -mu * (d_g2 - g[2] * d_r0 / r0) / r0;
+    const double d_f = -mu * (d_g2 - g[2] * d_r0 * inverse_r0) * inverse_r0;
     const double d_g_time = -mu * d_g3;
-    const double d_f_dot = -mu * (d_g1 - g[1] * (d_r / r + d_r0 / r0)) / (r * r0);
-    const double d_g_dot = -mu * (d_g2 - g[2] * d_r / r) / r;
+    const double d_f_dot =
+        -mu * (d_g1 - g[1] * (d_r * inverse_r + d_r0 * inverse_r0)) * inverse_r * inverse_r0;
+    const double d_g_dot = -mu * (d_g2 - g[2] * d_r * inverse_r) * inverse_r;
 
     const Vec3 start_dx = dx;
     const Vec3 start_dv = dv;

@@ -8,15 +8,12 @@ namespace vantorel::wisdom_holman {
 
 namespace {
 
-// δ(q / |q|³) = δq / |q|³ − 3 q (q·δq) / |q|⁵, times weight, added to out.
-void add_pull_variation(double qx, double qy, double qz, double tx, double ty, double tz,
-                        double weight, double& out_x, double& out_y, double& out_z) {
+// δ(q / |q|³) = δq / |q|³ − 3 q (q·δq) / |q|⁵ along the tangent δq = t.
+inline Vec3 pull_variation(double qx, double qy, double qz, double tx, double ty, double tz) {
     const double inverse_r2 = 1.0 / (qx * qx + qy * qy + qz * qz);
-    const double w = weight * inverse_r2 * std::sqrt(inverse_r2);
+    const double w = inverse_r2 * std::sqrt(inverse_r2);
     const double along = 3.0 * (qx * tx + qy * ty + qz * tz) * inverse_r2;
-    out_x += w * (tx - along * qx);
-    out_y += w * (ty - along * qy);
-    out_z += w * (tz - along * qz);
+    return {w * (tx - along * qx), w * (ty - along * qy), w * (tz - along * qz)};
 }
 
 } // namespace
@@ -29,25 +26,25 @@ void TangentStep::kick_variations(const JacobiFrame& frame, std::span<const doub
     // The pairs of the interaction (all but the central body and the first planet), each once.
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = (i == 0 ? 2 : i + 1); j < n; ++j) {
-            double px = 0.0;
-            double py = 0.0;
-            double pz = 0.0;
-            add_pull_variation(r.x[j] - r.x[i], r.y[j] - r.y[i], r.z[j] - r.z[i], t.x[j] - t.x[i],
-                               t.y[j] - t.y[i], t.z[j] - t.z[i], 1.0, px, py, pz);
-            d.x[i] += gm[j] * px;
-            d.y[i] += gm[j] * py;
-            d.z[i] += gm[j] * pz;
-            d.x[j] -= gm[i] * px;
-            d.y[j] -= gm[i] * py;
-            d.z[j] -= gm[i] * pz;
+            const Vec3 p = pull_variation(r.x[j] - r.x[i], r.y[j] - r.y[i], r.z[j] - r.z[i],
+                                          t.x[j] - t.x[i], t.y[j] - t.y[i], t.z[j] - t.z[i]);
+            d.x[i] += gm[j] * p[0];
+            d.y[i] += gm[j] * p[1];
+            d.z[i] += gm[j] * p[2];
+            d.x[j] -= gm[i] * p[0];
+            d.y[j] -= gm[i] * p[1];
+            d.z[j] -= gm[i] * p[2];
         }
     }
     frame.to_jacobi(d, jacobi_variations_);
     // The variation of the interior mass's Kepler pull that the kick takes back out.
     Vec3Array& jd = jacobi_variations_;
     for (std::size_t i = 2; i < n; ++i) {
-        add_pull_variation(x.x[i], x.y[i], x.z[i], dx_.x[i], dx_.y[i], dx_.z[i], frame.kepler_mu(i),
-                           jd.x[i], jd.y[i], jd.z[i]);
+        const Vec3 p = pull_variation(x.x[i], x.y[i], x.z[i], dx_.x[i], dx_.y[i], dx_.z[i]);
+        const double mu = frame.kepler_mu(i);
+        jd.x[i] += mu * p[0];
+        jd.y[i] += mu * p[1];
+        jd.z[i] += mu * p[2];
     }
 }
 

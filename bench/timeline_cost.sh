@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # What keeping a run's record and replaying it cost, in CPU seconds (user + system), on the outer
-# Solar System of ../shared/references/rebound for 10,000 years with ias15 in 100 advance calls:
+# Solar System of ../shared/references/rebound for 10,000 years in 100 advance calls (ias15 unless
+# another integrator is named; further flags, such as --megno, go to every gravity run):
 #   recording: gravity --archive against the same run without it;
 #   seeking:   replay of the run's latest moment against the run that wrote the archive;
 # both less a run that only starts. Three rounds; the medians are printed.
-# usage: bench/timeline_cost.sh [VANTOREL_CLI]
+# usage: bench/timeline_cost.sh [VANTOREL_CLI [INTEGRATOR [FLAG...]]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cli=${1:-$root/build/vantorel-cli}
+integrator=${2:-ias15}
+flags=("${@:3}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 "$root/../shared/references/rebound/gen_systems.py" "$work" "$root/systems/solar_system.json" ias15 >/dev/null
@@ -29,10 +32,10 @@ print(usage.ru_utime + usage.ru_stime)' "$@"
 median() { sort -g | sed -n 2p; }
 start=() plain=() recorded=() replayed=()
 for round in 1 2 3; do
-  start+=("$(cpu "$cli" gravity "$input" --advance "$step" --calls 0 --integrator ias15)")
-  plain+=("$(cpu "$cli" gravity "$input" --advance "$step" --calls 100 --integrator ias15)")
-  recorded+=("$(cpu "$cli" gravity "$input" --advance "$step" --calls 100 --integrator ias15 --archive "$work/run.h5")")
-  last=$("$cli" gravity "$input" --advance "$step" --calls 100 --integrator ias15 | sed -n 101p |
+  start+=("$(cpu "$cli" gravity "$input" --advance "$step" --calls 0 --integrator "$integrator" "${flags[@]}")")
+  plain+=("$(cpu "$cli" gravity "$input" --advance "$step" --calls 100 --integrator "$integrator" "${flags[@]}")")
+  recorded+=("$(cpu "$cli" gravity "$input" --advance "$step" --calls 100 --integrator "$integrator" "${flags[@]}" --archive "$work/run.h5")")
+  last=$("$cli" gravity "$input" --advance "$step" --calls 100 --integrator "$integrator" "${flags[@]}" | sed -n 101p |
          python3 -c 'import json, sys; print(repr(json.loads(sys.stdin.read())["simulated_seconds"]))')
   replayed+=("$(cpu "$cli" replay "$work/run.h5" --at "$last")")
 done

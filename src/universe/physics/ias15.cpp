@@ -31,6 +31,11 @@ constexpr double kSafety = 0.25;
 // 7!: the step is the timescale times the 7th root of ε·7!, the size of the error term of a
 // polynomial of degree 7 taken over a step of that timescale.
 constexpr double kFactorial7 = 5040.0;
+// Below this share of the largest acceleration, a body's acceleration, jerk and snap are all
+// rounding (about 1e-16 of the pulls that cancelled) and it does not set the step. A real body
+// this weakly pulled lies some three million times farther out than the most strongly pulled
+// one, where its own time scale is far longer anyway.
+constexpr double kNoiseShare = 1e-13;
 // The corrector has converged when a sweep changes the last coefficient by less than this
 // fraction of the largest acceleration: the rounding level of a double.
 constexpr double kConverged = 1e-16;
@@ -404,6 +409,19 @@ double Ias15::_shortest_time_scale(double dt) const {
     // step's start, its nodes and its end: a flyby whose closest approach lies inside the step
     // shows only there.
     const std::size_t n = body_values_ / 3;
+    // A body whose pulls cancel by symmetry (a star between two equal planets on one orbit)
+    // has an acceleration, jerk and snap of rounding noise only, whose ratios say nothing: it
+    // has no motion of its own for the step to follow. Noise is told by its size against the
+    // largest acceleration at the step's start.
+    double largest_acceleration = 0.0; // squared
+    for (std::size_t i = 0; i < n; ++i) {
+        double acceleration = 0.0;
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            acceleration += a0_[axis * n + i] * a0_[axis * n + i];
+        }
+        largest_acceleration = std::max(largest_acceleration, acceleration);
+    }
+    const double negligible = kNoiseShare * kNoiseShare * largest_acceleration;
     double shortest = std::numeric_limits<double>::infinity();
     for (const TimeScalePoint& point : kTimeScalePoints) {
         for (std::size_t i = 0; i < n; ++i) {
@@ -423,6 +441,9 @@ double Ias15::_shortest_time_scale(double dt) const {
                 acceleration += a * a;
                 jerk += j * j;
                 snap += s * s;
+            }
+            if (acceleration <= negligible && jerk <= negligible && snap <= negligible) {
+                continue;
             }
             const double denominator = jerk + std::sqrt(acceleration * snap);
             if (denominator > 0.0) {

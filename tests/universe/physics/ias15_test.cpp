@@ -136,6 +136,31 @@ TEST(Ias15, ABodyBetweenTwoEqualPullsKeepsItsSteps) {
     EXPECT_LT(engine.steps_taken(), 1000);
 }
 
+TEST(Ias15, AStarHeldStillBySymmetryDoesNotSetTheStep) {
+    // Two equal planets on one circular orbit, on opposite sides: the star's pulls cancel, so
+    // its acceleration, jerk and snap are rounding noise, which once collapsed the step within
+    // two hours and blamed the star and a planet an AU apart for coinciding.
+    const std::string planet = R"({"mass_kg": 1.89813e27, "radius_km": 69911})";
+    const std::string orbit = R"({"semi_major_axis_km": 149597870.7, "true_anomaly_deg": )";
+    GravityEngine engine;
+    engine.initialize(test::make_system(
+        {{.id = "sun", .name = "Sun", .type = "star", .physical = R"({"mass_kg": 1.98847e30})"},
+         {.id = "inner", .name = "Inner", .parent = "sun", .physical = planet, .orbit = orbit + "0}"},
+         {.id = "outer",
+          .name = "Outer",
+          .parent = "sun",
+          .physical = planet,
+          .orbit = orbit + "180}"}},
+        R"({"gravity": {"integrator": "ias15", "time_step_seconds": 86400, )"
+        R"("max_substeps_per_tick": 1000000, "softening_km": 0}})"));
+    const double year = SECONDS_PER_JULIAN_YEAR;
+    const GravityDiagnostics record = engine.advance(year);
+    EXPECT_EQ(record.advanced_seconds, year);
+    EXPECT_LT(std::abs(record.relative_energy_drift), 1e-13);
+    // The planets' own orbit sets the step: tens a year, not millions.
+    EXPECT_LT(engine.steps_taken(), 1000);
+}
+
 TEST(Ias15, TheAnswerDoesNotDependOnHowTheTimeIsCutIntoCalls) {
     const double period = test::orbital_period_seconds(kA);
     struct Case {

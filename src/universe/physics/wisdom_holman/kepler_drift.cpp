@@ -349,32 +349,51 @@ struct WideState {
 
 } // namespace
 
-KeplerIncrement kepler_drift(double mu, const Vec3& x, const Vec3& v, double dt) {
+KeplerIncrement kepler_drift(double mu, const Vec3& x, const Vec3& v, double dt,
+                             double* universal_anomaly) {
     if (const std::optional<ShortSolution> solved = short_refine(short_guess(x, v, mu, dt), dt)) {
+        if (universal_anomaly != nullptr) {
+            *universal_anomaly = solved->s;
+        }
         return short_drift(mu, x, v, *solved);
     }
     const WideState w = wide_state(mu, x, v);
     if (!(w.orbit.r0 > 0) || !(mu > 0.0) || dt == 0.0) {
+        if (universal_anomaly != nullptr) {
+            *universal_anomaly = 0.0;
+        }
         return {{v[0] * dt, v[1] * dt, v[2] * dt}, {}};
     }
     // A bound orbit repeats itself: only the time past whole periods needs solving.
     const Start& o = w.orbit;
     Wide time = dt;
+    Wide whole_periods = 0;
     // |t| > T = 2π μ / β^(3/2) tested without the root and the division of T.
     const Wide two_pi_mu = 2 * std::numbers::pi_v<Wide> * w.mu;
     if (o.beta > 0 && time * time * o.beta * o.beta * o.beta > two_pi_mu * two_pi_mu) {
-        time = std::fmod(time, two_pi_mu / (o.beta * std::sqrt(o.beta)));
+        const Wide period = two_pi_mu / (o.beta * std::sqrt(o.beta));
+        time = std::fmod(time, period);
+        whole_periods = std::round((static_cast<Wide>(dt) - time) / period);
     }
     const double s = solve_universal(o, static_cast<double>(time));
+    if (universal_anomaly != nullptr) {
+        // Each period advances s by 2π / √β.
+        *universal_anomaly = static_cast<double>(
+            s + whole_periods * 2 * std::numbers::pi_v<Wide> / std::sqrt(o.beta));
+    }
     return increment(w, g_functions(o.beta, static_cast<Wide>(s)));
 }
 
 void kepler_drifts(std::span<const double> mu_km3_s2, const Vec3Array& positions_km,
                    const Vec3Array& velocities_km_s, double dt_seconds, std::size_t first_row,
-                   Vec3Array& position_change_km, Vec3Array& velocity_change_km_s) {
+                   Vec3Array& position_change_km, Vec3Array& velocity_change_km_s,
+                   std::vector<double>* universal_anomalies) {
     const std::size_t n = positions_km.size();
     position_change_km.resize(n);
     velocity_change_km_s.resize(n);
+    if (universal_anomalies != nullptr) {
+        universal_anomalies->resize(n);
+    }
     // Each stage runs over a group of rows before the next begins, so that the rows' independent
     // chains of dependent operations overlap.
     constexpr std::size_t kGroup = 8;
@@ -394,8 +413,14 @@ void kepler_drifts(std::span<const double> mu_km3_s2, const Vec3Array& positions
             const std::size_t i = base + k;
             const Vec3 x = positions_km.row(i);
             const Vec3 v = velocities_km_s.row(i);
-            const KeplerIncrement change = solved[k] ? short_drift(mu_km3_s2[i], x, v, *solved[k])
-                                                     : kepler_drift(mu_km3_s2[i], x, v, dt_seconds);
+            double* anomaly =
+                universal_anomalies != nullptr ? &(*universal_anomalies)[i] : nullptr;
+            if (solved[k] && anomaly != nullptr) {
+                *anomaly = solved[k]->s;
+            }
+            const KeplerIncrement change =
+                solved[k] ? short_drift(mu_km3_s2[i], x, v, *solved[k])
+                          : kepler_drift(mu_km3_s2[i], x, v, dt_seconds, anomaly);
             position_change_km.set_row(i, change.position_km);
             velocity_change_km_s.set_row(i, change.velocity_km_s);
         }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "universe/physics/wisdom_holman/kepler_drift.hpp"
+
 namespace vantorel::wisdom_holman {
 
 namespace {
@@ -67,74 +69,16 @@ GFunctions g_functions(double beta, double s) {
     return g;
 }
 
-// The G functions at s + d from those at s, to second order in d (dG_k/ds = G_{k−1},
-// dG_0/ds = −β G_1).
-GFunctions moved_by(const GFunctions& g, double beta, double d) {
-    const double half_d2 = 0.5 * d * d;
-    GFunctions out = g;
-    out[0] += -beta * (d * g[1] + half_d2 * g[0]);
-    out[1] += d * g[0] - beta * half_d2 * g[1];
-    for (std::size_t k = 2; k < g.size(); ++k) {
-        out[k] += d * g[k - 1] + half_d2 * g[k - 2];
-    }
-    return out;
-}
-
-constexpr int kMaxIterations = 60;
-// Laguerre's steps converge at least cubically near the root: once one changes s by less than
-// this fraction, what is left is below rounding, and the G functions are carried to it by
-// moved_by, whose error is of the third power of the step.
-constexpr double kLastStep = 1e-6;
-
-struct Anomaly {
-    double s;
-    GFunctions g;
-};
-
-// s of Kepler's equation for the whole drift (whole periods included: the tangent map over them
-// is not the identity, since the period depends on the orbit), and the G functions there. A drift
-// short against the orbit starts from the series of t(s) inverted to third order, already close
-// to the root, and takes Halley's steps; any other starts from t / r0 and takes the steps of
-// Laguerre's iteration as Conway (1986) applied it, which converges from any start on this
-// equation. A start too far out on a hyperbola, where the functions overflow, is halved first.
-Anomaly universal_anomaly(double r0, double inverse_r0, double eta, double beta, double zeta,
-                          double t) {
-    const double tau = t * inverse_r0;
-    const double eta_per_r0 = eta * inverse_r0;
-    const double a2 = -0.5 * eta_per_r0;
-    const double a3 = 0.5 * eta_per_r0 * eta_per_r0 - zeta * inverse_r0 / 6.0;
-    const bool short_drift = std::abs(a2 * tau) < 0.1 && std::abs(a3 * tau * tau) < 0.1;
-    double s = short_drift ? tau * (1.0 + tau * (a2 + tau * a3)) : tau;
-    GFunctions g{};
-    for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
-        g = g_functions(beta, s);
-        const double f = r0 * s + eta * g[2] + zeta * g[3] - t;
-        if (!std::isfinite(f)) {
-            s *= 0.5;
-            continue;
-        }
-        const double slope = r0 + eta * g[1] + zeta * g[2]; // r > 0
-        const double curvature = eta * g[0] + zeta * g[1];
-        double change = 0.0;
-        if (short_drift) {
-            change = -f * slope / (slope * slope - 0.5 * f * curvature);
-        } else {
-            constexpr double n = 5.0;
-            const double root = std::sqrt(
-                std::abs((n - 1.0) * (n - 1.0) * slope * slope - n * (n - 1.0) * f * curvature));
-            change = -n * f / (slope + root);
-        }
-        if (!(std::abs(change) > kLastStep * std::abs(s))) {
-            return {s + change, moved_by(g, beta, change)};
-        }
-        s += change;
-    }
-    return {s, g_functions(beta, s)};
-}
-
 } // namespace
 
 void tangent_kepler_drift(double mu, const Vec3& x0, const Vec3& v0, double t, Vec3& dx, Vec3& dv) {
+    double s = 0.0;
+    kepler_drift(mu, x0, v0, t, &s);
+    tangent_kepler_drift(mu, x0, v0, t, s, dx, dv);
+}
+
+void tangent_kepler_drift(double mu, const Vec3& x0, const Vec3& v0, double t, double s, Vec3& dx,
+                          Vec3& dv) {
     const double r0 = length(x0);
     if (!(r0 > 0.0) || !(mu > 0.0) || t == 0.0) {
         for (int axis = 0; axis < 3; ++axis) {
@@ -146,9 +90,7 @@ void tangent_kepler_drift(double mu, const Vec3& x0, const Vec3& v0, double t, V
     const double eta = dot(x0, v0);
     const double beta = 2.0 * mu * inverse_r0 - dot(v0, v0);
     const double zeta = mu - beta * r0;
-    const Anomaly anomaly = universal_anomaly(r0, inverse_r0, eta, beta, zeta, t);
-    const double s = anomaly.s;
-    const GFunctions& g = anomaly.g;
+    const GFunctions g = g_functions(beta, s);
     const double r = r0 + eta * g[1] + zeta * g[2];
     const double inverse_r = 1.0 / r;
     const double f = 1.0 - mu * g[2] * inverse_r0;

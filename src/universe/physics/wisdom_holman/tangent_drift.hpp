@@ -14,8 +14,14 @@
 namespace vantorel::wisdom_holman {
 
 // Carries the tangent (tangent_position, tangent_velocity) of a body drifted from
-// (position_km, velocity_km_s) by dt_seconds about μ = mu_km3_s2 to the end of the drift. A body
-// at the attractor, or μ ≤ 0, moves in a straight line, and so does its tangent.
+// (position_km, velocity_km_s) by dt_seconds about μ = mu_km3_s2 to the end of the drift, at the
+// universal anomaly (s/km) that kepler_drift solved for that drift. A body at the attractor, or
+// μ ≤ 0, moves in a straight line, and so does its tangent.
+void tangent_kepler_drift(double mu_km3_s2, const Vec3& position_km, const Vec3& velocity_km_s,
+                          double dt_seconds, double universal_anomaly, Vec3& tangent_position,
+                          Vec3& tangent_velocity);
+
+// The same, solving the drift for its universal anomaly first.
 void tangent_kepler_drift(double mu_km3_s2, const Vec3& position_km, const Vec3& velocity_km_s,
                           double dt_seconds, Vec3& tangent_position, Vec3& tangent_velocity);
 

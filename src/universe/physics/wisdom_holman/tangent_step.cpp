@@ -50,7 +50,7 @@ void TangentStep::kick_variations(const JacobiFrame& frame, std::span<const doub
 
 void TangentStep::apply(const JacobiFrame& frame, std::span<const double> gm, const Vec3Array& x,
                         const Vec3Array& v, const Vec3Array& inertial_km, double dt,
-                        TangentVector& tangent) {
+                        std::span<const double> universal_anomalies, TangentVector& tangent) {
     const std::size_t n = x.size();
     frame.to_jacobi(tangent.positions, dx_);
     frame.to_jacobi(tangent.velocities, dv_);
@@ -67,7 +67,8 @@ void TangentStep::apply(const JacobiFrame& frame, std::span<const double> gm, co
     for (std::size_t i = 1; i < n; ++i) {
         Vec3 position = dx_.row(i);
         Vec3 velocity = dv_.row(i);
-        tangent_kepler_drift(frame.kepler_mu(i), x.row(i), v.row(i), dt, position, velocity);
+        tangent_kepler_drift(frame.kepler_mu(i), x.row(i), v.row(i), dt, universal_anomalies[i],
+                             position, velocity);
         dx_.set_row(i, position);
         dv_.set_row(i, velocity);
     }

@@ -24,9 +24,11 @@ class TangentStep {
 public:
     // Carries the tangent through one step of dt: the kick at Jacobi positions x (inertial_km
     // the same positions in the inertial frame), then the drift from (x, v), v the Jacobi
-    // velocities after that kick. gm: G m_i per body, km³/s².
+    // velocities after that kick, at the universal anomalies (s/km) kepler_drifts solved for that
+    // drift. gm: G m_i per body, km³/s².
     void apply(const JacobiFrame& frame, std::span<const double> gm, const Vec3Array& x,
-               const Vec3Array& v, const Vec3Array& inertial_km, double dt, TangentVector& tangent);
+               const Vec3Array& v, const Vec3Array& inertial_km, double dt,
+               std::span<const double> universal_anomalies, TangentVector& tangent);
 
 private:
     // The change of the interaction accelerations in Jacobi rows along the tangent.

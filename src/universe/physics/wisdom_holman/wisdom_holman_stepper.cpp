@@ -46,10 +46,16 @@ void WisdomHolmanStepper::step(TangentVector* tangent) {
         return;
     }
     kick(x_, v_, step_seconds_, kick_positions_, true);
-    if (tangent != nullptr) {
-        tangent_step_.apply(frame_, gm_, x_, v_, kick_positions_, step_seconds_, *tangent);
+    if (tangent == nullptr) {
+        drift(x_, v_, step_seconds_, true);
+        return;
     }
-    drift(x_, v_, step_seconds_, true);
+    // The tangent's drift is taken at the roots the bodies' drift solved, before it moves them.
+    kepler_drifts(frame_.kepler_mus(), x_, v_, step_seconds_, 1, position_change_,
+                  velocity_change_, &universal_anomalies_);
+    tangent_step_.apply(frame_, gm_, x_, v_, kick_positions_, step_seconds_, universal_anomalies_,
+                        *tangent);
+    add_drift(x_, v_, step_seconds_, true);
 }
 
 void WisdomHolmanStepper::state_after(double extra_seconds, Vec3Array& positions_km,
@@ -84,6 +90,11 @@ void WisdomHolmanStepper::run_operations(const std::vector<CorrectorOperation>& 
 }
 
 void WisdomHolmanStepper::drift(Vec3Array& x, Vec3Array& v, double dt, bool main_state) {
+    kepler_drifts(frame_.kepler_mus(), x, v, dt, 1, position_change_, velocity_change_);
+    add_drift(x, v, dt, main_state);
+}
+
+void WisdomHolmanStepper::add_drift(Vec3Array& x, Vec3Array& v, double dt, bool main_state) {
     const std::size_t n = x.size();
     const auto add = [&](std::vector<double>& sum, std::vector<double>& error, std::size_t i,
                          double increment) {
@@ -96,7 +107,6 @@ void WisdomHolmanStepper::drift(Vec3Array& x, Vec3Array& v, double dt, bool main
     add(x.x, x_error_.x, 0, v.x[0] * dt);
     add(x.y, x_error_.y, 0, v.y[0] * dt);
     add(x.z, x_error_.z, 0, v.z[0] * dt);
-    kepler_drifts(frame_.kepler_mus(), x, v, dt, 1, position_change_, velocity_change_);
     for (std::size_t i = 1; i < n; ++i) {
         add(x.x, x_error_.x, i, position_change_.x[i]);
         add(x.y, x_error_.y, i, position_change_.y[i]);

@@ -62,6 +62,8 @@ private:
     // Drifts every Jacobi row by dt (row 0, the centre of mass, in a straight line); the main
     // state's increments are summed with compensation.
     void drift(Vec3Array& x, Vec3Array& v, double dt, bool main_state);
+    // The second half of drift: adds the increments kepler_drifts left in the scratch rows.
+    void add_drift(Vec3Array& x, Vec3Array& v, double dt, bool main_state);
     // Kicks the Jacobi velocities by dt times the interaction accelerations at Jacobi positions x;
     // `inertial` receives the inertial positions there.
     void kick(const Vec3Array& x, Vec3Array& v, double dt, Vec3Array& inertial, bool main_state);
@@ -84,6 +86,7 @@ private:
     // Scratch, kept to avoid an allocation a step.
     Vec3Array accelerations_, jacobi_accelerations_, look_x_, look_v_, look_inertial_;
     Vec3Array position_change_, velocity_change_;
+    std::vector<double> universal_anomalies_; // s/km, of the last drift, for the tangent
     TangentStep tangent_step_;
 };
 

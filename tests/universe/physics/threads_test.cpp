@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "affinity.hpp"
+#include "same_bits_on_threads.hpp"
 #include "universe/physics/gravity.hpp"
 #include "universe/physics/threads/allowed_cores.hpp"
 #include "universe/physics/threads/pair_chunks.hpp"
@@ -134,53 +135,44 @@ std::vector<BodyStart> lattice_cluster(std::size_t n) {
     return bodies;
 }
 
+// The lattice's bodies as the pair loops take them.
+struct LatticeArrays {
+    Vec3Array positions;
+    std::vector<double> masses;
+    std::vector<double> radii;
+};
+
+LatticeArrays lattice_arrays(std::size_t n) {
+    const std::vector<BodyStart> bodies = lattice_cluster(n);
+    LatticeArrays arrays;
+    arrays.positions.assign_zeros(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        arrays.positions.set_row(i, bodies[i].position_km);
+        arrays.masses.push_back(bodies[i].mass_kg);
+        arrays.radii.push_back(bodies[i].radius_km);
+    }
+    return arrays;
+}
+
 TEST(GravityThreads, AnEngineGivesTheSameBitsOnAnyNumberOfThreads) {
     for (const std::size_t n : {std::size_t{300}, std::size_t{700}, std::size_t{1500}}) {
         SCOPED_TRACE(n);
-        std::optional<GravityEngine> reference;
-        std::vector<GravityDiagnostics> reference_records;
-        for (const std::size_t threads : {1, 2, 3, 8}) {
-            SCOPED_TRACE(threads);
-            const WorkerPool::ThreadShare share(threads);
-            GravityEngine engine;
+        test::expect_same_bits_on_threads({1, 2, 3, 8}, [n](GravityEngine& engine) {
             RunSettings settings;
             settings.timestep_seconds = 60.0;
             settings.file_step_seconds = 60.0;
             std::vector<GravityDiagnostics> records{
                 engine.initialize(lattice_cluster(n), settings)};
             records.push_back(engine.advance(600.0));
-            if (!reference) {
-                reference.emplace(engine);
-                reference_records = records;
-                continue;
-            }
-            EXPECT_EQ(engine.positions(), reference->positions());
-            EXPECT_EQ(engine.velocities(), reference->velocities());
-            for (std::size_t k = 0; k < records.size(); ++k) {
-                EXPECT_EQ(records[k].total_energy_j, reference_records[k].total_energy_j);
-                EXPECT_EQ(records[k].relative_angular_momentum_drift,
-                          reference_records[k].relative_angular_momentum_drift);
-                EXPECT_EQ(records[k].min_separation_km, reference_records[k].min_separation_km);
-                EXPECT_EQ(records[k].min_pair, reference_records[k].min_pair);
-                EXPECT_EQ(records[k].last_event, reference_records[k].last_event);
-            }
-        }
+            return records;
+        });
     }
 }
 
 TEST(GravityThreads, ChunkedPairScansFindWhatOneScanInPairOrderFinds) {
     for (const std::size_t n : {std::size_t{40}, std::size_t{600}, std::size_t{2000}}) {
         SCOPED_TRACE(n);
-        const std::vector<BodyStart> bodies = lattice_cluster(n);
-        Vec3Array positions;
-        positions.assign_zeros(n);
-        std::vector<double> masses;
-        std::vector<double> radii;
-        for (std::size_t i = 0; i < n; ++i) {
-            positions.set_row(i, bodies[i].position_km);
-            masses.push_back(bodies[i].mass_kg);
-            radii.push_back(bodies[i].radius_km);
-        }
+        const auto [positions, masses, radii] = lattice_arrays(n);
         PairScan plain;
         for (std::size_t i = 0; i < n; ++i) {
             for (std::size_t j = i + 1; j < n; ++j) {
@@ -212,16 +204,7 @@ TEST(GravityThreads, PairLoopsKeepTheirBitsWhileAWorkerStalls) {
     // signal whose handler sleeps): the others sum again the chunk it holds, and the forces, the
     // energy's pair sum and the pair scan are the same bits as one thread's.
     const std::size_t n = 1300;
-    const std::vector<BodyStart> bodies = lattice_cluster(n);
-    Vec3Array positions;
-    positions.assign_zeros(n);
-    std::vector<double> masses;
-    std::vector<double> radii;
-    for (std::size_t i = 0; i < n; ++i) {
-        positions.set_row(i, bodies[i].position_km);
-        masses.push_back(bodies[i].mass_kg);
-        radii.push_back(bodies[i].radius_km);
-    }
+    const auto [positions, masses, radii] = lattice_arrays(n);
     const PairKernel kernel = supported_pair_kernels().back();
     Vec3Array alone;
     SoftenedForces(kernel, std::make_shared<WorkerPool>(0))

@@ -8,17 +8,16 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "gravity_systems.hpp"
+#include "same_bits_on_threads.hpp"
 #include "universe/physics/compensated_sum.hpp"
 #include "universe/physics/gravity.hpp"
 #include "universe/physics/wisdom_holman/kepler_drift.hpp"
 #include "universe/physics/wisdom_holman/wisdom_holman_stepper.hpp"
-#include "universe/physics/worker_pool.hpp"
 
 namespace vantorel {
 namespace {
@@ -508,29 +507,12 @@ TEST(WisdomHolman, GivesTheSameBitsOnAnyNumberOfThreads) {
     settings.timestep_seconds = 20.0 * 86400.0;
     settings.max_substeps = 1000;
     settings.softening_km = 0.0;
-    std::optional<GravityEngine> reference;
-    std::vector<GravityDiagnostics> reference_records;
-    for (const std::size_t threads : {1, 2, 4, 8}) {
-        SCOPED_TRACE(threads);
-        const WorkerPool::ThreadShare share(threads);
-        GravityEngine engine;
+    test::expect_same_bits_on_threads({1, 2, 4, 8}, [&](GravityEngine& engine) {
         std::vector<GravityDiagnostics> records{engine.initialize(bodies, settings)};
         records.push_back(engine.advance(150.0 * 86400.0));
         records.push_back(engine.advance(205.0 * 86400.0)); // ends between whole steps
-        if (!reference) {
-            reference.emplace(engine);
-            reference_records = records;
-            continue;
-        }
-        EXPECT_EQ(engine.positions(), reference->positions());
-        EXPECT_EQ(engine.velocities(), reference->velocities());
-        for (std::size_t k = 0; k < records.size(); ++k) {
-            EXPECT_EQ(records[k].total_energy_j, reference_records[k].total_energy_j);
-            EXPECT_EQ(records[k].relative_energy_drift, reference_records[k].relative_energy_drift);
-            EXPECT_EQ(records[k].min_separation_km, reference_records[k].min_separation_km);
-            EXPECT_EQ(records[k].min_pair, reference_records[k].min_pair);
-        }
-    }
+        return records;
+    });
 }
 
 } // namespace

@@ -8,7 +8,7 @@ std::size_t pair_chunk_count(std::size_t n) {
     if (n < kChunkedFromBodies) {
         return 1;
     }
-    return std::clamp<std::size_t>(n / 64, 8, 64);
+    return std::clamp<std::size_t>(n / 64, 16, 64);
 }
 
 std::vector<std::size_t> equal_pair_bounds(std::size_t n, std::size_t parts) {

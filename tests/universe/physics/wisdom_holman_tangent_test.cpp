@@ -82,6 +82,8 @@ TEST_P(TangentKeplerDrift, IsTheDerivativeOfTheDrift) {
         const std::array<Vec3, 2> ahead = moved(1.0);
         const std::array<Vec3, 2> behind = moved(-1.0);
         tangent_kepler_drift(kMu, x, v, t, dx, dv);
+        // std::max below would pass over a NaN.
+        ASSERT_TRUE(std::isfinite(length(dx)) && std::isfinite(length(dv))) << "column " << column;
         // Positions per km and velocities per km/s are compared in the orbit's own units.
         const double time_scale = length(x) / length(v);
         double size = 0.0;
@@ -115,6 +117,62 @@ TEST(TangentKeplerDrift, IsAStraightLineWithoutAnAttractor) {
     tangent_kepler_drift(0.0, {kAu, 0, 0}, {0, 30, 0}, 10.0, dx, dv);
     EXPECT_EQ(dx, (Vec3{6.0, -0.5, 3.0}));
     EXPECT_EQ(dv, (Vec3{0.5, -0.25, 0.0}));
+}
+
+// Rows at once, across more than one group of them, give each row's own map to the bit; the row
+// before first_row is left alone.
+TEST(TangentKeplerDrifts, AreEachRowsOwnMap) {
+    const std::vector<DriftCase> orbits = {
+        {"circle", 0.0, 30.0, 0.0, 0.0},
+        {"ellipse", 0.3, 100.0, 20.0, 0.0},
+        {"backwards", 0.3, 250.0, 5.0, 0.0},
+        {"eccentric", 0.95, -20.0, 0.0, 0.0},
+        {"near_parabola", 0.9999, -10.0, 30.0, 0.0},
+        {"hyperbola", 1.8, -40.0, 15.0, 0.0},
+        {"far_out", 1.2, 60.0, 0.0, 0.0},
+        {"tilted", 0.5, 40.0, 10.0, 0.0},
+        {"second_group", 0.1, 170.0, 60.0, 0.0},
+    };
+    const std::size_t n = orbits.size() + 3; // row 0, the orbits, one without an attractor
+    Vec3Array x, v, dx, dv;
+    x.assign_zeros(n);
+    v.assign_zeros(n);
+    dx.assign_zeros(n);
+    dv.assign_zeros(n);
+    std::vector<double> mu(n, kMu);
+    for (std::size_t k = 0; k < orbits.size(); ++k) {
+        const std::array<Vec3, 2> start = orbit_state(orbits[k]);
+        x.set_row(k + 1, start[0]);
+        v.set_row(k + 1, start[1]);
+    }
+    x.set_row(n - 1, {kAu, 0, 0});
+    v.set_row(n - 1, {0, 30, 0});
+    mu[n - 1] = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double k = static_cast<double>(i);
+        dx.set_row(i, {1.0 + k, -2.0, 0.5 * k});
+        dv.set_row(i, {0.01, 0.02 * k, -0.03});
+    }
+    const double year = 365.25 * 86400.0;
+    for (const double dt : {86400.0, -0.3 * year, 2.5 * year}) {
+        SCOPED_TRACE(dt);
+        Vec3Array position_change, velocity_change;
+        std::vector<double> anomalies;
+        wisdom_holman::kepler_drifts(mu, x, v, dt, 1, position_change, velocity_change, &anomalies);
+        Vec3Array carried_x = dx;
+        Vec3Array carried_v = dv;
+        wisdom_holman::tangent_kepler_drifts(mu, x, v, dt, anomalies, 1, carried_x, carried_v);
+        EXPECT_EQ(carried_x.row(0), dx.row(0));
+        EXPECT_EQ(carried_v.row(0), dv.row(0));
+        for (std::size_t i = 1; i < n; ++i) {
+            SCOPED_TRACE(i);
+            Vec3 alone_x = dx.row(i);
+            Vec3 alone_v = dv.row(i);
+            tangent_kepler_drift(mu[i], x.row(i), v.row(i), dt, anomalies[i], alone_x, alone_v);
+            EXPECT_EQ(carried_x.row(i), alone_x);
+            EXPECT_EQ(carried_v.row(i), alone_v);
+        }
+    }
 }
 
 // A star and three planets, the outer two heavy and close enough to pull each other hard, on

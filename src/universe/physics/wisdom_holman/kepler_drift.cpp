@@ -378,8 +378,11 @@ KeplerIncrement kepler_drift(double mu, const Vec3& x, const Vec3& v, double dt,
     const double s = solve_universal(o, static_cast<double>(time));
     if (universal_anomaly != nullptr) {
         // Each period advances s by 2π / √β.
-        *universal_anomaly = static_cast<double>(
-            s + whole_periods * 2 * std::numbers::pi_v<Wide> / std::sqrt(o.beta));
+        *universal_anomaly =
+            whole_periods == 0
+                ? s
+                : static_cast<double>(s + whole_periods * 2 * std::numbers::pi_v<Wide> /
+                                              std::sqrt(o.beta));
     }
     return increment(w, g_functions(o.beta, static_cast<Wide>(s)));
 }
@@ -413,8 +416,7 @@ void kepler_drifts(std::span<const double> mu_km3_s2, const Vec3Array& positions
             const std::size_t i = base + k;
             const Vec3 x = positions_km.row(i);
             const Vec3 v = velocities_km_s.row(i);
-            double* anomaly =
-                universal_anomalies != nullptr ? &(*universal_anomalies)[i] : nullptr;
+            double* anomaly = universal_anomalies != nullptr ? &(*universal_anomalies)[i] : nullptr;
             if (solved[k] && anomaly != nullptr) {
                 *anomaly = solved[k]->s;
             }

@@ -1,5 +1,6 @@
 #include "universe/physics/wisdom_holman/tangent_drift.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -69,30 +70,49 @@ GFunctions g_functions(double beta, double s) {
     return g;
 }
 
-} // namespace
+// The drift at its root: the orbit's start quantities, the G functions and the end distance.
+struct DriftAt {
+    bool straight; // at the attractor, μ ≤ 0 or t = 0
+    double r0, inverse_r0, eta, beta, zeta;
+    GFunctions g;
+    double r, inverse_r;
+};
 
-void tangent_kepler_drift(double mu, const Vec3& x0, const Vec3& v0, double t, Vec3& dx, Vec3& dv) {
-    double s = 0.0;
-    kepler_drift(mu, x0, v0, t, &s);
-    tangent_kepler_drift(mu, x0, v0, t, s, dx, dv);
+// The first of the map's two stages: its chain of a root, two divisions and the series.
+[[gnu::always_inline]] inline DriftAt drift_at(double mu, const Vec3& x0, const Vec3& v0, double t,
+                                               double s) {
+    DriftAt at{};
+    at.r0 = length(x0);
+    at.straight = !(at.r0 > 0.0) || !(mu > 0.0) || t == 0.0;
+    if (at.straight) {
+        return at;
+    }
+    at.inverse_r0 = 1.0 / at.r0;
+    at.eta = dot(x0, v0);
+    at.beta = 2.0 * mu * at.inverse_r0 - dot(v0, v0);
+    at.zeta = mu - at.beta * at.r0;
+    at.g = g_functions(at.beta, s);
+    at.r = at.r0 + at.eta * at.g[1] + at.zeta * at.g[2];
+    at.inverse_r = 1.0 / at.r;
+    return at;
 }
 
-void tangent_kepler_drift(double mu, const Vec3& x0, const Vec3& v0, double t, double s, Vec3& dx,
-                          Vec3& dv) {
-    const double r0 = length(x0);
-    if (!(r0 > 0.0) || !(mu > 0.0) || t == 0.0) {
+// The second stage: the tangent carried through the drift.
+[[gnu::always_inline]] inline void carry(const DriftAt& at, double mu, const Vec3& x0,
+                                         const Vec3& v0, double t, double s, Vec3& dx, Vec3& dv) {
+    if (at.straight) {
         for (int axis = 0; axis < 3; ++axis) {
             dx[axis] += dv[axis] * t;
         }
         return;
     }
-    const double inverse_r0 = 1.0 / r0;
-    const double eta = dot(x0, v0);
-    const double beta = 2.0 * mu * inverse_r0 - dot(v0, v0);
-    const double zeta = mu - beta * r0;
-    const GFunctions g = g_functions(beta, s);
-    const double r = r0 + eta * g[1] + zeta * g[2];
-    const double inverse_r = 1.0 / r;
+    const double r0 = at.r0;
+    const double inverse_r0 = at.inverse_r0;
+    const double eta = at.eta;
+    const double beta = at.beta;
+    const double zeta = at.zeta;
+    const GFunctions& g = at.g;
+    const double inverse_r = at.inverse_r;
     const double f = 1.0 - mu * g[2] * inverse_r0;
     const double g_time = t - mu * g[3];
     const double f_dot = -mu * g[1] * inverse_r * inverse_r0;
@@ -127,6 +147,47 @@ void tangent_kepler_drift(double mu, const Vec3& x0, const Vec3& v0, double t, d
             f * start_dx[axis] + g_time * start_dv[axis] + d_f * x0[axis] + d_g_time * v0[axis];
         dv[axis] = f_dot * start_dx[axis] + g_dot * start_dv[axis] + d_f_dot * x0[axis] +
                    d_g_dot * v0[axis];
+    }
+}
+
+} // namespace
+
+void tangent_kepler_drift(double mu, const Vec3& x0, const Vec3& v0, double t, Vec3& dx, Vec3& dv) {
+    double s = 0.0;
+    kepler_drift(mu, x0, v0, t, &s);
+    tangent_kepler_drift(mu, x0, v0, t, s, dx, dv);
+}
+
+void tangent_kepler_drift(double mu, const Vec3& x0, const Vec3& v0, double t, double s, Vec3& dx,
+                          Vec3& dv) {
+    carry(drift_at(mu, x0, v0, t, s), mu, x0, v0, t, s, dx, dv);
+}
+
+void tangent_kepler_drifts(std::span<const double> mu_km3_s2, const Vec3Array& positions_km,
+                           const Vec3Array& velocities_km_s, double dt_seconds,
+                           std::span<const double> universal_anomalies, std::size_t first_row,
+                           Vec3Array& tangent_positions, Vec3Array& tangent_velocities) {
+    const std::size_t n = positions_km.size();
+    // Each stage runs over a group of rows before the next begins, so that the rows' independent
+    // chains of dependent operations overlap.
+    constexpr std::size_t kGroup = 8;
+    std::array<DriftAt, kGroup> at;
+    for (std::size_t base = first_row; base < n; base += kGroup) {
+        const std::size_t rows = std::min(kGroup, n - base);
+        for (std::size_t k = 0; k < rows; ++k) {
+            const std::size_t i = base + k;
+            at[k] = drift_at(mu_km3_s2[i], positions_km.row(i), velocities_km_s.row(i), dt_seconds,
+                             universal_anomalies[i]);
+        }
+        for (std::size_t k = 0; k < rows; ++k) {
+            const std::size_t i = base + k;
+            Vec3 dx = tangent_positions.row(i);
+            Vec3 dv = tangent_velocities.row(i);
+            carry(at[k], mu_km3_s2[i], positions_km.row(i), velocities_km_s.row(i), dt_seconds,
+                  universal_anomalies[i], dx, dv);
+            tangent_positions.set_row(i, dx);
+            tangent_velocities.set_row(i, dv);
+        }
     }
 }
 

@@ -9,6 +9,10 @@
 // the derivative ∂G_k/∂β = (k G_{k+2} − s G_{k+1}) / 2 brings in G4 and G5.
 // Units: km, km/s, s, μ in km³/s²; the tangent in its own units per km and km/s.
 
+#include <cstddef>
+#include <span>
+
+#include "universe/physics/gravity_forces.hpp"
 #include "universe/physics/vec3.hpp"
 
 namespace vantorel::wisdom_holman {
@@ -24,5 +28,13 @@ void tangent_kepler_drift(double mu_km3_s2, const Vec3& position_km, const Vec3&
 // The same, solving the drift for its universal anomaly first.
 void tangent_kepler_drift(double mu_km3_s2, const Vec3& position_km, const Vec3& velocity_km_s,
                           double dt_seconds, Vec3& tangent_position, Vec3& tangent_velocity);
+
+// The same map, to the same bits, for rows first_row … n−1 of a state, each about its own μ and
+// at its own universal anomaly, carrying the same rows of the tangent. Faster than a row at a
+// time: the rows' work is interleaved.
+void tangent_kepler_drifts(std::span<const double> mu_km3_s2, const Vec3Array& positions_km,
+                           const Vec3Array& velocities_km_s, double dt_seconds,
+                           std::span<const double> universal_anomalies, std::size_t first_row,
+                           Vec3Array& tangent_positions, Vec3Array& tangent_velocities);
 
 } // namespace vantorel::wisdom_holman

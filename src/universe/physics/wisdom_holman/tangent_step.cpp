@@ -64,14 +64,7 @@ void TangentStep::apply(const JacobiFrame& frame, std::span<const double> gm, co
     dx_.x[0] += dv_.x[0] * dt;
     dx_.y[0] += dv_.y[0] * dt;
     dx_.z[0] += dv_.z[0] * dt;
-    for (std::size_t i = 1; i < n; ++i) {
-        Vec3 position = dx_.row(i);
-        Vec3 velocity = dv_.row(i);
-        tangent_kepler_drift(frame.kepler_mu(i), x.row(i), v.row(i), dt, universal_anomalies[i],
-                             position, velocity);
-        dx_.set_row(i, position);
-        dv_.set_row(i, velocity);
-    }
+    tangent_kepler_drifts(frame.kepler_mus(), x, v, dt, universal_anomalies, 1, dx_, dv_);
     frame.to_inertial(dx_, tangent.positions);
     frame.to_inertial(dv_, tangent.velocities);
 }

@@ -23,6 +23,17 @@ void need_input(const std::optional<std::string>& input, std::string_view comman
     }
 }
 
+const std::string& option_value(Args args, std::size_t& i, bool given) {
+    const std::string& option = args[i];
+    if (given) {
+        throw UsageError(option + " is given twice");
+    }
+    if (i + 1 >= args.size()) {
+        throw UsageError(option + " needs a value");
+    }
+    return args[++i];
+}
+
 double decimal_argument(const std::string& text, std::string_view option) {
     const std::optional<double> value = parse_decimal(text);
     if (!value) {

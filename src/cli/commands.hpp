@@ -42,6 +42,9 @@ void take_input(std::optional<std::string>& input, const std::string& arg,
 // A UsageError ("COMMAND needs an INPUT file") when none was given.
 void need_input(const std::optional<std::string>& input, std::string_view command);
 
+// The value that follows the option args[i], with i moved onto it; a UsageError ("--x is given
+// twice", "--x needs a value") when the option was `given` before or nothing follows it.
+const std::string& option_value(Args args, std::size_t& i, bool given);
 // The value of an option as a decimal number (no inf or nan), or a UsageError naming the option.
 double decimal_argument(const std::string& text, std::string_view option);
 // The value of --threads: a whole number >= 1, or a UsageError.

@@ -62,14 +62,8 @@ PrecisionOptions parse_options(Args args) {
     PrecisionOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const auto value = [&](bool given) -> const std::string& {
-            if (given) {
-                throw UsageError(arg + " is given twice");
-            }
-            if (i + 1 >= args.size()) {
-                throw UsageError(arg + " needs a value");
-            }
-            return args[++i];
+        const auto value = [&args, &i](bool given) -> const std::string& {
+            return option_value(args, i, given);
         };
         if (arg == "--years") {
             const std::string& text = value(options.years.has_value());

@@ -34,14 +34,8 @@ ReplayOptions parse_replay_options(Args args) {
     ReplayOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const auto value = [&args, &i, &arg](bool given) -> const std::string& {
-            if (given) {
-                throw UsageError(arg + " is given twice");
-            }
-            if (i + 1 >= args.size()) {
-                throw UsageError(arg + " needs a value");
-            }
-            return args[++i];
+        const auto value = [&args, &i](bool given) -> const std::string& {
+            return option_value(args, i, given);
         };
         if (arg == "--at") {
             options.at_seconds = decimal_argument(value(options.at_seconds.has_value()), arg);
